@@ -1,0 +1,123 @@
+#pragma once
+// TBitmap: the in-memory raster every part of the program passes around.
+//
+// Pixels are kept exactly as in a Windows BMP file image, but top-down: each
+// row padded to a multiple of 4 bytes; 1/4/8 bits are palette indices (most
+// significant bits first); 15 bits are x-5-5-5 and 16 bits 5-6-5 little-endian
+// words; 24 bits are blue, green, red; 32 bits (pfDevice) blue, green, red, x.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphic.h"
+#include "platform/types.h"
+
+namespace lumeno {
+
+enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+// The display's own depth.
+constexpr TPixelFormat pfDevice = TPixelFormat::pf32bit;
+
+int BitsPerPixel(TPixelFormat format);
+// Bytes in one row of `width` pixels, padded to 4 bytes (BMP layout).
+// Returns -1 when the row size would not fit in 32 bits.
+std::int64_t RowBytes(int width, int bitsPerPixel);
+
+struct TRGBQuad {
+  std::uint8_t Blue = 0;
+  std::uint8_t Green = 0;
+  std::uint8_t Red = 0;
+  std::uint8_t Reserved = 0;
+  friend bool operator==(const TRGBQuad&, const TRGBQuad&) = default;
+};
+inline TRGBQuad RGBQuad(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {b, g, r, 0}; }
+using TPalette = std::vector<TRGBQuad>;
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap() = default;
+  TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+  TBitmap(const TBitmap&) = default;
+  TBitmap& operator=(const TBitmap&) = default;
+  TBitmap(TBitmap&&) noexcept = default;
+  TBitmap& operator=(TBitmap&&) noexcept = default;
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  bool Empty() const override { return width_ <= 0 || height_ <= 0; }
+  TPixelFormat PixelFormat() const { return format_; }
+  int BitsPerPixel() const { return lumeno::BitsPerPixel(format_); }
+  bool IsIndexed() const { return BitsPerPixel() <= 8; }
+  // Bytes per row, padded to 4.
+  int Stride() const { return stride_; }
+
+  // Resizes; pixels inside both the old and new size are kept, new ones are 0.
+  void SetSize(int width, int height);
+  void SetWidth(int width) { SetSize(width, height_); }
+  void SetHeight(int height) { SetSize(width_, height); }
+  // Converts the pixels to another depth. Going up is exact; going down to a
+  // palette maps each pixel to the nearest palette entry (the current palette
+  // when it has entries, else the default palette of that depth).
+  void SetPixelFormat(TPixelFormat format);
+  // Replaces size, format and pixels at once; pixels all 0, palette set to the
+  // default palette of an indexed depth (black and white for 1 bit, the 16 VGA
+  // colours for 4 bits, the halftone palette for 8 bits).
+  void Reset(int width, int height, TPixelFormat format);
+  void Clear();  // empty bitmap, 24-bit
+
+  // Row y counted from the top, as the class library's ScanLine.
+  std::uint8_t* ScanLine(int y) { return pixels_.data() + std::size_t(y) * std::size_t(stride_); }
+  const std::uint8_t* ScanLine(int y) const {
+    return pixels_.data() + std::size_t(y) * std::size_t(stride_);
+  }
+  std::vector<std::uint8_t>& Pixels() { return pixels_; }
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+  // Colour table of an indexed bitmap (up to 2^bits entries; may be shorter).
+  const TPalette& Palette() const { return palette_; }
+  void SetPalette(TPalette palette) { palette_ = std::move(palette); }
+
+  // Colour of one pixel whatever the depth; out-of-range gives clBlack.
+  TColor GetPixel(int x, int y) const;
+  // Sets one pixel; indexed depths take the nearest palette entry.
+  void SetPixel(int x, int y, TColor color);
+  // Palette index of an indexed pixel (0 for other depths).
+  int GetIndex(int x, int y) const;
+  void SetIndex(int x, int y, int index);
+
+  // Windows BMP file image. Reads every BI_RGB depth, BI_RLE8, BI_RLE4,
+  // BI_BITFIELDS, top-down rows and the 12-byte core header; refuses what it
+  // cannot read with EInvalidGraphic "Bitmap image is not valid" (or a clearer
+  // text), never allocating more than the data can justify.
+  void LoadFromStream(ByteSpan data) override;
+  // Writes BI_RGB in the bitmap's own depth (16 bits as BI_BITFIELDS 5-6-5).
+  void SaveToStream(TBytes& out) const override;
+
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+  const TBitmap* AsBitmap() const override { return this; }
+  std::string ClassName() const override { return "TBitmap"; }
+
+  friend bool operator==(const TBitmap& a, const TBitmap& b) {
+    return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ &&
+           a.palette_ == b.palette_ && a.pixels_ == b.pixels_;
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat format_ = TPixelFormat::pf24bit;
+  int stride_ = 0;
+  TPalette palette_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+// Default palettes of the platform, as our own tables.
+const TPalette& DefaultPalette1();    // black, white
+const TPalette& DefaultPalette16();   // the 16 VGA colours
+const TPalette& DefaultPalette20();   // the stock 20-colour palette: 16 VGA + 4 static colours
+const TPalette& HalftonePalette();    // 256 entries: 6x6x6 cube, greys and the 20 static colours
+// Index of the palette entry nearest (Euclidean RGB, lowest index on ties) to a colour.
+int NearestPaletteIndex(const TPalette& palette, TColor color);
+
+}  // namespace lumeno
