@@ -60,6 +60,11 @@ class TRegistry {
 
   // Folder of the store files ($XDG_CONFIG_HOME/lumeno).
   static std::string StoreFolder();
+  // The file of one root: StoreFolder() + "/user.reg" or "/classes.reg".
+  static std::string StoreFile(TRootKey root);
+  // Writes every changed root to its file now (also done by CloseKey and at
+  // destruction). Raises EFOpenError/EInOutError when a file cannot be written.
+  static void FlushAll();
 
  private:
   TRootKey root_;

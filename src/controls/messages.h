@@ -1,0 +1,40 @@
+#pragma once
+// Message boxes with the program's texts exactly, title "Lumeno".
+#include <functional>
+#include <string>
+
+namespace lumeno {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+
+// Buttons, combinable with |.
+constexpr int mbYes = 0x01;
+constexpr int mbNo = 0x02;
+constexpr int mbOK = 0x04;
+constexpr int mbCancel = 0x08;
+constexpr int mbYesNo = mbYes | mbNo;
+constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
+constexpr int mbOKCancel = mbOK | mbCancel;
+
+// Results.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+// Shows a modal box of that kind and returns the button pressed (closing the
+// box by Escape or its close button gives mrCancel, or mrNo when there is no
+// Cancel button). `buttons` 0 means mbOK.
+int MessageDlg(const std::string& text, TMsgDlgType type, int buttons);
+
+// An information box with OK.
+void ShowMessage(const std::string& text);
+
+// Tests: while a hook is set, MessageDlg and ShowMessage (as mtInformation,
+// mbOK) hand their question to it and return its answer; no box is shown.
+// An empty function removes the hook.
+using TMessageDlgHook = std::function<int(const std::string& text, TMsgDlgType type, int buttons)>;
+void SetMessageDlgHook(TMessageDlgHook hook);
+
+}  // namespace lumeno
