@@ -113,11 +113,26 @@ class TBitmap : public TGraphic {
 };
 
 // Default palettes of the platform, as our own tables.
-const TPalette& DefaultPalette1();    // black, white
-const TPalette& DefaultPalette16();   // the 16 VGA colours
-const TPalette& DefaultPalette20();   // the stock 20-colour palette: 16 VGA + 4 static colours
-const TPalette& HalftonePalette();    // 256 entries: 6x6x6 cube, greys and the 20 static colours
-// Index of the palette entry nearest (Euclidean RGB, lowest index on ties) to a colour.
+//
+// DefaultPalette1: black, white.
+// DefaultPalette16: the 16 VGA colours: black, dark red (128,0,0), dark green,
+//   dark yellow, dark blue, dark magenta, dark cyan, light grey (192,192,192),
+//   dark grey (128,128,128), red, green, yellow, blue, magenta, cyan, white.
+// DefaultPalette20: the stock 20-colour palette. Entries 0-9: black, dark red,
+//   dark green, dark yellow, dark blue, dark magenta, dark cyan, light grey,
+//   money green (192,220,192), sky blue (166,202,240). Entries 10-19: cream
+//   (255,251,240), medium grey (160,160,164), dark grey, red, green, yellow,
+//   blue, magenta, cyan, white.
+// HalftonePalette: 256 entries. 0-9 the first ten stock colours; 10-225 the
+//   6x6x6 cube with levels 0,51,...,255 at 10 + 36*r + 6*g + b; 226-245 twenty
+//   greys 255*k/21 (k = 1..20, rounded), strictly between black and white;
+//   246-255 the last ten stock colours.
+const TPalette& DefaultPalette1();
+const TPalette& DefaultPalette16();
+const TPalette& DefaultPalette20();
+const TPalette& HalftonePalette();
+// Index of the palette entry nearest (Euclidean RGB, lowest index on ties) to
+// a colour; -1 for an empty palette.
 int NearestPaletteIndex(const TPalette& palette, TColor color);
 
 }  // namespace lumeno
