@@ -19,3 +19,16 @@ bool MoveFileNoReplace(const std::string& src, const std::string& dst, std::stri
 bool DeleteFileSimple(const std::string& path, std::string* error = nullptr);
 
 }  // namespace lumeno
+
+namespace lumeno::detail {
+
+// The two fallbacks of MoveFileNoReplace, callable directly so tests reach
+// them on file systems where the first way works.
+// Same file system, no renameat2: link to the new name (which fails when it
+// exists), then unlink the old one.
+bool MoveByLink(const std::string& src, const std::string& dst, std::string* error);
+// Across file systems: copy next to the target, link it in without
+// replacing, then remove the source.
+bool MoveByCopy(const std::string& src, const std::string& dst, std::string* error);
+
+}  // namespace lumeno::detail
