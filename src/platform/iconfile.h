@@ -1,0 +1,95 @@
+#pragma once
+// Icon containers: ".ico" files, PE images (".dll", ".exe", ".ocx") and NE
+// images (".icl"), read from the formats' public descriptions. No Qt here: this
+// layer finds the icon groups and their images and decodes the bitmap kind of
+// icon image; PNG-compressed images are handed up as bytes.
+//
+// Icons are counted as a desktop shell counts them: one per icon group (an
+// RT_GROUP_ICON resource), and an ".ico" file is a single icon.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace lumeno {
+
+// One image of an icon: where its bytes are in the file and what it holds.
+struct TIconEntryInfo {
+  int Width = 0;
+  int Height = 0;
+  int BitCount = 0;    // from the image itself when readable, else the directory
+  bool Png = false;    // a PNG stream rather than a bitmap without file header
+  std::size_t Offset = 0;  // in the file; Offset + Size never passes its end
+  std::size_t Size = 0;
+};
+
+struct TIconGroupInfo {
+  std::vector<TIconEntryInfo> Entries;
+};
+
+enum class TIconContainerKind { Ico, Pe, Ne };
+
+// Non-premultiplied pixels, 0xAARRGGBB, rows top-down.
+struct TArgbImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+  std::uint32_t Pixel(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
+};
+
+class TIconFile {
+ public:
+  // Parses the directories of a whole file image. Raises EInvalidGraphic when
+  // the data is none of the container kinds. Groups whose directory cannot be
+  // read are left out; images that point outside the file are left out of
+  // their group.
+  explicit TIconFile(TBytes data);
+  // Reads the file first (EFOpenError when it cannot be read).
+  static TIconFile FromFile(const std::string& fileName);
+
+  TIconContainerKind Kind() const { return kind_; }
+  int GroupCount() const { return int(groups_.size()); }
+  const TIconGroupInfo& Group(int index) const { return groups_.at(std::size_t(index)); }
+  ByteSpan EntryData(const TIconEntryInfo& entry) const {
+    return ByteSpan(data_).subspan(entry.Offset, entry.Size);
+  }
+  const TBytes& Data() const { return data_; }
+
+  // The entry of a group that best fits a square icon of `size` pixels: the
+  // smallest size difference, then the larger image (it shrinks better than a
+  // smaller one grows), then the deeper colour. -1 for an empty group.
+  int BestEntry(int group, int size = 32) const;
+
+ private:
+  void parseIco();
+  void parsePe(std::size_t peOffset);
+  void parseNe(std::size_t neOffset);
+
+  TBytes data_;
+  TIconContainerKind kind_ = TIconContainerKind::Ico;
+  std::vector<TIconGroupInfo> groups_;
+};
+
+// Number of icons in a file as the shell's icon extraction counts them; 0 for
+// a file that cannot be read or holds no icons. Never throws.
+int IconCount(const std::string& fileName);
+
+// True when the bytes start with the PNG signature.
+bool IsPngData(ByteSpan data);
+
+// Decodes the bitmap kind of icon image (an information header, a colour
+// table, the XOR image and the AND mask, rows bottom-up; the header's height
+// counts both images). Depths 1, 4, 8, 16, 24 and 32; a 32-bit image whose
+// alpha is all zero uses the mask instead. A mask cut short leaves the rest
+// opaque. Raises EInvalidGraphic for a header or image it cannot read.
+TArgbImage DecodeIconBitmap(ByteSpan data);
+
+// Decodes a device-independent bitmap (information header, colour table,
+// pixels) as the metafile bitmap records carry it; `bits` may be empty when
+// the pixels follow the colour table in `info`. Alpha is 255. Handles BI_RGB
+// at every depth, BI_BITFIELDS, BI_RLE8 and BI_RLE4, top-down rows. Sizes are
+// checked against the bytes present before anything is allocated.
+TArgbImage DecodeDib(ByteSpan info, ByteSpan bits = {});
+
+}  // namespace lumeno
