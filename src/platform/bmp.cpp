@@ -1,11 +1,398 @@
+// Windows BMP file images: reading every layout ordinary files use and
+// writing BI_RGB (BI_BITFIELDS for 5-6-5), as described in the Windows GDI
+// documentation of BITMAPFILEHEADER, BITMAPINFOHEADER, BITMAPV4HEADER,
+// BITMAPV5HEADER, BITMAPCOREHEADER and "Bitmap Compression" (RLE8/RLE4), and
+// in the OS/2 2.x BITMAPINFOHEADER2 description.
+//
+// Choices for damaged files:
+//  - bfOffBits is trusted only when it points at or after the colour table and
+//    inside the file. When it points before the end of the colour table the
+//    pixels are taken to start where it says if that is still after the header
+//    (the table is cut to the entries that fit), else right after the table.
+//    An offset at or past the end of the file is refused.
+//  - Uncompressed pixels must all be present; only the padding of the last row
+//    may be missing. A truncated file is refused rather than shown in part.
+//  - RLE data that ends early, or lacks its end-of-bitmap code, leaves the rest
+//    of the image at index 0; runs and deltas beyond the row or the image are
+//    dropped. Pixels skipped by deltas and end-of-line codes are index 0.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 
 namespace lumeno {
 
-// File reading and writing land shortly; until then every file is refused cleanly.
-void TBitmap::LoadFromStream(ByteSpan) { throw EInvalidGraphic(SInvalidBitmap); }
+namespace {
 
-void TBitmap::SaveToStream(TBytes&) const { throw EInvalidGraphic(SInvalidBitmap); }
+constexpr std::uint32_t kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3, kAlphaBitfields = 6;
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+// An RLE code pair covers at most 255 pixels; twice that per byte leaves room
+// for deltas and end-of-line codes while keeping the image in proportion to the data.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 510;
+
+[[noreturn]] void invalid() { throw EInvalidGraphic(SInvalidBitmap); }
+
+std::uint16_t u16(ByteSpan d, std::size_t at) {
+  return std::uint16_t(d[at] | (d[at + 1] << 8));
+}
+std::uint32_t u32(ByteSpan d, std::size_t at) {
+  return std::uint32_t(d[at]) | (std::uint32_t(d[at + 1]) << 8) | (std::uint32_t(d[at + 2]) << 16) |
+         (std::uint32_t(d[at + 3]) << 24);
+}
+
+void put16(TBytes& out, std::uint32_t v) {
+  out.push_back(std::uint8_t(v));
+  out.push_back(std::uint8_t(v >> 8));
+}
+void put32(TBytes& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// One channel of a BI_BITFIELDS mask.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+  explicit Channel(std::uint32_t m) : mask(m) {
+    if (m == 0) return;
+    shift = std::countr_zero(m);
+    bits = 32 - std::countl_zero(m >> shift);
+  }
+  // The channel widened or narrowed to 8 bits; narrow channels repeat their bit
+  // pattern so that full scale gives 255 (5 bits: v << 3 | v >> 2).
+  std::uint8_t Extract(std::uint32_t pixel) const {
+    if (bits == 0) return 0;
+    std::uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8) return std::uint8_t(v >> (bits - 8));
+    std::uint32_t r = 0;
+    int filled = 0;
+    while (filled < 8) {
+      r = (r << bits) | v;
+      filled += bits;
+    }
+    return std::uint8_t(r >> (filled - 8));
+  }
+};
+
+struct Header {
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // always positive here; topDown tells the order
+  bool topDown = false;
+  int planes = 0;
+  int bitCount = 0;
+  std::uint32_t compression = kRGB;
+  std::uint32_t colorsUsed = 0;
+  std::uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
+  bool haveMasks = false;
+  std::size_t tableStart = 0;  // first colour table entry
+  std::size_t entrySize = 4;
+};
+
+Header readHeader(ByteSpan d) {
+  if (d.size() < kFileHeaderSize + 4 || d[0] != 'B' || d[1] != 'M') invalid();
+  const std::uint32_t infoSize = u32(d, 14);
+  // 12: core header; 16..64: the Windows headers of 40, 52 and 56 bytes and the
+  // OS/2 2.x header, which may be cut short after 16 bytes; 108: V4; 124: V5.
+  const bool known = infoSize == 12 || (infoSize >= 16 && infoSize <= 64) || infoSize == 108 ||
+                     infoSize == 124;
+  if (!known) invalid();
+  if (d.size() < kFileHeaderSize + infoSize) invalid();
+  const std::size_t h = kFileHeaderSize;
+  Header hd;
+  if (infoSize == 12) {
+    hd.width = u16(d, h + 4);
+    hd.height = u16(d, h + 6);
+    hd.planes = u16(d, h + 8);
+    hd.bitCount = u16(d, h + 10);
+    hd.entrySize = 3;
+    hd.tableStart = h + infoSize;
+    return hd;
+  }
+  // Fields past a short OS/2 2.x header read as 0, as that description says.
+  auto field32 = [&](std::size_t off) -> std::uint32_t { return off + 4 <= infoSize ? u32(d, h + off) : 0; };
+  hd.width = std::int32_t(u32(d, h + 4));
+  const std::int32_t height = std::int32_t(u32(d, h + 8));
+  if (height == std::numeric_limits<std::int32_t>::min()) invalid();
+  hd.topDown = height < 0;
+  hd.height = height < 0 ? -std::int64_t(height) : height;
+  hd.planes = u16(d, h + 12);
+  hd.bitCount = u16(d, h + 14);
+  hd.compression = field32(16);
+  hd.colorsUsed = field32(32);
+  const bool os2 = infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize <= 64;
+  // OS/2 2.x uses 3 for Huffman 1D and 4 for RLE24: neither is read here.
+  if (os2 && hd.compression != kRGB && hd.compression != kRLE8 && hd.compression != kRLE4) invalid();
+  std::size_t tableStart = h + infoSize;
+  if (hd.compression == kBitfields || hd.compression == kAlphaBitfields) {
+    if (infoSize >= 52) {
+      for (int i = 0; i < 3; ++i) hd.masks[i] = u32(d, h + 40 + 4 * std::size_t(i));
+      if (infoSize >= 56) hd.masks[3] = u32(d, h + 52);
+    } else {
+      // A 40-byte header is followed by the masks: three, or four with alpha.
+      const std::size_t count = hd.compression == kAlphaBitfields ? 4 : 3;
+      if (d.size() < tableStart + 4 * count) invalid();
+      for (std::size_t i = 0; i < count; ++i) hd.masks[i] = u32(d, tableStart + 4 * i);
+      tableStart += 4 * count;
+    }
+    hd.haveMasks = true;
+  }
+  hd.tableStart = tableStart;
+  return hd;
+}
+
+TPixelFormat formatForIndexed(int bits) {
+  return bits == 1 ? TPixelFormat::pf1bit : bits == 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit;
+}
+
+// RLE8 and RLE4 ("Bitmap Compression" in the GDI documentation). `put` is given
+// file-order coordinates already checked against the image.
+void decodeRle(ByteSpan data, bool rle4, std::int64_t width, std::int64_t height,
+               TBitmap& bmp) {
+  std::int64_t x = 0, y = 0;
+  std::size_t pos = 0;
+  auto put = [&](int index) {
+    if (x < width && y < height) bmp.SetIndex(int(x), int(height - 1 - y), index);
+    if (x < width) ++x;  // saturating: the rest of an overlong run is dropped
+  };
+  while (pos + 1 < data.size() && y < height) {
+    const int count = data[pos];
+    const int value = data[pos + 1];
+    pos += 2;
+    if (count > 0) {
+      for (int i = 0; i < count; ++i)
+        put(rle4 ? ((i & 1) ? (value & 0xF) : (value >> 4)) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      return;
+    } else if (value == 2) {  // delta: right and up
+      if (pos + 1 >= data.size()) return;
+      x = std::min<std::int64_t>(x + data[pos], width);
+      y += data[pos + 1];
+      pos += 2;
+    } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
+      const std::size_t bytes = rle4 ? (std::size_t(value) + 1) / 2 : std::size_t(value);
+      const std::size_t available = std::min(bytes, data.size() - pos);
+      for (int i = 0; i < value; ++i) {
+        const std::size_t at = rle4 ? std::size_t(i) / 2 : std::size_t(i);
+        if (at >= available) return;
+        const int b = data[pos + at];
+        put(rle4 ? ((i & 1) ? (b & 0xF) : (b >> 4)) : b);
+      }
+      pos += (bytes + 1) & ~std::size_t(1);
+    }
+  }
+}
+
+}  // namespace
+
+void TBitmap::LoadFromStream(ByteSpan d) {
+  const Header hd = readHeader(d);
+  if (hd.planes != 1) invalid();
+  if (hd.width <= 0 || hd.height <= 0) invalid();
+  if (hd.width > std::numeric_limits<std::int32_t>::max()) invalid();
+  const int bits = hd.bitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) invalid();
+
+  const bool rle = hd.compression == kRLE8 || hd.compression == kRLE4;
+  switch (hd.compression) {
+    case kRGB: break;
+    case kRLE8: if (bits != 8) invalid(); break;
+    case kRLE4: if (bits != 4) invalid(); break;
+    case kBitfields:
+    case kAlphaBitfields: if (bits != 16 && bits != 32) invalid(); break;
+    default: invalid();
+  }
+  // RLE rows run bottom-up by definition; a negative height has no meaning for them.
+  if (rle && hd.topDown) invalid();
+
+  // Colour table.
+  std::size_t entries = 0;
+  if (bits <= 8) {
+    if (hd.colorsUsed > 256) invalid();
+    entries = hd.colorsUsed == 0 ? (std::size_t(1) << bits) : hd.colorsUsed;
+    entries = std::min(entries, std::size_t(1) << bits);
+  }
+  const std::uint32_t offBits = u32(d, 10);
+  if (offBits >= d.size()) invalid();
+  std::size_t dataStart = hd.tableStart + entries * hd.entrySize;
+  if (offBits >= dataStart) {
+    dataStart = offBits;
+  } else if (offBits > hd.tableStart) {
+    // The table is shorter than its count says; the offset is the better witness.
+    entries = (offBits - hd.tableStart) / hd.entrySize;
+    dataStart = offBits;
+  }
+  if (dataStart > d.size()) invalid();
+  if (bits <= 8 && entries == 0) invalid();
+  const ByteSpan data = d.subspan(dataStart);
+
+  const std::int64_t fileStride = RowBytes(int(hd.width), bits);
+  if (fileStride < 0) invalid();
+  const std::int64_t width = hd.width, height = hd.height;
+
+  if (rle) {
+    const auto pixels = static_cast<unsigned __int128>(width) * std::uint64_t(height);
+    if (pixels > static_cast<unsigned __int128>(data.size()) * kMaxRlePixelsPerByte) invalid();
+  } else {
+    // Every row but the last in full; the last may lack its padding.
+    const std::int64_t lastRow = (width * bits + 7) / 8;
+    const auto need = static_cast<unsigned __int128>(fileStride) * std::uint64_t(height - 1) +
+                      std::uint64_t(lastRow);
+    if (need > data.size()) invalid();
+  }
+
+  // Pick the depth we keep.
+  TPixelFormat format;
+  const Channel r(hd.masks[0]), g(hd.masks[1]), b(hd.masks[2]), a(hd.masks[3]);
+  enum class Copy { Rows, Rows15, Extract16, Extract32, Rle } how = Copy::Rows;
+  if (rle) {
+    format = formatForIndexed(bits);
+    how = Copy::Rle;
+  } else if (bits <= 8) {
+    format = formatForIndexed(bits);
+  } else if (bits == 16) {
+    const std::uint32_t m0 = hd.masks[0] & 0xFFFF, m1 = hd.masks[1] & 0xFFFF, m2 = hd.masks[2] & 0xFFFF;
+    if (!hd.haveMasks || (m0 == 0x7C00 && m1 == 0x03E0 && m2 == 0x001F)) {
+      format = TPixelFormat::pf15bit;
+      how = Copy::Rows15;
+    } else if (m0 == 0xF800 && m1 == 0x07E0 && m2 == 0x001F) {
+      format = TPixelFormat::pf16bit;
+    } else {
+      format = TPixelFormat::pf24bit;
+      how = Copy::Extract16;
+    }
+  } else if (bits == 24) {
+    format = TPixelFormat::pf24bit;
+  } else {
+    format = TPixelFormat::pf32bit;
+    const bool plain = !hd.haveMasks || (hd.masks[0] == 0x00FF0000 && hd.masks[1] == 0x0000FF00 &&
+                                         hd.masks[2] == 0x000000FF &&
+                                         (hd.masks[3] == 0 || hd.masks[3] == 0xFF000000));
+    how = plain ? Copy::Rows : Copy::Extract32;
+  }
+
+  TBitmap out;
+  out.Reset(int(width), int(height), format);
+  if (bits <= 8) {
+    TPalette palette(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::size_t at = hd.tableStart + i * hd.entrySize;
+      palette[i] = RGBQuad(d[at + 2], d[at + 1], d[at]);
+    }
+    out.palette_ = std::move(palette);
+  } else {
+    out.palette_.clear();
+  }
+
+  if (how == Copy::Rle) {
+    decodeRle(data, hd.compression == kRLE4, width, height, out);
+  } else {
+    const std::size_t rowBytes = std::size_t((width * bits + 7) / 8);
+    for (std::int64_t fy = 0; fy < height; ++fy) {
+      const std::uint8_t* src = data.data() + std::size_t(fy) * std::size_t(fileStride);
+      std::uint8_t* dst = out.ScanLine(int(hd.topDown ? fy : height - 1 - fy));
+      switch (how) {
+        case Copy::Rows:
+          std::memcpy(dst, src, rowBytes);
+          if (bits < 8 && (width * bits) % 8) {
+            // Bits past the last pixel are not ours to keep.
+            const int used = int((width * bits) % 8);
+            dst[rowBytes - 1] &= std::uint8_t(0xFF << (8 - used));
+          }
+          break;
+        case Copy::Rows15:
+          for (std::int64_t x = 0; x < width; ++x) {
+            dst[2 * x] = src[2 * x];
+            dst[2 * x + 1] = src[2 * x + 1] & 0x7F;
+          }
+          break;
+        case Copy::Extract16:
+          for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint32_t v = src[2 * x] | (std::uint32_t(src[2 * x + 1]) << 8);
+            dst[3 * x] = b.Extract(v);
+            dst[3 * x + 1] = g.Extract(v);
+            dst[3 * x + 2] = r.Extract(v);
+          }
+          break;
+        case Copy::Extract32:
+          for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint32_t v = u32(ByteSpan(src + 4 * x, 4), 0);
+            dst[4 * x] = b.Extract(v);
+            dst[4 * x + 1] = g.Extract(v);
+            dst[4 * x + 2] = r.Extract(v);
+            dst[4 * x + 3] = a.Extract(v);
+          }
+          break;
+        case Copy::Rle: break;
+      }
+    }
+  }
+  *this = std::move(out);
+}
+
+void TBitmap::SaveToStream(TBytes& out) const {
+  if (Empty()) throw EInvalidGraphic(SInvalidBitmap);
+  const int bits = BitsPerPixel();
+  const std::int64_t stride = RowBytes(width_, bits);
+  if (stride < 0 || stride != stride_ || pixels_.size() < std::size_t(stride) * height_) invalid();
+
+  TPalette palette;
+  if (IsIndexed()) {
+    palette = palette_.empty() ? TBitmap(1, 1, format_).palette_ : palette_;
+    palette.resize(std::min(palette.size(), std::size_t(1) << bits));
+  }
+  const bool bitfields = format_ == TPixelFormat::pf16bit;
+  const std::uint64_t offBits =
+      kFileHeaderSize + kInfoHeaderSize + (bitfields ? 12 : 0) + 4 * palette.size();
+  const std::uint64_t imageSize = std::uint64_t(stride) * std::uint64_t(height_);
+  const std::uint64_t fileSize = offBits + imageSize;
+  // bfSize and biSizeImage are 32-bit fields.
+  if (fileSize > std::numeric_limits<std::uint32_t>::max())
+    throw EInvalidGraphic("Bitmap is too large to save");
+
+  out.reserve(out.size() + std::size_t(fileSize));
+  // BITMAPFILEHEADER
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, std::uint32_t(fileSize));
+  put32(out, 0);  // reserved
+  put32(out, std::uint32_t(offBits));
+  // BITMAPINFOHEADER
+  put32(out, kInfoHeaderSize);
+  put32(out, std::uint32_t(width_));
+  put32(out, std::uint32_t(height_));  // positive: rows bottom-up
+  put16(out, 1);
+  put16(out, std::uint32_t(bits));
+  put32(out, bitfields ? kBitfields : kRGB);
+  put32(out, std::uint32_t(imageSize));
+  put32(out, 0);  // no resolution
+  put32(out, 0);
+  put32(out, std::uint32_t(palette.size()));
+  put32(out, 0);  // all colours important
+  if (bitfields) {
+    put32(out, 0xF800);
+    put32(out, 0x07E0);
+    put32(out, 0x001F);
+  }
+  for (const TRGBQuad& q : palette) {
+    out.push_back(q.Blue);
+    out.push_back(q.Green);
+    out.push_back(q.Red);
+    out.push_back(0);
+  }
+  for (int y = height_ - 1; y >= 0; --y) {
+    const std::uint8_t* row = ScanLine(y);
+    out.insert(out.end(), row, row + stride);
+  }
+}
 
 }  // namespace lumeno
