@@ -47,7 +47,8 @@ class TCustomJPEGImage {
   void SetNoSmooth(bool v) { SetSwitch(2, v); }
   void SetOnePass(bool v) { SetSwitch(3, v); }
 
-  // Stored only.
+  // Stored only. Values outside the ranges are clamped to them (a step of 0
+  // would divide by zero).
   int ProgressStep() const { return progressStep_; }
   void SetProgressStep(int value);  // 1..100
   int Quality() const { return quality_; }
@@ -56,6 +57,9 @@ class TCustomJPEGImage {
   void SetProgressive(bool value) { progressive_ = value; }
   // Called with the sender only, at most 100 / ProgressStep times per image.
   std::function<void(TCustomJPEGImage* sender)> OnProgress;
+  // The percentage last reported to OnProgress during the running decode or
+  // encode (0 before the first report), for handlers that want more than a tick.
+  int ProgressPercent() const { return progressPercent_; }
 
   TPicture& Picture() { return picture_; }
   const TPicture& Picture() const { return picture_; }
@@ -64,8 +68,10 @@ class TCustomJPEGImage {
   void SetSource(TBytes bytes);
   const TBytes& Source() const { return source_; }
 
-  // Encodes Picture's bitmap as a JPEG file image appended to `out`.
-  // Raises EJPEGException ("Only 8- and 24-bit BMP files are supported", ...).
+  // Encodes Picture's bitmap as a JPEG file image appended to `out` (nothing
+  // is appended on failure). Raises EJPEGException ("Only 8- and 24-bit BMP
+  // files are supported", "Unsupported BMP colormap format" for a colour table
+  // of more than 256 entries, or the codec's own message).
   void SaveToStream(TBytes& out);
 
   // While true, option changes are stored without decoding (the form is being read).
@@ -79,6 +85,9 @@ class TCustomJPEGImage {
   virtual void Repaint() {}
 
  private:
+  // Records the percentage and calls OnProgress (from the codec loops).
+  void reportProgress(int percent);
+
   TNumOfColors numOfColors_ = TNumOfColors::_256;
   TDCTMethod dctMethod_ = TDCTMethod::Integ;
   TDither dither_ = TDither::FS;
@@ -87,6 +96,7 @@ class TCustomJPEGImage {
   int quality_ = 75;
   bool progressive_ = false;
   bool loading_ = false;
+  int progressPercent_ = 0;
   TBytes source_;
   TPicture picture_;
 };
