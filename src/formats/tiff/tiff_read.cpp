@@ -1,0 +1,352 @@
+// Reading uncompressed baseline TIFF pages into a bitmap. Every problem is
+// reported to the message sink; nothing is raised.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/tiff/tiff.h"
+
+namespace lumeno {
+
+const char* const STiffContactAddress = "lumeno-formats@lumeno.example";
+
+std::string TiffCompressedMessage(const std::string& kind) {
+  return "Cant read compressed " + kind + "\n\nfeel free to implement this type of image\nand send it back to " +
+         STiffContactAddress;
+}
+
+namespace {
+
+const char* const SReadPhotometric = "Error reading tag Photometric interpretation";
+const char* const SEvalPhotometric = "Error evaluating Photometric interpretation: ";
+const char* const SReadWidth = "Error reading tag Image Width";
+const char* const SReadHeight = "Error reading tag Image Height";
+const char* const SReadCompression = "Error reading tag Compression";
+const char* const SReadBitsPerSample = "Error reading tag Bits Per Sample";
+const char* const SGreyBits = "Error: Bits Per Sample not 4 or 8";
+const char* const SReadColorMap = "Error reading tag Color Table Offset";
+const char* const SRgbBits = "Error: Bits Per Sample (RGB) not 8";
+const char* const SReadImageData = "Error reading image data";
+
+// The bitmap form keeps sizes in 16-bit fields; larger pages are refused.
+constexpr std::uint32_t MaxDimension = 65535;
+
+enum class TKind { Bilevel, Greyscale, Palette, Rgb };
+enum class TOutcome { Loaded, Abandoned, Skipped, Stop };
+
+struct TColourTable {
+  std::uint8_t red[256], green[256], blue[256];
+  TColourTable() {
+    for (int i = 0; i < 256; ++i) red[i] = green[i] = blue[i] = std::uint8_t(i);
+  }
+  void Set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    red[i] = r;
+    green[i] = g;
+    blue[i] = b;
+  }
+  TPalette Palette(int entries) const {
+    TPalette palette(static_cast<std::size_t>(entries));
+    for (int i = 0; i < entries; ++i) palette[std::size_t(i)] = RGBQuad(red[i], green[i], blue[i]);
+    return palette;
+  }
+};
+
+// The strips seen as one run of bytes, in strip order. Reads past the end
+// give zeros; sequential reads cost nothing to locate.
+class TStripData {
+ public:
+  TStripData(const TGraphicTiff& ifd) : ifd_(ifd), file_(ifd.Owner().Data()) {}
+
+  // Checks every strip against the file and adds up the byte counts.
+  bool Validate() {
+    total_ = 0;
+    for (std::size_t i = 0; i < ifd_.StripCount(); ++i) {
+      const TTiffStrip s = *ifd_.Strip(i);
+      if (!ifd_.Owner().Contains(s.Offset, s.ByteCount)) return false;
+      total_ += s.ByteCount;
+    }
+    return true;
+  }
+
+  std::uint64_t Total() const { return total_; }
+
+  // n bytes at `position`: a pointer into the file when they lie in one strip,
+  // else copied into `scratch` (zeros past the end of the data).
+  const std::uint8_t* Get(std::uint64_t position, std::size_t n, std::uint8_t* scratch) {
+    Seek(position);
+    if (index_ < ifd_.StripCount() && position - start_ + n <= current_.ByteCount)
+      return file_.data() + current_.Offset + (position - start_);
+    Copy(scratch, position, n);
+    return scratch;
+  }
+
+  void Copy(std::uint8_t* out, std::uint64_t position, std::size_t n) {
+    Seek(position);
+    while (n > 0 && index_ < ifd_.StripCount()) {
+      const std::uint64_t within = position - start_;
+      const std::size_t take = std::size_t(std::min<std::uint64_t>(n, current_.ByteCount - within));
+      std::memcpy(out, file_.data() + current_.Offset + within, take);
+      out += take;
+      position += take;
+      n -= take;
+      Seek(position);
+    }
+    if (n > 0) std::memset(out, 0, n);
+  }
+
+ private:
+  // Makes the current strip the one holding `position` (or the end).
+  void Seek(std::uint64_t position) {
+    if (position < start_) {
+      index_ = 0;
+      start_ = 0;
+      Load();
+    } else if (!loaded_) {
+      Load();
+    }
+    while (index_ < ifd_.StripCount() && position - start_ >= current_.ByteCount) {
+      start_ += current_.ByteCount;
+      ++index_;
+      Load();
+    }
+  }
+  void Load() {
+    loaded_ = true;
+    if (index_ < ifd_.StripCount()) current_ = *ifd_.Strip(index_);
+  }
+
+  const TGraphicTiff& ifd_;
+  ByteSpan file_;
+  std::uint64_t total_ = 0;
+  std::size_t index_ = 0;
+  std::uint64_t start_ = 0;
+  TTiffStrip current_{};
+  bool loaded_ = false;
+};
+
+// Fills the bitmap's rows from the image data. The TIFF row size comes from
+// the first strip; rows whose size is not a multiple of 4 are padded to one,
+// and that padded run of rows is what the bitmap's rows are cut from.
+void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap) {
+  const std::size_t stride = std::size_t(bitmap.Stride());
+  const int height = bitmap.Height();
+  std::vector<std::uint8_t> scratch(stride);
+  if (tiffRow % 4 == 0) {
+    // The data already has the bitmap's layout.
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* src = data.Get(std::uint64_t(y) * stride, stride, scratch.data());
+      std::memcpy(bitmap.ScanLine(y), src, stride);
+    }
+    return;
+  }
+  const std::uint64_t padded = (tiffRow + 3) / 4 * 4;
+  if (padded == stride) {
+    // The usual case: one TIFF row per bitmap row, then padding.
+    const std::size_t n = std::size_t(tiffRow);
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = bitmap.ScanLine(y);
+      const std::uint8_t* src = data.Get(std::uint64_t(y) * tiffRow, n, scratch.data());
+      std::memcpy(row, src, n);
+      std::memset(row + n, 0, stride - n);
+    }
+    return;
+  }
+  // Rows of another size than the bitmap's: cut the padded run of `height`
+  // rows into bitmap rows as it falls.
+  const std::uint64_t paddedEnd = padded * std::uint64_t(height);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    std::uint64_t linear = std::uint64_t(y) * stride;
+    std::size_t done = 0;
+    while (done < stride) {
+      if (linear >= paddedEnd) {
+        std::memset(row + done, 0, stride - done);
+        break;
+      }
+      const std::uint64_t tiffY = linear / padded;
+      const std::uint64_t column = linear % padded;
+      const std::size_t span = std::size_t(std::min<std::uint64_t>(stride - done, padded - column));
+      const std::size_t fromData = column < tiffRow ? std::size_t(std::min<std::uint64_t>(span, tiffRow - column)) : 0;
+      if (fromData) data.Copy(row + done, tiffY * tiffRow + column, fromData);
+      std::memset(row + done + fromData, 0, span - fromData);
+      done += span;
+      linear += span;
+    }
+  }
+}
+
+void swapRedBlue(TBitmap& bitmap) {
+  const int width = bitmap.Width();
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* p = bitmap.ScanLine(y);
+    for (int x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
+  }
+}
+
+TOutcome readPage(const TGraphicTiff& ifd, TBitmap& bitmap, TTiffMessageSink& sink) {
+  const TFileTiff& file = ifd.Owner();
+  auto abandon = [&](const std::string& text) {
+    sink.Message(text);
+    return TOutcome::Abandoned;
+  };
+
+  const TTiffEntry* photometric = ifd.FindEntry(TagPhotometricInterpretation);
+  if (!photometric) {
+    sink.Message(SReadPhotometric);
+    return TOutcome::Stop;
+  }
+  if (photometric->Value > 3) {
+    sink.Message(SEvalPhotometric + std::to_string(photometric->Value));
+    return TOutcome::Stop;
+  }
+  const TTiffEntry* bitsPerSample = ifd.FindEntry(TagBitsPerSample);
+  TKind kind;
+  if (photometric->Value <= 1) {
+    if (!bitsPerSample || bitsPerSample->Value == 1)
+      kind = TKind::Bilevel;
+    else if (bitsPerSample->Value == 4 || bitsPerSample->Value == 8)
+      kind = TKind::Greyscale;
+    else
+      return TOutcome::Skipped;
+  } else {
+    kind = photometric->Value == 3 ? TKind::Palette : TKind::Rgb;
+  }
+
+  const TTiffEntry* widthEntry = ifd.FindEntry(TagImageWidth);
+  if (!widthEntry) return abandon(SReadWidth);
+  const TTiffEntry* heightEntry = ifd.FindEntry(TagImageLength);
+  if (!heightEntry) return abandon(SReadHeight);
+  const TTiffEntry* compression = ifd.FindEntry(TagCompression);
+  if (!compression) return abandon(SReadCompression);
+  if (compression->Value != 1) {
+    switch (kind) {
+      case TKind::Bilevel: return abandon(TiffCompressedMessage("bilevel image"));
+      case TKind::Greyscale: return abandon(TiffCompressedMessage("Gray Scale Image"));
+      case TKind::Palette: return abandon(TiffCompressedMessage("ColorPaletImage"));
+      case TKind::Rgb: return abandon(TiffCompressedMessage("RGB Full Color Image"));
+    }
+  }
+
+  TColourTable colours;
+  int bits = 0;
+  switch (kind) {
+    case TKind::Bilevel:
+      bits = 1;
+      if (photometric->Value == 0) {  // WhiteIsZero
+        colours.Set(0, 255, 255, 255);
+        colours.Set(1, 0, 0, 0);
+      } else {
+        colours.Set(0, 0, 0, 0);
+        colours.Set(1, 255, 255, 255);
+      }
+      break;
+    case TKind::Greyscale:
+      if (!bitsPerSample) return abandon(SReadBitsPerSample);
+      if (bitsPerSample->Value != 4 && bitsPerSample->Value != 8) return abandon(SGreyBits);
+      bits = int(bitsPerSample->Value);
+      // The same ramp for both photometric values: 0 is always black.
+      if (bits == 4)
+        for (int i = 0; i < 16; ++i) {
+          const auto v = std::uint8_t(i * 255 / 15);
+          colours.Set(i, v, v, v);
+        }
+      break;
+    case TKind::Palette: {
+      if (!bitsPerSample) return abandon(SReadBitsPerSample);
+      const TTiffEntry* colorMap = ifd.FindEntry(TagColorMap);
+      if (!colorMap) return abandon(SReadColorMap);
+      // The bitmap holds 1, 4 or 8 bits per palette index.
+      if (bitsPerSample->Value != 1 && bitsPerSample->Value != 4 && bitsPerSample->Value != 8)
+        return abandon(SReadImageData);
+      bits = int(bitsPerSample->Value);
+      const std::uint32_t n = colorMap->Count / 3;
+      if (n >= 1 && n <= 256) {
+        // n reds, n greens, n blues; 16-bit values of which the high byte counts.
+        if (!file.Contains(colorMap->Value, std::uint64_t(n) * 6)) return abandon(SReadColorMap);
+        for (std::uint32_t i = 0; i < n; ++i) {
+          std::uint16_t r = 0, g = 0, b = 0;
+          file.Read16(std::uint64_t(colorMap->Value) + 2 * i, r);
+          file.Read16(std::uint64_t(colorMap->Value) + 2 * (n + i), g);
+          file.Read16(std::uint64_t(colorMap->Value) + 2 * (2 * n + i), b);
+          colours.Set(int(i), std::uint8_t(r >> 8), std::uint8_t(g >> 8), std::uint8_t(b >> 8));
+        }
+      }
+      break;
+    }
+    case TKind::Rgb: {
+      if (!bitsPerSample) return abandon(SReadBitsPerSample);
+      std::uint32_t sample[3] = {bitsPerSample->Value, bitsPerSample->Value, bitsPerSample->Value};
+      if (bitsPerSample->Count != 1) {
+        for (std::uint32_t i = 0; i < 3; ++i) {
+          if (i >= bitsPerSample->Count) {
+            sample[i] = 0;
+          } else if (!ifd.ReadValue(*bitsPerSample, i, sample[i])) {
+            return abandon(SReadBitsPerSample);
+          }
+        }
+      }
+      if (sample[0] != 8 || sample[1] != 8 || sample[2] != 8) return abandon(SRgbBits);
+      bits = 24;
+      break;
+    }
+  }
+
+  const std::uint32_t width = widthEntry->Value;
+  const std::uint32_t height = heightEntry->Value;
+  if (width == 0 || height == 0 || width > MaxDimension || height > MaxDimension) return abandon(SReadImageData);
+  // Uncompressed rows must be in the file; a page that claims more than the
+  // file holds is refused before the bitmap is allocated.
+  const std::uint64_t naturalRow = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
+  if (naturalRow * height > file.FileSize()) return abandon(SReadImageData);
+
+  TStripData data(ifd);
+  if (ifd.StripTableOutsideFile() || !data.Validate()) return abandon(SReadImageData);
+
+  // TIFF row size: the first strip's bytes over the rows it holds.
+  std::uint64_t tiffRow = naturalRow;
+  if (const auto first = ifd.Strip(0)) {
+    std::uint64_t rowsPerStrip = height;
+    if (const TTiffEntry* rps = ifd.FindEntry(TagRowsPerStrip); rps && rps->Value != 0)
+      rowsPerStrip = std::min<std::uint64_t>(rps->Value, height);
+    tiffRow = first->ByteCount / rowsPerStrip;
+  }
+
+  TBitmap result;
+  const TPixelFormat format = bits == 1   ? TPixelFormat::pf1bit
+                              : bits == 4 ? TPixelFormat::pf4bit
+                              : bits == 8 ? TPixelFormat::pf8bit
+                                          : TPixelFormat::pf24bit;
+  result.Reset(int(width), int(height), format);
+  if (bits <= 8) result.SetPalette(colours.Palette(1 << bits));
+  fillRows(data, tiffRow, result);
+  if (kind == TKind::Rgb) swapRedBlue(result);
+  bitmap = std::move(result);
+  return TOutcome::Loaded;
+}
+
+}  // namespace
+
+bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink) {
+  if (!file.Valid()) {
+    sink.Message("<" + file.FileName() + "> is not a valid TIFF file");
+    return false;
+  }
+  bool loaded = false;
+  bool reported = false;
+  for (std::size_t i = 0; i < file.Count(); ++i) {
+    const TOutcome outcome = readPage(file.Image(i), bitmap, sink);
+    if (outcome == TOutcome::Loaded) loaded = true;
+    if (outcome == TOutcome::Abandoned || outcome == TOutcome::Stop) reported = true;
+    if (outcome == TOutcome::Stop) break;
+  }
+  return loaded && !reported;
+}
+
+bool ReadTiffIntoBitmap(const std::string& fileName, TBitmap& bitmap, TTiffMessageSink& sink) {
+  TFileTiff file;
+  file.SetFileName(fileName);
+  return ReadTiffIntoBitmap(file, bitmap, sink);
+}
+
+}  // namespace lumeno
