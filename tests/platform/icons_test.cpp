@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +138,465 @@ INSTANTIATE_TEST_SUITE_P(Files, IcoFixture, ::testing::ValuesIn(kIcoCases),
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+
+// ---------------------------------------------------------------- icon bitmaps built here
+
+void put16(TBytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
+void put32(TBytes& b, std::uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); }
+void set16(TBytes& b, std::size_t at, unsigned v) { b[at] = std::uint8_t(v); b[at + 1] = std::uint8_t(v >> 8); }
+void set32(TBytes& b, std::size_t at, std::uint32_t v) { set16(b, at, v & 0xFFFF); set16(b, at + 2, v >> 16); }
+
+// The bitmap kind of icon image for top-down ARGB pixels: BITMAPINFOHEADER
+// with the doubled height, a colour table for indexed depths (the distinct
+// colours in order of appearance), the XOR rows bottom-up, then the AND mask
+// (1 where alpha is 0). `zeroAlpha` writes 32-bit pixels with alpha 0 so only
+// the mask tells transparency.
+TBytes iconBitmap(int w, int h, int bpp, const std::vector<std::uint32_t>& px, bool zeroAlpha = false) {
+  std::vector<std::uint32_t> palette;
+  if (bpp <= 8)
+    for (std::uint32_t p : px)
+      if (std::find(palette.begin(), palette.end(), p | 0xFF000000u) == palette.end())
+        palette.push_back(p | 0xFF000000u);
+  TBytes b;
+  put32(b, 40); put32(b, std::uint32_t(w)); put32(b, std::uint32_t(2 * h)); put16(b, 1); put16(b, unsigned(bpp));
+  put32(b, 0); put32(b, 0); put32(b, 0); put32(b, 0); put32(b, std::uint32_t(palette.size())); put32(b, 0);
+  for (std::uint32_t p : palette) { b.push_back(p & 0xFF); b.push_back((p >> 8) & 0xFF); b.push_back((p >> 16) & 0xFF); b.push_back(0); }
+  const int stride = ((w * bpp + 31) / 32) * 4;
+  for (int y = h - 1; y >= 0; --y) {
+    TBytes row(std::size_t(stride), 0);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = px[std::size_t(y * w + x)];
+      const unsigned index = bpp <= 8 ? unsigned(std::find(palette.begin(), palette.end(), p | 0xFF000000u) - palette.begin()) : 0;
+      switch (bpp) {
+        case 1: row[x / 8] |= std::uint8_t(index << (7 - x % 8)); break;
+        case 4: row[x / 2] |= std::uint8_t(index << (x % 2 ? 0 : 4)); break;
+        case 8: row[x] = std::uint8_t(index); break;
+        case 16: {
+          const unsigned v = (((p >> 19) & 31) << 10) | (((p >> 11) & 31) << 5) | ((p >> 3) & 31);
+          row[2 * x] = std::uint8_t(v); row[2 * x + 1] = std::uint8_t(v >> 8); break;
+        }
+        case 24: row[3 * x] = p & 0xFF; row[3 * x + 1] = (p >> 8) & 0xFF; row[3 * x + 2] = (p >> 16) & 0xFF; break;
+        case 32: row[4 * x] = p & 0xFF; row[4 * x + 1] = (p >> 8) & 0xFF; row[4 * x + 2] = (p >> 16) & 0xFF;
+                 row[4 * x + 3] = zeroAlpha ? 0 : std::uint8_t(p >> 24); break;
+      }
+    }
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  const int maskStride = ((w + 31) / 32) * 4;
+  for (int y = h - 1; y >= 0; --y) {
+    TBytes row(std::size_t(maskStride), 0);
+    for (int x = 0; x < w; ++x)
+      if ((px[std::size_t(y * w + x)] >> 24) == 0) row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
+// An .ico file image holding the given images (each with its width and height).
+TBytes icoFile(const std::vector<std::tuple<int, int, TBytes>>& images) {
+  TBytes b;
+  put16(b, 0); put16(b, 1); put16(b, unsigned(images.size()));
+  std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
+  for (const auto& [w, h, data] : images) {
+    b.push_back(std::uint8_t(w)); b.push_back(std::uint8_t(h)); b.push_back(0); b.push_back(0);
+    put16(b, 1); put16(b, 0); put32(b, std::uint32_t(data.size())); put32(b, offset);
+    offset += std::uint32_t(data.size());
+  }
+  for (const auto& image : images) b.insert(b.end(), std::get<2>(image).begin(), std::get<2>(image).end());
+  return b;
+}
+
+// 5 x 3 pixels, odd width so row padding and bit order show; alpha 0 marks the mask.
+const std::vector<std::uint32_t> kSmall = {
+    0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00FFFFFF, 0xFF000000,
+    0xFF000000, 0x00000000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00,
+    0xFFFFFFFF, 0xFF0000FF, 0xFF000000, 0xFF00FF00, 0x00000000,
+};
+const std::vector<std::uint32_t> kTwoColours = {
+    0xFF000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0xFF000000,
+    0x00000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF,
+    0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0x00000000,
+};
+const std::vector<std::uint32_t> kAlpha = {
+    0x80FF0000, 0xFF00FF00, 0x000000FF, 0x40FFFFFF, 0xFF000000,
+    0xFF000000, 0x01000000, 0xFFFF0000, 0x7FFF0000, 0xFF00FF00,
+    0xFFFFFFFF, 0xC00000FF, 0xFF000000, 0xFF00FF00, 0x00000000,
+};
+
+struct BitmapCase {
+  const char* name;
+  int bpp;
+  const std::vector<std::uint32_t>* pixels;
+  bool zeroAlpha;
+};
+
+class IconBitmapDepth : public ::testing::TestWithParam<BitmapCase> {};
+
+TEST_P(IconBitmapDepth, XorImageAndMaskGiveThePixels) {
+  const BitmapCase c = GetParam();
+  const TArgbImage image = DecodeIconBitmap(iconBitmap(5, 3, c.bpp, *c.pixels, c.zeroAlpha));
+  ASSERT_EQ(image.Width, 5);
+  ASSERT_EQ(image.Height, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      std::uint32_t want = (*c.pixels)[std::size_t(y * 5 + x)];
+      // Without an alpha channel a pixel is either opaque or masked out.
+      if (c.bpp != 32 || c.zeroAlpha) want = (want >> 24) ? (want | 0xFF000000u) : (want & 0xFFFFFFu);
+      EXPECT_EQ(image.Pixel(x, y), want) << c.name << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, IconBitmapDepth,
+                         ::testing::Values(BitmapCase{"b1", 1, &kTwoColours, false},
+                                           BitmapCase{"b4", 4, &kSmall, false},
+                                           BitmapCase{"b8", 8, &kSmall, false},
+                                           BitmapCase{"b24", 24, &kSmall, false},
+                                           BitmapCase{"b32alpha", 32, &kAlpha, false},
+                                           BitmapCase{"b32zeroalpha", 32, &kSmall, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IconBitmap, RefusesHeadersThatCannotBeRight) {
+  TBytes good = iconBitmap(5, 3, 24, kSmall);
+  struct Case { const char* name; std::size_t at; std::uint32_t value; bool word; };
+  const Case cases[] = {
+      {"header size 8", 0, 8, false},       {"header larger than data", 0, 100000, false},
+      {"width 0", 4, 0, false},             {"negative width", 4, 0xFFFFFFFB, false},
+      {"height 0", 8, 0, false},            {"height 1 (no rows)", 8, 1, false},
+      {"absurd width", 4, 0x7FFFFFFF, false}, {"absurd height", 8, 0x7FFFFFFE, false},
+      {"depth 7", 14, 7, true},             {"RLE compression", 16, 1, false},
+      {"more rows than bytes", 8, 400, false},
+  };
+  for (const Case& c : cases) {
+    TBytes bad = good;
+    if (c.word) set16(bad, c.at, c.value); else set32(bad, c.at, c.value);
+    EXPECT_THROW(DecodeIconBitmap(bad), EInvalidGraphic) << c.name;
+  }
+  // A missing mask is no reason to refuse: the pixels stay opaque.
+  TBytes noMask(good.begin(), good.end() - 12);
+  const TArgbImage image = DecodeIconBitmap(noMask);
+  EXPECT_EQ(image.Pixel(3, 0), 0xFFFFFFFFu);
+}
+
+TEST(IcoFile, CountAndExtractionFromABuiltFile) {
+  TempDir dir;
+  const std::string path = dir.file("two.ico");
+  // 16 x 16 and 32 x 32 images: the 32 x 32 one is chosen wherever it is.
+  std::vector<std::uint32_t> big(32 * 32, 0xFF00FF00), little(16 * 16, 0xFFFF0000);
+  big[0] = 0;
+  WriteFileBytes(path, icoFile({{16, 16, iconBitmap(16, 16, 8, little)}, {32, 32, iconBitmap(32, 32, 24, big)}}));
+  EXPECT_EQ(IconCount(path), 1);
+  const QImage image = ExtractIcon(path, 0);
+  ASSERT_EQ(image.size(), QSize(32, 32));
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  EXPECT_EQ(image.pixel(5, 5), 0xFF00FF00u);
+  EXPECT_TRUE(ExtractIcon(path, -1).isNull());
+}
+
+// ---------------------------------------------------------------- hostile .ico directories
+
+TEST(IcoFile, HostileDirectoriesGiveNoIconAndNoCrash) {
+  TempDir dir;
+  const TBytes image = iconBitmap(5, 3, 24, kSmall);
+  struct Case { const char* name; int expectedCount; TBytes data; };
+  std::vector<Case> cases;
+  cases.push_back({"count 0", 0, icoFile({})});
+  TBytes offsetPast = icoFile({{5, 3, image}});
+  set32(offsetPast, 6 + 12, 1u << 30);
+  cases.push_back({"offset past the end", 0, offsetPast});
+  TBytes sizePast = icoFile({{5, 3, image}});
+  set32(sizePast, 6 + 8, 0xFFFFFFFFu);
+  cases.push_back({"size past the end (image still whole)", 1, sizePast});
+  TBytes countHigh = icoFile({{5, 3, image}});
+  set16(countHigh, 4, 65535);
+  cases.push_back({"count beyond the directory", 1, countHigh});
+  TBytes cut = icoFile({{5, 3, image}});
+  cut.resize(cut.size() - 40);
+  cases.push_back({"pixels cut short", 1, cut});
+  cases.push_back({"header only", 0, TBytes{0, 0, 1, 0}});
+  cases.push_back({"not an icon", 0, TBytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}});
+  for (const Case& c : cases) {
+    const std::string path = dir.file("bad.ico");
+    WriteFileBytes(path, c.data);
+    EXPECT_EQ(IconCount(path), c.expectedCount) << c.name;
+    (void)ExtractIcon(path, 0);  // must return, whatever it holds
+  }
+  EXPECT_EQ(IconCount(dir.file("missing.ico")), 0);
+  EXPECT_TRUE(ExtractIcon(dir.file("missing.ico"), 0).isNull());
+}
+
+TEST(IcoFile, EveryTruncationOfRealFilesFailsCleanly) {
+  for (const char* name : {"imagers-smile.ico", "pillow-python.ico", "imagers-png-32bpp-alpha.ico"}) {
+    LUMENO_REQUIRE_FIXTURE(path, std::string("ico/") + name);
+    const TBytes whole = ReadFileBytes(path);
+    for (std::size_t n = 0; n < whole.size(); n += 1 + n / 64) {
+      try {
+        const TIconFile file{TBytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))};
+        for (int g = 0; g < file.GroupCount(); ++g)
+          for (std::size_t e = 0; e < file.Group(g).Entries.size(); ++e) {
+            const auto& info = file.Group(g).Entries[e];
+            ASSERT_LE(info.Offset + info.Size, n) << name << " cut at " << n;
+            (void)DecodeIconEntry(file, g, int(e));
+          }
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+  }
+}
+
+TEST(IcoFile, EdgeFixturesDecodeOrFailCleanly) {
+  // The lenient directory depth and the short mask still give a picture; a
+  // wrong size field must not crash whatever it gives.
+  for (const char* name : {"imagers-lenient-bpp.ico", "imagers-truncated_mask_32bpp.ico"}) {
+    LUMENO_REQUIRE_FIXTURE(path, std::string("ico/") + name);
+    EXPECT_FALSE(ExtractIcon(path, 0).isNull()) << name;
+  }
+  LUMENO_REQUIRE_FIXTURE(bad, "ico/imagers-bad-smile-incorrect-image-length.ico");
+  EXPECT_EQ(IconCount(bad), 1);
+  (void)ExtractIcon(bad, 0);
+}
+
+// ---------------------------------------------------------------- PE files
+
+struct PeCase {
+  const char* file;
+  int groups;
+  int width, height;  // of icon 0, 0 when there is none
+};
+
+const PeCase kPeCases[] = {
+    {"winres-vs32-icons.exe", 1, 32, 32},   {"winres-vs64-icons.exe", 2, 32, 32},
+    {"pelite-Demo.dll", 1, 48, 48},          {"pelite-Demo64.dll", 1, 48, 48},
+    {"winres-notend-icons.exe", 1, 32, 32}, {"winres-signed-icons.exe", 1, 32, 32},
+    {"winres-vs32-noicons.exe", 0, 0, 0},
+};
+
+class PeFixture : public ::testing::TestWithParam<PeCase> {};
+
+TEST_P(PeFixture, GroupsAreCountedAndTheirBestImageExtracted) {
+  const PeCase c = GetParam();
+  LUMENO_REQUIRE_FIXTURE(path, std::string("pe/") + c.file);
+  EXPECT_EQ(TIconFile::FromFile(path).Kind(), TIconContainerKind::Pe);
+  EXPECT_EQ(IconCount(path), c.groups);
+  const QImage icon = ExtractIcon(path, 0);
+  EXPECT_EQ(icon.width(), c.width);
+  EXPECT_EQ(icon.height(), c.height);
+  EXPECT_TRUE(ExtractIcon(path, c.groups).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PeFixture, ::testing::ValuesIn(kPeCases), [](const auto& info) {
+  std::string n = info.param.file;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+TEST(PeFile, ResourceImagesAreTheBytesOfTheSourceIcon) {
+  // These executables were made from the same icon as winres-icon.ico: every
+  // image found through RT_GROUP_ICON -> RT_ICON must be one of its images.
+  LUMENO_REQUIRE_FIXTURE(icoPath, "ico/winres-icon.ico");
+  const TIconFile ico = TIconFile::FromFile(icoPath);
+  for (const char* name : {"winres-vs32-icons.exe", "winres-vs64-icons.exe", "winres-notend-icons.exe",
+                           "winres-signed-icons.exe"}) {
+    LUMENO_REQUIRE_FIXTURE(path, std::string("pe/") + name);
+    const TIconFile pe = TIconFile::FromFile(path);
+    ASSERT_GE(pe.GroupCount(), 1);
+    const auto& entries = pe.Group(0).Entries;
+    ASSERT_EQ(entries.size(), ico.Group(0).Entries.size()) << name;
+    for (const auto& e : entries) {
+      const ByteSpan bytes = pe.EntryData(e);
+      bool found = false;
+      for (const auto& source : ico.Group(0).Entries) {
+        const ByteSpan s = ico.EntryData(source);
+        found = found || std::equal(bytes.begin(), bytes.end(), s.begin(), s.end());
+      }
+      EXPECT_TRUE(found) << name << ": a " << e.Width << "x" << e.Height << " image is not the source's";
+    }
+    // The extracted icon is the source's 32 x 32 32-bit image, pixel for pixel.
+    EXPECT_TRUE(sameIcon(ExtractIcon(pe, 0), ExtractIcon(ico, 0))) << name;
+  }
+}
+
+TEST(PeFile, MalformedResourceDirectoryFailsCleanly) {
+  LUMENO_REQUIRE_FIXTURE(path, "pe/winres-invalid_rsrc.exe");
+  const int count = IconCount(path);
+  EXPECT_LE(count, 1);
+  for (int i = 0; i < count; ++i) (void)ExtractIcon(path, i);
+}
+
+// Links a DLL with mingw-w64: one group per .ico given, in that order.
+bool linkIconDll(const TempDir& dir, const std::vector<std::string>& icons, const std::string& arch,
+                 const std::string& out) {
+  if (!haveTool(arch + "-w64-mingw32-windres") || !haveTool(arch + "-w64-mingw32-ld")) return false;
+  std::ofstream rc(dir.file("icons.rc"));
+  for (std::size_t i = 0; i < icons.size(); ++i) rc << (i + 1) << " ICON \"" << icons[i] << "\"\n";
+  rc.close();
+  bool ok = false;
+  runCommand("cd '" + dir.path().string() + "' && " + arch + "-w64-mingw32-windres icons.rc -O coff -o icons.o && " +
+                 arch + "-w64-mingw32-ld --dll -e 0 -o '" + out + "' icons.o",
+             &ok);
+  return ok;
+}
+
+// The .rsrc section's file offset in a linked DLL (read independently of the
+// reader under test: DOS header, COFF header, section table).
+std::size_t rsrcOffset(const TBytes& pe) {
+  const auto u16 = [&](std::size_t o) { return unsigned(pe[o] | (pe[o + 1] << 8)); };
+  const auto u32 = [&](std::size_t o) { return std::uint32_t(u16(o) | (u16(o + 2) << 16)); };
+  const std::size_t header = u32(0x3C);
+  const std::size_t sections = header + 24 + u16(header + 20);
+  for (unsigned i = 0; i < u16(header + 6); ++i)
+    if (std::memcmp(&pe[sections + 40 * i], ".rsrc", 5) == 0) return u32(sections + 40 * i + 20);
+  return 0;
+}
+
+class LinkedDll : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LinkedDll, GroupsComeInResourceOrderWithTheirOwnImages) {
+  TempDir dir;
+  std::vector<std::string> names;
+  std::vector<std::uint32_t> colours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    std::vector<std::uint32_t> px(32 * 32, colours[i]), little(16 * 16, 0xFF000000);
+    px[std::size_t(i)] = 0;  // a masked pixel whose place tells the icons apart
+    names.push_back("icon" + std::to_string(i) + ".ico");
+    WriteFileBytes(dir.file(names.back()),
+                   icoFile({{16, 16, iconBitmap(16, 16, 4, little)}, {32, 32, iconBitmap(32, 32, 8, px)}}));
+  }
+  const std::string dll = dir.file("icons.dll");
+  if (!linkIconDll(dir, names, GetParam(), dll))
+    GTEST_SKIP() << GetParam() << "-w64-mingw32 windres/ld not found (Debian mingw-w64); DLL not built";
+  EXPECT_EQ(TIconFile::FromFile(dll).Kind(), TIconContainerKind::Pe);
+  ASSERT_EQ(IconCount(dll), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(sameIcon(ExtractIcon(dll, i), ExtractIcon(dir.file(names[std::size_t(i)]), 0))) << i;
+    EXPECT_EQ(qAlpha(ExtractIcon(dll, i).pixel(i, 0)), 0);
+  }
+
+  // Damage the resource tree: aim every directory entry at the root (a loop),
+  // or every data entry past the end of the file. Nothing may hang or crash.
+  const TBytes whole = ReadFileBytes(dll);
+  const std::size_t root = rsrcOffset(whole);
+  ASSERT_GT(root, 0u);
+  TBytes loop = whole;
+  for (std::size_t o = root + 16; o + 8 <= root + 16 + 8 * 2; o += 8) set32(loop, o + 4, 0x80000000u);
+  WriteFileBytes(dir.file("loop.dll"), loop);
+  EXPECT_EQ(IconCount(dir.file("loop.dll")), 0);
+  TBytes farData = whole;
+  for (std::size_t o = root; o + 16 <= whole.size() && o < root + 4096; o += 4)
+    if (farData[o + 3] == 0 && farData[o + 7] == 0 && farData[o] == 0 && farData[o + 1] == 0x10) set32(farData, o, 0x7FFFFFF0u);
+  WriteFileBytes(dir.file("far.dll"), farData);
+  for (int i = 0; i < IconCount(dir.file("far.dll")); ++i) (void)ExtractIcon(dir.file("far.dll"), i);
+  // Every prefix of the file.
+  for (std::size_t n = 0; n < whole.size(); n += 1 + n / 32) {
+    try {
+      const TIconFile cut{TBytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))};
+      for (int g = 0; g < cut.GroupCount(); ++g) (void)ExtractIcon(cut, g);
+    } catch (const EInvalidGraphic&) {
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arch, LinkedDll, ::testing::Values("i686", "x86_64"));
+
+// ---------------------------------------------------------------- NE files (.icl)
+
+// A minimal NE image with icon resources, from the public NE layout:
+//   0x00 DOS header: "MZ", e_lfanew (0x3C) = 0x40
+//   0x40 NE header (64 bytes): "NE"; word at 0x24 = offset of the resource
+//        table from the NE header (0x40, so the table is at 0x80); word at
+//        0x26 = offset of the resident-name table (just past the resources)
+//   0x80 resource table: alignment shift 4 (16-byte units), then
+//        TYPEINFO { type 0x8003 RT_ICON, count, reserved dword } + NAMEINFO[]
+//        TYPEINFO { type 0x800E RT_GROUP_ICON, count, reserved } + NAMEINFO[]
+//        NAMEINFO = { offset, length (both in units), flags 0x1C30,
+//                     id (0x8000 | n), handle 0, usage 0 }
+//        type 0 ends the table, then an empty name list (one 0 byte)
+//   data  each resource at a 16-byte boundary; a group is a GRPICONDIR
+//        (reserved 0, type 1, count) with 14-byte entries ending in the icon id
+TBytes neFile(const std::vector<TBytes>& icons, const std::vector<std::vector<int>>& groups) {
+  TBytes b(0x80, 0);
+  b[0] = 'M'; b[1] = 'Z';
+  set32(b, 0x3C, 0x40);
+  b[0x40] = 'N'; b[0x41] = 'E';
+  set16(b, 0x40 + 0x24, 0x40);
+  const std::size_t table = b.size();
+  put16(b, 4);
+  const std::size_t iconType = b.size();
+  put16(b, 0x8003); put16(b, unsigned(icons.size())); put32(b, 0);
+  b.resize(b.size() + 12 * icons.size(), 0);
+  const std::size_t groupType = b.size();
+  put16(b, 0x800E); put16(b, unsigned(groups.size())); put32(b, 0);
+  b.resize(b.size() + 12 * groups.size(), 0);
+  put16(b, 0);
+  b.push_back(0);
+  set16(b, 0x40 + 0x26, unsigned(b.size() - 0x40));
+  const auto place = [&](std::size_t nameInfo, const TBytes& data, unsigned id) {
+    b.resize((b.size() + 15) & ~std::size_t(15), 0);
+    set16(b, nameInfo, unsigned(b.size() >> 4));
+    set16(b, nameInfo + 2, unsigned((data.size() + 15) >> 4));
+    set16(b, nameInfo + 4, 0x1C30);
+    set16(b, nameInfo + 6, 0x8000 | id);
+    b.insert(b.end(), data.begin(), data.end());
+  };
+  for (std::size_t i = 0; i < icons.size(); ++i) place(iconType + 8 + 12 * i, icons[i], unsigned(i + 1));
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    TBytes dir;
+    put16(dir, 0); put16(dir, 1); put16(dir, unsigned(groups[g].size()));
+    for (int id : groups[g]) {
+      // An id with no icon (to build a broken library) is listed as 32 x 32.
+      const bool present = id >= 1 && std::size_t(id) <= icons.size();
+      const TArgbImage probe = present ? DecodeIconBitmap(icons[std::size_t(id - 1)]) : TArgbImage{32, 32, {}};
+      dir.push_back(std::uint8_t(probe.Width)); dir.push_back(std::uint8_t(probe.Height)); dir.push_back(0); dir.push_back(0);
+      put16(dir, 1); put16(dir, 0); put32(dir, present ? std::uint32_t(icons[std::size_t(id - 1)].size()) : 100u);
+      put16(dir, unsigned(id));
+    }
+    place(groupType + 8 + 12 * g, dir, unsigned(g + 1));
+  }
+  (void)table;
+  return b;
+}
+
+TEST(NeFile, IconGroupsOfAnIconLibrary) {
+  TempDir dir;
+  std::vector<std::uint32_t> red(32 * 32, 0xFFFF0000), green(16 * 16, 0xFF00FF00), blue(32 * 32, 0xFF0000FF);
+  red[33] = 0;
+  const std::vector<TBytes> icons = {iconBitmap(32, 32, 4, red), iconBitmap(16, 16, 1, green),
+                                     iconBitmap(32, 32, 32, blue)};
+  const std::string path = dir.file("library.icl");
+  WriteFileBytes(path, neFile(icons, {{2, 1}, {2}, {3}}));
+  EXPECT_EQ(TIconFile::FromFile(path).Kind(), TIconContainerKind::Ne);
+  ASSERT_EQ(IconCount(path), 3);
+  const QImage first = ExtractIcon(path, 0), second = ExtractIcon(path, 1), third = ExtractIcon(path, 2);
+  ASSERT_EQ(first.size(), QSize(32, 32));  // the 32 x 32 image of the group, not its first
+  EXPECT_EQ(first.pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(qAlpha(first.pixel(1, 1)), 0);
+  ASSERT_EQ(second.size(), QSize(16, 16));
+  EXPECT_EQ(second.pixel(15, 15), 0xFF00FF00u);
+  EXPECT_EQ(third.pixel(4, 4), 0xFF0000FFu);
+
+  // Damage: an alignment shift that throws offsets past the end, a group that
+  // names a missing icon, a type count far beyond the table, every prefix.
+  TBytes whole = neFile(icons, {{2, 1}, {7}});
+  struct Case { const char* name; std::size_t at; unsigned value; };
+  for (const Case& c : {Case{"shift 15", 0x80, 15}, Case{"shift 200", 0x80, 200}, Case{"icon count 65535", 0x84, 65535},
+                        Case{"table offset past end", 0x64, 0xFFFF}}) {
+    TBytes bad = whole;
+    set16(bad, c.at, c.value);
+    WriteFileBytes(path, bad);
+    for (int i = 0; i < IconCount(path); ++i) (void)ExtractIcon(path, i);
+  }
+  WriteFileBytes(path, whole);
+  EXPECT_EQ(IconCount(path), 2);
+  EXPECT_TRUE(ExtractIcon(path, 1).isNull()) << "a group whose icon is missing gives no icon";
+  for (std::size_t n = 0; n < whole.size(); n += 7) {
+    try {
+      const TIconFile cut{TBytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))};
+      for (int g = 0; g < cut.GroupCount(); ++g) (void)ExtractIcon(cut, g);
+    } catch (const EInvalidGraphic&) {
+    }
+  }
+}
 
 }  // namespace
 }  // namespace lumeno
