@@ -1,0 +1,123 @@
+#include "platform/gui/sounds.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#ifdef LUMENO_HAVE_CANBERRA
+#include <canberra.h>
+#endif
+
+namespace lumeno {
+
+namespace {
+
+struct Alias {
+  const char* alias;
+  const char* event;
+};
+
+// The freedesktop sound-naming events closest to the old system sounds.
+constexpr Alias kAliases[] = {
+    {"SystemHand", "dialog-error"},
+    {"SystemExclamation", "dialog-warning"},
+    {"SystemAsterisk", "dialog-information"},
+    {"SystemQuestion", "dialog-question"},
+};
+
+std::mutex& hookMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<void(const std::string&)>& hook() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+
+#ifdef LUMENO_HAVE_CANBERRA
+// Sounds are handed to one worker thread, so the caller never waits for the
+// sound server (connecting to it can take a moment, or fail). The worker and
+// its queue live for the whole process and are never destroyed, so nothing
+// is torn down under the thread at exit.
+class SoundWorker {
+ public:
+  void post(std::string event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (broken_ || queue_.size() >= 8) return;  // a burst of sounds is not worth queuing
+    queue_.push_back(std::move(event));
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { run(); }).detach();
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    ca_context* context = nullptr;
+    if (ca_context_create(&context) != CA_SUCCESS || ca_context_open(context) != CA_SUCCESS) {
+      if (context) ca_context_destroy(context);
+      std::lock_guard<std::mutex> lock(mutex_);
+      broken_ = true;  // no sound system: stay silent from now on
+      queue_.clear();
+      return;
+    }
+    ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Lumeno", nullptr);
+    for (;;) {
+      std::string event;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return !queue_.empty(); });
+        event = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      ca_context_play(context, 0, CA_PROP_EVENT_ID, event.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL,
+                      "permanent", nullptr);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::string> queue_;
+  bool started_ = false;
+  bool broken_ = false;
+};
+
+SoundWorker& worker() {
+  static SoundWorker* w = new SoundWorker;  // deliberately never freed, see above
+  return *w;
+}
+#endif
+
+}  // namespace
+
+std::string SoundEventForAlias(const std::string& alias) {
+  for (const auto& a : kAliases) {
+    if (alias == a.alias) return a.event;
+  }
+  return "";
+}
+
+void SetSystemSoundHook(std::function<void(const std::string& alias)> h) {
+  std::lock_guard<std::mutex> lock(hookMutex());
+  hook() = std::move(h);
+}
+
+void PlaySystemSound(const std::string& alias) {
+  {
+    std::lock_guard<std::mutex> lock(hookMutex());
+    if (hook()) {
+      hook()(alias);
+      return;
+    }
+  }
+  const std::string event = SoundEventForAlias(alias);
+  if (event.empty()) return;
+#ifdef LUMENO_HAVE_CANBERRA
+  worker().post(event);
+#endif
+}
+
+}  // namespace lumeno
