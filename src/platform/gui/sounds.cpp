@@ -1,6 +1,8 @@
 #include "platform/gui/sounds.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -38,30 +40,54 @@ std::function<void(const std::string&)>& hook() {
 
 #ifdef LUMENO_HAVE_CANBERRA
 // Sounds are handed to one worker thread, so the caller never waits for the
-// sound server (connecting to it can take a moment, or fail). The worker and
-// its queue live for the whole process and are never destroyed, so nothing
-// is torn down under the thread at exit.
+// sound server (connecting to it can take a moment, or fail). The worker
+// object is never destroyed; at exit the thread is told to close its sound
+// context and is waited for (briefly), because the sound libraries must not
+// be torn down under a sound that is still starting.
 class SoundWorker {
  public:
   void post(std::string event) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (broken_ || queue_.size() >= 8) return;  // a burst of sounds is not worth queuing
+    if (broken_ || quit_ || queue_.size() >= 8) return;  // a burst is not worth queuing
     queue_.push_back(std::move(event));
     if (!started_) {
       started_ = true;
+      running_ = true;
+      std::atexit([] { worker().stop(); });
       std::thread([this] { run(); }).detach();
     }
     wake_.notify_one();
   }
 
+  static SoundWorker& worker() {
+    static SoundWorker* w = new SoundWorker;  // deliberately never freed, see above
+    return *w;
+  }
+
  private:
+  void stop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    quit_ = true;
+    wake_.notify_one();
+    done_.wait_for(lock, std::chrono::seconds(2), [this] { return !running_; });
+  }
+
+  void finished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+    queue_.clear();
+    done_.notify_all();
+  }
+
   void run() {
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS || ca_context_open(context) != CA_SUCCESS) {
       if (context) ca_context_destroy(context);
-      std::lock_guard<std::mutex> lock(mutex_);
-      broken_ = true;  // no sound system: stay silent from now on
-      queue_.clear();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        broken_ = true;  // no sound system: stay silent from now on
+      }
+      finished();
       return;
     }
     ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Lumeno", nullptr);
@@ -69,26 +95,26 @@ class SoundWorker {
       std::string event;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return !queue_.empty(); });
+        wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+        if (quit_) break;
         event = std::move(queue_.front());
         queue_.pop_front();
       }
       ca_context_play(context, 0, CA_PROP_EVENT_ID, event.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL,
                       "permanent", nullptr);
     }
+    ca_context_destroy(context);
+    finished();
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, done_;
   std::deque<std::string> queue_;
   bool started_ = false;
+  bool running_ = false;
   bool broken_ = false;
+  bool quit_ = false;
 };
-
-SoundWorker& worker() {
-  static SoundWorker* w = new SoundWorker;  // deliberately never freed, see above
-  return *w;
-}
 #endif
 
 }  // namespace
@@ -116,7 +142,7 @@ void PlaySystemSound(const std::string& alias) {
   const std::string event = SoundEventForAlias(alias);
   if (event.empty()) return;
 #ifdef LUMENO_HAVE_CANBERRA
-  worker().post(event);
+  SoundWorker::worker().post(event);
 #endif
 }
 
