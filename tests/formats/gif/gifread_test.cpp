@@ -1,0 +1,672 @@
+// TGIFImage reading: real files against giflib, the interlaced/regular twins,
+// the 4-byte prefix rule, the still bitmap, and one small hand-built stream
+// per error message, plus the hostile inputs and the crash corpus.
+#include <dlfcn.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/gif/animgif.h"
+#include "formats/gif/gifimage.h"
+#include "formats/gif/giflzwdecode.h"
+#include "test_support.h"
+
+namespace lumeno {
+namespace {
+
+// ---------------------------------------------------------------- building streams
+
+// LZW codes packed least significant bit first, each with its own width.
+TBytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
+  TBytes out;
+  std::uint32_t acc = 0;
+  int n = 0;
+  for (auto [code, width] : codes) {
+    acc |= std::uint32_t(code) << n;
+    n += width;
+    while (n >= 8) {
+      out.push_back(std::uint8_t(acc));
+      acc >>= 8;
+      n -= 8;
+    }
+  }
+  if (n > 0) out.push_back(std::uint8_t(acc));
+  return out;
+}
+
+// Valid LZW data without compression: every pixel as a root code, the width
+// following the decoder's table, and a clear when the table is full.
+TBytes PlainLZW(const std::vector<std::uint8_t>& pixels, int codeSize) {
+  const int clear = 1 << codeSize;
+  int width = codeSize + 1, nextFree = clear + 2;
+  bool first = true;
+  std::vector<std::pair<int, int>> codes{{clear, width}};
+  for (std::uint8_t p : pixels) {
+    codes.push_back({p, width});
+    if (!first) ++nextFree;
+    first = false;
+    if (nextFree >= (1 << width) && width < 12) ++width;
+    if (nextFree >= 4095) {
+      codes.push_back({clear, width});
+      width = codeSize + 1;
+      nextFree = clear + 2;
+      first = true;
+    }
+  }
+  codes.push_back({clear + 1, width});
+  return PackCodes(codes);
+}
+
+struct GifBuilder {
+  TBytes b;
+  explicit GifBuilder(const char* signature = "GIF89a") { b.insert(b.end(), signature, signature + 6); }
+  GifBuilder& word(int v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+    return *this;
+  }
+  GifBuilder& bytes(std::initializer_list<int> v) {
+    for (int x : v) b.push_back(std::uint8_t(x));
+    return *this;
+  }
+  GifBuilder& raw(const TBytes& v) {
+    b.insert(b.end(), v.begin(), v.end());
+    return *this;
+  }
+  // Screen with a global table of `entries` greys (0 = no table).
+  GifBuilder& screen(int w, int h, int entries = 4, int background = 0) {
+    word(w).word(h);
+    int bits = 0;
+    while (entries && (2 << bits) < entries) ++bits;
+    b.push_back(std::uint8_t(entries ? 0x80 | bits : 0));
+    bytes({background, 0});
+    for (int i = 0; i < (entries ? 2 << bits : 0); ++i) bytes({i * 60, i * 60, i * 60});
+    return *this;
+  }
+  GifBuilder& subBlocks(const TBytes& data) {
+    for (std::size_t i = 0; i < data.size(); i += 255) {
+      const std::size_t n = std::min<std::size_t>(255, data.size() - i);
+      b.push_back(std::uint8_t(n));
+      b.insert(b.end(), data.begin() + std::ptrdiff_t(i), data.begin() + std::ptrdiff_t(i + n));
+    }
+    b.push_back(0);
+    return *this;
+  }
+  GifBuilder& control(int disposal, int delay, int transparent = -1) {
+    bytes({0x21, 0xF9, 4, (disposal << 2) | (transparent >= 0 ? 1 : 0)});
+    word(delay);
+    return bytes({transparent >= 0 ? transparent : 0, 0});
+  }
+  GifBuilder& image(int left, int top, int w, int h, const TBytes& lzw, int codeSize = 2, int flags = 0,
+                    const TBytes& localTable = {}) {
+    b.push_back(0x2C);
+    word(left).word(top).word(w).word(h);
+    b.push_back(std::uint8_t(flags));
+    raw(localTable);
+    b.push_back(std::uint8_t(codeSize));
+    return subBlocks(lzw);
+  }
+  // A frame of pixels, coded plainly.
+  GifBuilder& frame(int left, int top, int w, int h, const std::vector<std::uint8_t>& pixels) {
+    return image(left, top, w, h, PlainLZW(pixels, 2));
+  }
+  GifBuilder& trailer() { return bytes({0x3B}); }
+};
+
+std::string LoadError(const TBytes& data) {
+  TGIFImage gif;
+  try {
+    gif.LoadFromStream(data);
+  } catch (const GIFException& e) {
+    EXPECT_TRUE(gif.Empty()) << "a failed load leaves the image empty";
+    return e.what();
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------- giflib
+
+struct GifLib {
+  void* handle = nullptr;
+  decltype(&DGifOpen) open = nullptr;
+  decltype(&DGifSlurp) slurp = nullptr;
+  decltype(&DGifCloseFile) close = nullptr;
+  GifLib() {
+    handle = dlopen("libgif.so.7", RTLD_NOW);
+    if (!handle) return;
+    open = reinterpret_cast<decltype(open)>(dlsym(handle, "DGifOpen"));
+    slurp = reinterpret_cast<decltype(slurp)>(dlsym(handle, "DGifSlurp"));
+    close = reinterpret_cast<decltype(close)>(dlsym(handle, "DGifCloseFile"));
+  }
+  bool ok() const { return open && slurp && close; }
+};
+
+struct MemoryReader {
+  const TBytes* data;
+  std::size_t pos = 0;
+};
+
+int ReadMemory(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* r = static_cast<MemoryReader*>(gif->UserData);
+  const std::size_t n = std::min<std::size_t>(std::size_t(length), r->data->size() - r->pos);
+  std::memcpy(buffer, r->data->data() + r->pos, n);
+  r->pos += n;
+  return int(n);
+}
+
+// ---------------------------------------------------------------- real files
+
+class GifFixture : public ::testing::TestWithParam<const char*> {};
+
+// Every frame's position, size, interlace flag, colour table and indices as
+// giflib reads them (DGifSlurp puts interlaced rows back in order too).
+TEST_P(GifFixture, FramesMatchGiflib) {
+  LUMENO_REQUIRE_FIXTURE(path, std::string("gif/") + GetParam());
+  static GifLib lib;
+  if (!lib.ok()) GTEST_SKIP() << "libgif.so.7 not installed";
+  const TBytes data = test::ReadFileBytes(path);
+
+  TGIFImage gif;
+  gif.LoadFromStream(data);
+
+  MemoryReader reader{&data};
+  int error = 0;
+  GifFileType* ref = lib.open(&reader, ReadMemory, &error);
+  ASSERT_NE(ref, nullptr);
+  ASSERT_EQ(lib.slurp(ref), GIF_OK);
+
+  EXPECT_EQ(gif.Width(), ref->SWidth);
+  EXPECT_EQ(gif.Height(), ref->SHeight);
+  EXPECT_EQ(gif.BackgroundColorIndex, ref->SBackGroundColor);
+  ASSERT_EQ(gif.GlobalColorMap.Count(), ref->SColorMap ? ref->SColorMap->ColorCount : 0);
+  for (int i = 0; i < gif.GlobalColorMap.Count(); ++i) {
+    const GifColorType c = ref->SColorMap->Colors[i];
+    EXPECT_EQ(gif.GlobalColorMap.Colors[std::size_t(i)], (TGIFColor{c.Red, c.Green, c.Blue}));
+  }
+  ASSERT_EQ(gif.ImageCount(), ref->ImageCount);
+  for (int f = 0; f < ref->ImageCount; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const SavedImage& s = ref->SavedImages[f];
+    const TGIFSubImage& ours = gif.Images(f);
+    EXPECT_EQ(ours.Left, s.ImageDesc.Left);
+    EXPECT_EQ(ours.Top, s.ImageDesc.Top);
+    ASSERT_EQ(ours.Width, s.ImageDesc.Width);
+    ASSERT_EQ(ours.Height, s.ImageDesc.Height);
+    EXPECT_EQ(ours.Interlaced, bool(s.ImageDesc.Interlace));
+    ASSERT_EQ(ours.ColorMap.Count(), s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap->ColorCount : 0);
+    const TBytes expected(s.RasterBits, s.RasterBits + std::size_t(ours.Width) * ours.Height);
+    EXPECT_EQ(ours.Data, expected);
+
+    GraphicsControlBlock gcb;
+    int haveGcb = 0;
+    for (int e = 0; e < s.ExtensionBlockCount; ++e)
+      if (s.ExtensionBlocks[e].Function == GRAPHICS_EXT_FUNC_CODE && s.ExtensionBlocks[e].ByteCount >= 4) {
+        const GifByteType* p = s.ExtensionBlocks[e].Bytes;
+        gcb.DisposalMode = (p[0] >> 2) & 7;
+        gcb.DelayTime = p[1] | (p[2] << 8);
+        gcb.TransparentColor = (p[0] & 1) ? p[3] : -1;
+        haveGcb = 1;
+      }
+    const TGIFGraphicControlExtension* gce = ours.GraphicControlExtension();
+    ASSERT_EQ(gce != nullptr, bool(haveGcb));
+    if (gce) {
+      EXPECT_EQ(gce->Disposal, gcb.DisposalMode);
+      EXPECT_EQ(gce->Delay, gcb.DelayTime);
+      EXPECT_EQ(gce->Transparent ? int(gce->TransparentColorIndex) : -1, gcb.TransparentColor);
+    }
+  }
+  lib.close(ref, &error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shared, GifFixture,
+    ::testing::Values("giflib-fire.gif", "giflib-porsche.gif", "giflib-treescap-interlaced.gif",
+                      "giflib-treescap.gif", "giflib-welcome2.gif", "giflib-x-trans.gif",
+                      "imagers-interlaced.gif", "imagers-mixed-disposal.gif", "pillow-dispose_bgnd.gif",
+                      "pillow-dispose_bgnd_transparency.gif", "pillow-dispose_none.gif",
+                      "pillow-dispose_prev.gif", "pillow-hopper.gif", "pillow-no_palette.gif",
+                      "pillow-transparent.gif", "pillow-transparent_dispose.gif",
+                      "wuffs-animated-red-blue.gif", "wuffs-frame-out-of-bounds.gif",
+                      "wuffs-hippopotamus.interlaced.gif", "wuffs-hippopotamus.regular.gif"),
+    [](const auto& info) {
+      std::string n = info.param;
+      for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST(GifRead, InterlacedTwinsGiveTheSameStillBitmap) {
+  const std::pair<const char*, const char*> twins[] = {
+      {"gif/giflib-treescap.gif", "gif/giflib-treescap-interlaced.gif"},
+      {"gif/wuffs-hippopotamus.regular.gif", "gif/wuffs-hippopotamus.interlaced.gif"}};
+  for (auto [regular, interlaced] : twins) {
+    LUMENO_REQUIRE_FIXTURE(a, regular);
+    LUMENO_REQUIRE_FIXTURE(b, interlaced);
+    TGIFImage ga, gb;
+    ga.LoadFromFile(a);
+    gb.LoadFromFile(b);
+    ASSERT_FALSE(gb.Images(0).Interlaced == ga.Images(0).Interlaced);
+    TBitmap ba, bb;
+    ga.AssignTo(ba);
+    gb.AssignTo(bb);
+    ASSERT_FALSE(ba.Empty());
+    for (int y = 0; y < ba.Height(); ++y)
+      for (int x = 0; x < ba.Width(); ++x)
+        ASSERT_EQ(ba.GetPixel(x, y), bb.GetPixel(x, y)) << regular << " at " << x << "," << y;
+  }
+}
+
+TEST(GifRead, ExtensionsOfRealFiles) {
+  LUMENO_REQUIRE_FIXTURE(welcome, "gif/giflib-welcome2.gif");
+  TGIFImage gif;
+  gif.LoadFromFile(welcome);
+  const TGIFAppExtNSLoop* loop = nullptr;
+  for (const auto& e : gif.Images(0).Extensions)
+    if (e->Kind() == TGIFExtensionKind::Loop) loop = static_cast<const TGIFAppExtNSLoop*>(e.get());
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->Loops, 1000);
+
+  LUMENO_REQUIRE_FIXTURE(hopper, "gif/pillow-hopper.gif");
+  gif.LoadFromFile(hopper);
+  bool comment = false;
+  for (const auto& list : {&gif.Images(0).Extensions, &gif.TrailingExtensions})
+    for (const auto& e : *list)
+      if (e->Kind() == TGIFExtensionKind::Comment)
+        comment = !static_cast<const TGIFCommentExtension*>(e.get())->Text.empty();
+  EXPECT_TRUE(comment);
+}
+
+// The first frame's RGB pixels against ImageMagick's rendering of it.
+TEST(GifRead, StillBitmapMatchesImageMagick) {
+  LUMENO_REQUIRE_FIXTURE(path, "gif/giflib-porsche.gif");
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick absent";
+  test::TempDir dir;
+  const std::string rgb = dir.file("out.rgb");
+  ASSERT_EQ(std::system(("convert '" + path + "[0]' rgb:'" + rgb + "'").c_str()), 0);
+  const TBytes expected = test::ReadFileBytes(rgb);
+  TGIFImage gif;
+  gif.LoadFromFile(path);
+  const TBitmap& bmp = gif.Bitmap();
+  ASSERT_EQ(expected.size(), std::size_t(bmp.Width()) * bmp.Height() * 3);
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x) {
+      const std::size_t o = (std::size_t(y) * bmp.Width() + x) * 3;
+      ASSERT_EQ(bmp.GetPixel(x, y), RGB(expected[o], expected[o + 1], expected[o + 2])) << x << "," << y;
+    }
+}
+
+// ---------------------------------------------------------------- hand-built streams
+
+TEST(GifRead, FourBytePrefixIsAccepted) {
+  GifBuilder g;
+  g.screen(2, 1).frame(0, 0, 2, 1, {1, 3}).trailer();
+  TBytes prefixed{'J', 'U', 'N', 'K'};
+  prefixed.insert(prefixed.end(), g.b.begin(), g.b.end());
+  TGIFImage gif;
+  gif.LoadFromStream(prefixed);
+  ASSERT_EQ(gif.ImageCount(), 1);
+  EXPECT_EQ(gif.Images(0).Data, (TBytes{1, 3}));
+  EXPECT_EQ(gif.Bitmap().GetPixel(1, 0), RGB(180, 180, 180));
+  // The signature is compared without regard to case.
+  TBytes lower = g.b;
+  lower[0] = 'g';
+  lower[2] = 'f';
+  EXPECT_EQ(LoadError(lower), "");
+}
+
+TEST(GifRead, SmallFrameIsDrawnIntoTheScreenWithTheBackground) {
+  GifBuilder g;
+  g.screen(4, 3, 4, /*background*/ 2).frame(1, 1, 2, 1, {1, 3}).trailer();
+  TGIFImage gif;
+  gif.LoadFromStream(g.b);
+  const TBitmap& bmp = gif.Bitmap();
+  ASSERT_EQ(bmp.Width(), 4);
+  ASSERT_EQ(bmp.Height(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      int expected = 2;
+      if (y == 1 && x == 1) expected = 1;
+      if (y == 1 && x == 2) expected = 3;
+      EXPECT_EQ(bmp.GetIndex(x, y), expected) << x << "," << y;
+    }
+  // The cache is the same object until the image changes.
+  EXPECT_EQ(&gif.Bitmap(), &bmp);
+  EXPECT_EQ(gif.AsBitmap(), &bmp);
+}
+
+TEST(GifRead, LocalTableAndInterlacedFrame) {
+  // 1 x 10, interlaced: stored rows 0, 8, 4, 2, 6, 1, 3, 5, 7, 9.
+  const std::vector<std::uint8_t> stored{0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  TBytes local;
+  for (int i = 0; i < 16; ++i) local.insert(local.end(), {std::uint8_t(i * 16), 0, std::uint8_t(255 - i)});
+  GifBuilder g;
+  g.screen(1, 10, 0).image(0, 0, 1, 10, PlainLZW(stored, 4), 4, 0x80 | 0x40 | 3, local).trailer();
+  TGIFImage gif;
+  gif.LoadFromStream(g.b);
+  ASSERT_EQ(gif.Images(0).Data, (TBytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(gif.Bitmap().GetPixel(0, 5), RGB(80, 0, 250));
+}
+
+TEST(GifRead, EveryExtensionKindIsKept) {
+  GifBuilder g;
+  g.screen(1, 1);
+  g.bytes({0x21, 0xFF, 11}).raw({'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}).bytes({3, 1, 5, 0, 0});
+  g.bytes({0x21, 0xFF, 11}).raw({'X', 'M', 'P', ' ', 'D', 'a', 't', 'a', 'X', 'M', 'P'}).bytes({2, 7, 8, 1, 9, 0});
+  // 10-byte identifier block accepted; a 14-byte one has its excess skipped.
+  g.bytes({0x21, 0xFF, 10}).raw({'S', 'H', 'O', 'R', 'T', 'I', 'D', '!', 'a', 'b'}).bytes({0});
+  g.bytes({0x21, 0xFF, 14}).raw({'L', 'O', 'N', 'G', 'I', 'D', '!', '!', 'x', 'y', 'z', 1, 2, 3}).bytes({1, 42, 0});
+  g.bytes({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0});
+  g.bytes({0x21, 0x01, 12, 1, 0, 2, 0, 3, 0, 4, 0, 5, 6, 7, 8, 2, 'h', 'i', 0});
+  g.control(2, 7, 3);
+  g.frame(0, 0, 1, 1, {0});
+  g.bytes({0x21, 0xFE, 1, 'z', 0});
+  g.trailer();
+  TGIFImage gif;
+  gif.LoadFromStream(g.b);
+  const auto& ext = gif.Images(0).Extensions;
+  ASSERT_EQ(ext.size(), 7u);
+  EXPECT_EQ(static_cast<const TGIFAppExtNSLoop&>(*ext[0]).Loops, 5);
+  const auto& xmp = static_cast<const TGIFApplicationExtension&>(*ext[1]);
+  EXPECT_EQ(xmp.Identifier, "XMP Data");
+  EXPECT_EQ(xmp.Authentication, "XMP");
+  EXPECT_EQ(xmp.Blocks, (std::vector<TBytes>{{7, 8}, {9}}));
+  EXPECT_EQ(static_cast<const TGIFApplicationExtension&>(*ext[2]).Authentication, "ab");
+  const auto& longId = static_cast<const TGIFApplicationExtension&>(*ext[3]);
+  EXPECT_EQ(longId.Identifier + longId.Authentication, "LONGID!!xyz");
+  EXPECT_EQ(longId.Blocks, (std::vector<TBytes>{{42}}));
+  EXPECT_EQ(static_cast<const TGIFCommentExtension&>(*ext[4]).Text, "abcde");
+  const auto& text = static_cast<const TGIFTextExtension&>(*ext[5]);
+  EXPECT_EQ(text.GridLeft + text.GridTop * 10 + text.GridWidth * 100 + text.GridHeight * 1000, 4321);
+  EXPECT_EQ(text.CellWidth * 1000 + text.CellHeight * 100 + text.ForegroundColorIndex * 10 +
+                text.BackgroundColorIndex,
+            5678);
+  EXPECT_EQ(text.Text, "hi");
+  const auto* gce = gif.Images(0).GraphicControlExtension();
+  ASSERT_NE(gce, nullptr);
+  EXPECT_EQ(gce->Disposal, 2);
+  EXPECT_EQ(gce->Delay, 7);
+  EXPECT_TRUE(gce->Transparent);
+  EXPECT_EQ(gce->TransparentColorIndex, 3);
+  ASSERT_EQ(gif.TrailingExtensions.size(), 1u);
+  EXPECT_EQ(gif.LoadedVersion(), TGIFVersion::gv89a);
+}
+
+TEST(GifRead, ProgressReportsLoading) {
+  GifBuilder g;
+  g.screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
+  TGIFImage gif;
+  std::vector<std::pair<std::string, int>> seen;
+  gif.OnProgress = [&](const std::string& text, int percent) { seen.push_back({text, percent}); };
+  gif.LoadFromStream(g.b);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), (std::pair<std::string, int>{"Loading...", 0}));
+  EXPECT_EQ(seen.back(), (std::pair<std::string, int>{"Loading...", 100}));
+  seen.clear();
+  gif.Bitmap();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), (std::pair<std::string, int>{"Rendering...", 100}));
+}
+
+TEST(GifRead, NothingButExtensions) {
+  // With a trailer: a valid, empty image that renders no bitmap.
+  GifBuilder g;
+  g.screen(4, 4);
+  for (int i = 0; i < 3; ++i) g.bytes({0x21, 0xFE, 1, 'x', 0});
+  TBytes noTrailer = g.b;
+  g.trailer();
+  TGIFImage gif;
+  gif.LoadFromStream(g.b);
+  EXPECT_EQ(gif.ImageCount(), 0);
+  EXPECT_TRUE(gif.Empty());
+  EXPECT_EQ(gif.AsBitmap(), nullptr);
+  TBitmap out(3, 3);
+  gif.AssignTo(out);
+  EXPECT_TRUE(out.Empty());
+  // Without one the stream simply ends.
+  EXPECT_EQ(LoadError(noTrailer), "Premature end of data");
+}
+
+struct ErrorCase {
+  const char* name;
+  TBytes data;
+  const char* message;
+};
+
+std::vector<ErrorCase> ErrorCases() {
+  std::vector<ErrorCase> cases;
+  auto add = [&](const char* name, const GifBuilder& g, const char* message) {
+    cases.push_back({name, g.b, message});
+  };
+  {
+    GifBuilder g("GIX89a");
+    g.screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
+    add("signature", g, "Invalid GIF signature");
+  }
+  {
+    // A prefix of 5 bytes is one too many.
+    GifBuilder g("12345G");
+    g.bytes({'I', 'F', '8', '9', 'a'}).screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
+    add("five byte prefix", g, "Invalid GIF signature");
+  }
+  {
+    GifBuilder g;
+    g.screen(1, 1).bytes({0x2B}).trailer();
+    add("block type", g, "Unknown GIF block type");
+  }
+  {
+    GifBuilder g;
+    g.screen(1, 1).bytes({0x21, 0x02, 1, 0, 0}).trailer();
+    add("extension label", g, "Unknown extension type");
+  }
+  {
+    GifBuilder g;
+    g.screen(1, 1).bytes({0x21, 0xFF, 9, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', 0}).trailer();
+    add("application block size", g, "Unsupported Application Extension block size");
+  }
+  {
+    // Code size 12: the clear code would be 4096, past the table.
+    GifBuilder g;
+    g.screen(1, 1).image(0, 0, 1, 1, {0, 0, 0}, 12).trailer();
+    add("clear code", g, "ClearCode too large");
+  }
+  {
+    // After the clear the next free code is 6: code 7 is past the table.
+    GifBuilder g;
+    g.screen(2, 1).image(0, 0, 2, 1, PackCodes({{4, 3}, {1, 3}, {7, 3}, {5, 3}})).trailer();
+    add("code past table", g, "Code too large");
+  }
+  {
+    // The first code after a clear names the entry it would itself define.
+    GifBuilder g;
+    g.screen(2, 1).image(0, 0, 2, 1, PackCodes({{4, 3}, {6, 3}, {5, 3}})).trailer();
+    add("circular entry", g, "Circular decoder table entry");
+  }
+  {
+    // Data blocks end (properly terminated) before the 4 pixels are decoded.
+    GifBuilder g;
+    g.screen(4, 1).image(0, 0, 4, 1, PackCodes({{4, 3}, {1, 3}})).trailer();
+    add("bit buffer under-run", g, "Decoder bit buffer under-run");
+  }
+  {
+    // Pixel codes keep coming after the frame's one pixel.
+    GifBuilder g;
+    g.screen(1, 1).image(0, 0, 1, 1, PackCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}})).trailer();
+    add("start index", g, "StartIndex too large");
+  }
+  {
+    // The global table announces 256 entries; the file holds 10 bytes of it.
+    GifBuilder g;
+    g.word(1).word(1).bytes({0x87, 0, 0});
+    for (int i = 0; i < 10; ++i) g.bytes({i});
+    add("global table longer than the file", g, "Premature end of data");
+  }
+  {
+    GifBuilder g;
+    g.screen(1, 1).image(0, 0, 1, 1, {}, 2, 0x87);
+    add("local table longer than the file", g, "Premature end of data");
+  }
+  {
+    GifBuilder g;
+    g.screen(8, 8).bytes({0x2C}).word(0).word(0).word(8).word(8).bytes({0, 2, 10, 1, 2, 3});
+    add("data ends inside a sub-block", g, "Premature end of data");
+  }
+  {
+    // 65535 x 65535 frame with 4 bytes of data: refused before allocation.
+    GifBuilder g;
+    g.screen(65535, 65535).image(0, 0, 65535, 65535, PackCodes({{4, 3}, {0, 3}, {5, 3}})).trailer();
+    add("huge frame", g, "Premature end of data");
+  }
+  {
+    GifBuilder g;
+    g.screen(1, 1).frame(0, 0, 1, 1, {0});
+    add("no trailer", g, "Premature end of data");
+  }
+  {
+    // A screen no frame or data can justify.
+    GifBuilder g;
+    g.screen(65535, 65535).frame(60000, 60000, 1, 1, {0}).trailer();
+    add("huge logical screen", g, "Logical screen too large for the file");
+  }
+  cases.push_back({"empty stream", {}, "Invalid GIF signature"});
+  return cases;
+}
+
+TEST(GifRead, EachMalformedStreamGivesItsMessage) {
+  for (const ErrorCase& c : ErrorCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadError(c.data), c.message);
+  }
+}
+
+TEST(GifRead, CodeSizesAtTheEdges) {
+  // Code sizes 1 and 11 decode; 0 does not.
+  for (int codeSize : {1, 2, 8, 11}) {
+    GifBuilder g;
+    g.screen(3, 1).image(0, 0, 3, 1, PlainLZW({1, 0, 1}, codeSize), codeSize).trailer();
+    TGIFImage gif;
+    ASSERT_NO_THROW(gif.LoadFromStream(g.b)) << codeSize;
+    EXPECT_EQ(gif.Images(0).Data, (TBytes{1, 0, 1})) << codeSize;
+  }
+  GifBuilder g;
+  g.screen(1, 1).image(0, 0, 1, 1, {0x01}, 0).trailer();
+  EXPECT_EQ(LoadError(g.b), "ClearCode too large");
+}
+
+TEST(GifRead, LZWTableGrowsAndWrapsAsTheStandardSays) {
+  // Repeated pixel runs make the decoder define long strings, cross every
+  // width from 3 to 12 bits and meet a full table; the result must equal the
+  // pixels PlainLZW would give. Built here with the code values a real
+  // encoder emits for a constant image: 0, then codes 6, 7, 8, ... (KwKwK).
+  const int codeSize = 2;
+  std::vector<std::pair<int, int>> codes{{4, 3}, {0, 3}};
+  std::size_t pixels = 1;
+  int next = 6, width = 3;
+  while (next < 4096) {
+    codes.push_back({next, width});
+    pixels += std::size_t(next - 6 + 2);
+    ++next;
+    if (next == (1 << width) && width < 12) ++width;
+  }
+  // Table full: codes stay 12 bits and nothing more is added.
+  codes.push_back({4095, 12});
+  pixels += 4095 - 6 + 2;
+  codes.push_back({5, 12});
+  const TBytes lzw = PackCodes(codes);
+  std::vector<std::uint8_t> out(pixels, 7);
+  ASSERT_EQ(DecodeGIFLZW(lzw.data(), lzw.size(), codeSize, out.data(), out.size()), TLZWDecodeResult::Ok);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0), std::ptrdiff_t(pixels));
+  EXPECT_LE(pixels, MaxLZWPixels(lzw.size()));
+}
+
+TEST(GifRead, EarlyEndCodeLeavesTheRestZero) {
+  GifBuilder g;
+  g.screen(4, 1).image(0, 0, 4, 1, PackCodes({{4, 3}, {3, 3}, {5, 3}})).trailer();
+  TGIFImage gif;
+  gif.LoadFromStream(g.b);
+  EXPECT_EQ(gif.Images(0).Data, (TBytes{3, 0, 0, 0}));
+}
+
+TEST(GifRead, FramesOutsideTheScreenAreClipped) {
+  LUMENO_REQUIRE_FIXTURE(path, "gif/wuffs-frame-out-of-bounds.gif");
+  TGIFImage gif;
+  gif.LoadFromFile(path);
+  EXPECT_EQ(gif.ImageCount(), 4);
+  const TBitmap& bmp = gif.Bitmap();
+  EXPECT_EQ(bmp.Width(), gif.Width());
+  EXPECT_EQ(bmp.Height(), gif.Height());
+  // Frame 0 is 3 x 1 at (1, 0): its first pixel lands at (1, 0), the rest is cut.
+  const TGIFSubImage& f = gif.Images(0);
+  EXPECT_EQ(bmp.GetIndex(1, 0), f.Data[0]);
+}
+
+// Every prefix of every good fixture either loads or fails with a GIFException.
+TEST(GifRead, TruncationSweepFailsCleanly) {
+  LUMENO_REQUIRE_FIXTURE(dir, "gif");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const TBytes data = test::ReadFileBytes(entry.path().string());
+    const std::size_t step = std::max<std::size_t>(1, data.size() / 97);
+    for (std::size_t n = 0; n < data.size(); n += step) {
+      TBytes cut(data.begin(), data.begin() + std::ptrdiff_t(n));
+      TGIFImage gif;
+      try {
+        gif.LoadFromStream(cut);
+        gif.Bitmap();
+      } catch (const GIFException&) {
+      }
+      TAnimGIFImage anim;
+      try {
+        anim.LoadFromStream(cut);
+      } catch (const EInvalidGraphicOperation&) {
+      }
+    }
+  }
+  LUMENO_REQUIRE_FIXTURE(truncated, "gif/wuffs-hippopotamus.interlaced.truncated.gif");
+  EXPECT_EQ(LoadError(test::ReadFileBytes(truncated)), "Premature end of data");
+}
+
+// Inputs kept from fuzzing must be refused cleanly by both readers; the
+// seed corpus must load in both.
+TEST(GifRead, CrashersAreRefusedAndCorpusLoads) {
+  for (const bool bad : {true, false}) {
+    const std::string dir = test::TestDataPath(bad ? "gif/bad" : "gif/corpus");
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() != ".gif") continue;
+      ++files;
+      SCOPED_TRACE(entry.path().filename().string());
+      const TBytes data = test::ReadFileBytes(entry.path().string());
+      TGIFImage gif;
+      TAnimGIFImage anim;
+      if (bad) {
+        EXPECT_THROW(gif.LoadFromStream(data), GIFException);
+        EXPECT_THROW(anim.LoadFromStream(data), EInvalidGraphicOperation);
+      } else {
+        EXPECT_NO_THROW(gif.LoadFromStream(data));
+        EXPECT_FALSE(gif.Bitmap().Empty());
+        EXPECT_NO_THROW(anim.LoadFromStream(data));
+        EXPECT_EQ(anim.Count(), gif.ImageCount());
+      }
+    }
+    EXPECT_GT(files, 0) << dir;
+  }
+}
+
+TEST(GifRead, RegisteredFormatsPreferTheAnimationReader) {
+  RegisterGIFFormats();
+  const TPicture::FileFormat* lower = TPicture::FindFileFormat("gif");
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(lower->description, "CompuServe GIF Image");
+  EXPECT_EQ(lower->factory()->ClassName(), "TAnimGIFImage");
+  bool codec = false;
+  for (const auto& f : TPicture::FileFormats())
+    if (f.extension == "GIF" && f.description == "GIF Image") codec = f.factory()->ClassName() == "TGIFImage";
+  EXPECT_TRUE(codec);
+}
+
+}  // namespace
+}  // namespace lumeno
