@@ -1,5 +1,6 @@
 #include "controls/placementstore.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -63,7 +64,37 @@ QRect onScreen(QRect r) {
   return r;
 }
 
+class PlacementWatcher : public QObject {
+ public:
+  PlacementWatcher(QWidget* window, std::string section)
+      : QObject(window), window_(window), section_(std::move(section)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_) {
+      // The first show event comes before the window is mapped, so the
+      // stored place is taken without a visible jump.
+      if (event->type() == QEvent::Show && !restored_) {
+        restored_ = true;
+        TPlacementStore(window_, section_).Restore();
+      } else if (event->type() == QEvent::Close) {
+        TPlacementStore(window_, section_).Save();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::string section_;
+  bool restored_ = false;
+};
+
 }  // namespace
+
+void TPlacementStore::Attach(QWidget* window, const std::string& section) {
+  if (!window || section.empty()) return;
+  window->installEventFilter(new PlacementWatcher(window, section));
+}
 
 std::string FormatRectValue(const TRect& r) {
   char buf[64];

@@ -24,6 +24,11 @@ class TPlacementStore {
   // Stores the current placement; call as the window closes.
   void Save();
 
+  // Does both by itself: Restore() as the window is first shown, Save() each
+  // time it is closed, watching the window's events (the watcher is a child
+  // of the window and goes with it).
+  static void Attach(QWidget* window, const std::string& section);
+
   // "Software\lumeno\<section>".
   std::string KeyPath() const;
 

@@ -180,6 +180,42 @@ TEST(PlacementStore, RectangleOffEveryScreenComesBackToThePrimaryOne) {
   EXPECT_TRUE(area.contains(big.geometry()));
 }
 
+// Attached, the store needs no calls: first show restores, close saves.
+TEST(PlacementStore, AttachedStoreRestoresOnFirstShowAndSavesOnClose) {
+  test::ScopedXdgHome home;
+  const QRect area = primaryArea();
+  const QRect first(area.left() + 20, area.top() + 20, 250, 150);
+  const QRect moved(area.left() + 60, area.top() + 70, 280, 190);
+  {
+    QWidget w;
+    TPlacementStore::Attach(&w, "Tmainfrm");
+    w.setGeometry(first);
+    w.show();
+    EXPECT_EQ(w.geometry(), first);  // nothing stored: nothing changes
+    w.setGeometry(moved);
+    w.close();
+  }
+  EXPECT_EQ(readStored("Tmainfrm").norm,
+            FormatRectValue(Rect(moved.left(), moved.top(), moved.left() + 280, moved.top() + 190)));
+  {
+    QWidget w;
+    TPlacementStore::Attach(&w, "Tmainfrm");
+    w.setGeometry(first);
+    w.show();
+    EXPECT_EQ(w.geometry(), moved);
+    w.hide();
+    w.setGeometry(first);  // a later show is not a first show
+    w.show();
+    EXPECT_EQ(w.geometry(), first);
+    w.showMaximized();
+    w.close();
+  }
+  QWidget w;
+  TPlacementStore::Attach(&w, "Tmainfrm");
+  w.show();
+  EXPECT_TRUE(w.isMaximized());
+}
+
 TEST(PlacementStore, NothingStoredOrUnusableChangesNothing) {
   test::ScopedXdgHome home;
   const QRect start(5, 6, 123, 45);
