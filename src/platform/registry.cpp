@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -375,7 +377,11 @@ std::string TRegistry::StoreFolder() {
   } else {
     // The XDG rules say a relative XDG_CONFIG_HOME is to be ignored.
     const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.config";
+    if (!home || !*home) {
+      const struct passwd* pw = ::getpwuid(::getuid());
+      home = pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/tmp";
+    }
+    base = std::string(home) + "/.config";
   }
   return base + "/lumeno";
 }

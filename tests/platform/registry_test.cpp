@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,19 @@ TEST(Registry, StoreFilesFollowXdgConfigHome) {
   EXPECT_EQ(TRegistry::StoreFolder(), folder);
   EXPECT_EQ(TRegistry::StoreFile(TRootKey::CurrentUser), folder + "/user.reg");
   EXPECT_EQ(TRegistry::StoreFile(TRootKey::ClassesRoot), folder + "/classes.reg");
+}
+
+TEST(Registry, StoreFolderFallsBackToHomeConfig) {
+  ScopedXdgHome home;  // restores XDG_CONFIG_HOME afterwards
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", "/home/someone", 1);
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(TRegistry::StoreFolder(), "/home/someone/.config/lumeno");
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);  // ignored, as the XDG rules say
+  EXPECT_EQ(TRegistry::StoreFolder(), "/home/someone/.config/lumeno");
+  setenv("XDG_CONFIG_HOME", "", 1);
+  EXPECT_EQ(TRegistry::StoreFolder(), "/home/someone/.config/lumeno");
+  setenv("HOME", oldHome.c_str(), 1);
 }
 
 // Values written by one instance are seen by the next one, and survive a load
