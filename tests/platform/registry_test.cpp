@@ -312,6 +312,32 @@ TEST(Registry, FilesThatAreNoStoreAtAllReadAsEmpty) {
   }
 }
 
+// Every cut of a good file loads; a value whose line is complete is read whole.
+TEST(Registry, TruncatedStoreFilesLoad) {
+  ScopedXdgHome home;
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettings, true));
+    reg.WriteString("filename", "/pics/a \"quoted\" \\ name.jpg");
+    reg.WriteInteger("zoom", 0x7fffffff);
+    reg.WriteString("", "default");
+  }
+  const std::string file = TRegistry::StoreFile(TRootKey::CurrentUser);
+  const std::string full = readText(file);
+  for (std::size_t cut = 0; cut < full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string part = full.substr(0, cut);
+    writeText(file, part);
+    TRegistry reg;
+    if (!reg.OpenKey(kSettings, false)) continue;
+    const bool hasZoomLine = part.find("\"zoom\"=dword:7fffffff\n") != std::string::npos;
+    if (hasZoomLine) EXPECT_EQ(reg.ReadInteger("zoom"), 0x7fffffff);
+    const bool hasNameLine = part.find("name.jpg\"") != std::string::npos;  // closing quote reached
+    EXPECT_EQ(reg.ValueExists("filename"), hasNameLine);
+    if (hasNameLine) EXPECT_EQ(reg.ReadString("filename"), "/pics/a \"quoted\" \\ name.jpg");
+  }
+}
+
 TEST(Registry, WritesAtomicallyAndLeavesNoTemporaryFiles) {
   ScopedXdgHome home;
   const std::string folder = TRegistry::StoreFolder();
