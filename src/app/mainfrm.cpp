@@ -1,0 +1,1096 @@
+#include "app/mainfrm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
+
+#include "app/aboutbox.h"
+#include "app/attributepanel.h"
+#include "app/browserhooks.h"
+#include "app/glyphs.h"
+#include "app/settings.h"
+#include "app/sizepanel.h"
+#include "app/splitter.h"
+#include "app/zoomlayout.h"
+#include "controls/messages.h"
+#include "controls/placementstore.h"
+#include "formats/pcx/pcx.h"
+#include "platform/bitmap.h"
+#include "platform/fileattr.h"
+#include "platform/gui/filetype.h"
+
+namespace lumeno {
+
+Tmainfrm* mainfrm = nullptr;
+
+namespace {
+
+const char* const kPendingProperty = "lumenoPending";
+
+QString hintOf(const char* hint) { return QString::fromUtf8(hint); }
+
+void registerFormatsOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterPCXFormat();
+}
+
+}  // namespace
+
+// ---- TStatusPanels
+
+TStatusPanels::TStatusPanels(const std::vector<int>& widths, QWidget* parent)
+    : QWidget(parent), widths_(widths) {
+  for (std::size_t i = 0; i < widths_.size(); ++i) {
+    auto* label = new QLabel(this);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setIndent(2);
+    label->setObjectName(QStringLiteral("Panel%1").arg(i));
+    labels_.push_back(label);
+  }
+}
+
+QSize TStatusPanels::sizeHint() const {
+  int total = 0;
+  for (int w : widths_) total += w;
+  return {total, labels_.empty() ? 18 : labels_.front()->sizeHint().height()};
+}
+
+QSize TStatusPanels::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void TStatusPanels::resizeEvent(QResizeEvent*) {
+  int x = 0;
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    labels_[i]->setGeometry(x, 0, widths_[i] - 2, height());
+    x += widths_[i];
+  }
+}
+
+// ---- Tmainfrm
+
+void Tmainfrm::MarkPending(QObject* command, bool pending) {
+  command->setProperty(kPendingProperty, pending);
+  if (auto* action = qobject_cast<QAction*>(command)) {
+    if (pending) action->setEnabled(false);
+  } else if (auto* widget = qobject_cast<QWidget*>(command)) {
+    if (pending) widget->setEnabled(false);
+  }
+}
+
+bool Tmainfrm::IsPending(const QObject* command) { return command->property(kPendingProperty).toBool(); }
+
+void Tmainfrm::enableCommand(QObject* command, bool enabled) {
+  const bool on = enabled && !IsPending(command);
+  if (auto* action = qobject_cast<QAction*>(command)) action->setEnabled(on);
+  else if (auto* widget = qobject_cast<QWidget*>(command)) widget->setEnabled(on);
+}
+
+Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
+  mainfrm = this;
+  setObjectName("mainfrm");
+  setWindowTitle("Lumeno 2.00");
+  resize(800, 568);
+  registerFormatsOnce();
+  buildActions();
+  buildMenus();
+  buildToolbar();
+  buildFileWindow();
+  buildImageArea();
+  buildInfoWindow();
+  buildStatusBar();
+  FormCreate();
+  placement_ = std::make_unique<TPlacementStore>(this, "Tmainfrm");
+  placement_->Restore();
+}
+
+Tmainfrm::~Tmainfrm() {
+  if (mainfrm == this) mainfrm = nullptr;
+}
+
+void Tmainfrm::buildActions() {
+  auto make = [this](const char* name, const char* caption, const QKeySequence& key, const char* hint,
+                     void (Tmainfrm::*slot)()) {
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(name);
+    if (!key.isEmpty()) action->setShortcut(key);
+    if (hint && *hint) action->setStatusTip(hintOf(hint));
+    if (slot) connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  Open1 = make("Open1", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), "", &Tmainfrm::Open1Click);
+  Print1 = make("Print1", "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P), "", &Tmainfrm::Print1Click);
+  PrintSetup1 = make("PrintSetup1", "Pr&int Setup...", {}, "", &Tmainfrm::PrintSetup1Click);
+  Copy1 = make("Copy1", "&Copy...", QKeySequence(Qt::Key_F8), "", &Tmainfrm::Copy1Click);
+  Move1 = make("Move1", "&Move...", QKeySequence(Qt::Key_F7), "Move Image", &Tmainfrm::Move1Click);
+  Delete1 = make("Delete1", "&Delete...", QKeySequence(Qt::CTRL | Qt::Key_Delete), "Permanently Delete Image",
+                 &Tmainfrm::Delete1Click);
+  Rename1 = make("Rename1", "&Rename...", {}, "Rename Image", &Tmainfrm::Rename1Click);
+  Properties1 = make("Properties1", "Prop&erties", QKeySequence(Qt::ALT | Qt::Key_Return), "Image properties",
+                     &Tmainfrm::Properties1Click);
+  Execute1 = make("Execute1", "E&xecute", QKeySequence(Qt::Key_Return),
+                  "Open Image using the default windows program", &Tmainfrm::Execute1Click);
+  Exit1 = make("Exit1", "&Exit", QKeySequence(Qt::ALT | Qt::Key_F4), "", &Tmainfrm::Exit1Click);
+
+  // One handler serves every quick-convert sender; the tag is the format.
+  auto quick = [&](const char* name, const char* caption, int tag, const char* hint) {
+    QAction* a = make(name, caption, {}, hint, &Tmainfrm::Tiff1Click);
+    a->setData(tag);
+    return a;
+  };
+  Bitmap1 = quick("Bitmap1", "Bitmap", 0, "Convert this image into a Bitmap Image");
+  GIF1 = quick("GIF1", "GIF", 2, "Convert this image into a GIF Image");
+  JPEG1 = quick("JPEG1", "JPEG", 1, "Convert this image into a JPEG Image");
+  Tiff1 = quick("Tiff1", "Tiff", 3, "Convert this image into a Tiff Image");
+  CopyImage1 = make("CopyImage1", "&Copy Image", QKeySequence(Qt::CTRL | Qt::Key_C), "", &Tmainfrm::CopyImage1Click);
+  EditImage1 = make("EditImage1", "&Edit Image", {}, "", &Tmainfrm::EditImage1Click);
+  ReloadImage1 = make("ReloadImage1", "R&eload Image", QKeySequence(Qt::Key_F5), "", &Tmainfrm::ImageButton2Click);
+  AddtoRecentDocuments1 =
+      make("AddtoRecentDocuments1", "&Add to Recent Documents", {}, "", &Tmainfrm::AddtoRecentDocuments1Click);
+  SetasWallpaper1 = make("SetasWallpaper1", "&Set as Wallpaper", {}, "", &Tmainfrm::SetasWallpaper1Click);
+
+  Toolbar1 = make("Toolbar1", "Tool&bar", {}, "", &Tmainfrm::Toolbar1Click);
+  FileWindow1 = make("FileWindow1", "File &Window", {}, "", &Tmainfrm::FileWindow1Click);
+  InfoWindow1 = make("InfoWindow1", "&Info Window", {}, "", &Tmainfrm::InfoWindow1Click);
+  Fullscreen1 = make("Fullscreen1", "&Full screen...", QKeySequence(Qt::CTRL | Qt::Key_F), "",
+                     &Tmainfrm::Fullscreen1Click);
+  ClearScreen1 = make("ClearScreen1", "&Clear Screen", QKeySequence(Qt::Key_Escape), "", &Tmainfrm::ImageButton3Click);
+  Options1 = make("Options1", "&Options...", {}, "", &Tmainfrm::Options1Click);
+
+  BatchConversion1 = make("BatchConversion1", "&Batch Conversion...", {}, "", &Tmainfrm::BatchConversion1Click);
+  HexViewer1 = make("HexViewer1", "He&x Viewer...", {}, "", &Tmainfrm::HexViewer1Click);
+  Loupe1 = make("Loupe1", "&Loupe...", {}, "", &Tmainfrm::Loupe1Click);
+  ScreenCapture1 = make("ScreenCapture1", "&Screen Capture...", {}, "", &Tmainfrm::ScreenCapture1Click);
+  SlideShow1 = make("SlideShow1", "&Slide Show...", {}, "", &Tmainfrm::SlideShow1Click);
+
+  AddtoFavourites1 = make("AddtoFavourites1", "Add to Favourites...", {}, "", &Tmainfrm::AddtoFavourites1Click);
+  OrganizeFavourites1 =
+      make("OrganizeFavourites1", "Organize Favourites...", {}, "", &Tmainfrm::OrganizeFavourites1Click);
+
+  About1 = make("About1", "&About...", {}, "", &Tmainfrm::About1Click);
+  CorvantaWebSite1 = make("CorvantaWebSite1", "&Corvanta Web Site", {}, "", &Tmainfrm::CorvantaWebSite1Click);
+  Tipoftheday1 = make("Tipoftheday1", "T&ip of the day...", {}, "", &Tmainfrm::Tipoftheday1Click);
+  Contents1 = make("Contents1", "&Contents", QKeySequence(Qt::Key_F1), "", &Tmainfrm::Contents1Click);
+
+  // Context-menu twins.
+  Open2 = make("Open2", "&Open...", {}, "", &Tmainfrm::Open1Click);
+  Print2 = make("Print2", "&Print...", {}, "", &Tmainfrm::Print1Click);
+  ReloadImage2 = make("ReloadImage2", "R&eload Image", {}, "", &Tmainfrm::ImageButton2Click);
+  ClearScreen2 = make("ClearScreen2", "&Clear Screen", {}, "", &Tmainfrm::ImageButton3Click);
+  Fullscreen2 = make("Fullscreen2", "&Full screen...", {}, "", &Tmainfrm::Fullscreen1Click);
+  Bitmap2 = quick("Bitmap2", "Bitmap", 0, "");
+  GIF2 = quick("GIF2", "GIF", 2, "");
+  JPEG2 = quick("JPEG2", "JPEG", 1, "");
+  Tiff2 = quick("Tiff2", "Tiff", 3, "");
+  SetasWallpaper2 = make("SetasWallpaper2", "&Set as Wallpaper", {}, "", &Tmainfrm::SetasWallpaper1Click);
+  Options2 = make("Options2", "&Options...", {}, "", &Tmainfrm::Options1Click);
+  Toolbar2 = make("Toolbar2", "Tool&bar", {}, "", &Tmainfrm::Toolbar1Click);
+  FileWindow2 = make("FileWindow2", "File &Window", {}, "", &Tmainfrm::FileWindow1Click);
+  InfoWindow2 = make("InfoWindow2", "&Info Window", {}, "", &Tmainfrm::InfoWindow1Click);
+  for (QAction* a : {Toolbar1, FileWindow1, InfoWindow1, Toolbar2, FileWindow2, InfoWindow2}) a->setCheckable(true);
+
+  QuickConvertBitmap1 = quick("QuickConvertBitmap1", "Quick Convert - Bitmap", 0, "");
+  QuickConvertGIF1 = quick("QuickConvertGIF1", "Quick Convert - GIF", 2, "");
+  QuickConvertJPEG1 = quick("QuickConvertJPEG1", "Quick Convert - JPEG", 1, "");
+  QuickConvertTiff1 = quick("QuickConvertTiff1", "Quick Convert - Tiff", 3, "");
+  ConversionOptions1 = make("ConversionOptions1", "Conversion Options...", {}, "", &Tmainfrm::ConvertOptionsClick);
+
+  // Windows and services built by other parts of the program.
+  for (QAction* a : {Print1, PrintSetup1, Copy1, Move1, Delete1, Rename1, Properties1, Execute1, Bitmap1, GIF1,
+                     JPEG1, Tiff1, EditImage1, AddtoRecentDocuments1, SetasWallpaper1, Fullscreen1, Options1,
+                     BatchConversion1, HexViewer1, Loupe1, ScreenCapture1, SlideShow1, AddtoFavourites1,
+                     OrganizeFavourites1, CorvantaWebSite1, Tipoftheday1, Contents1, Print2, Fullscreen2, Bitmap2,
+                     GIF2, JPEG2, Tiff2, SetasWallpaper2, Options2, QuickConvertBitmap1, QuickConvertGIF1,
+                     QuickConvertJPEG1, QuickConvertTiff1, ConversionOptions1})
+    MarkPending(a);
+}
+
+void Tmainfrm::buildMenus() {
+  QMenuBar* bar = menuBar();
+  File1 = bar->addMenu("&File");
+  File1->setObjectName("File1");
+  File1->addAction(Open1);
+  File1->addSeparator();
+  File1->addAction(Print1);
+  File1->addAction(PrintSetup1);
+  File1->addSeparator();
+  for (QAction* a : {Copy1, Move1, Delete1, Rename1, Properties1, Execute1}) File1->addAction(a);
+  File1->addSeparator();
+  File1->addAction(Exit1);
+
+  Image2 = bar->addMenu("&Image");
+  Image2->setObjectName("Image2");
+  QuickConvert1 = Image2->addMenu("Quick Convert");
+  QuickConvert1->setObjectName("QuickConvert1");
+  for (QAction* a : {Bitmap1, GIF1, JPEG1, Tiff1}) QuickConvert1->addAction(a);
+  Image2->addSeparator();
+  Image2->addAction(CopyImage1);
+  Image2->addAction(EditImage1);
+  Image2->addAction(ReloadImage1);
+  Image2->addSeparator();
+  Image2->addAction(AddtoRecentDocuments1);
+  Image2->addAction(SetasWallpaper1);
+
+  auto fillZoom = [this](QMenu* menu) {
+    int count = 0;
+    const ZoomMenuEntry* entries = zoomMenuEntries(&count);
+    for (int i = 0; i < count; ++i) {
+      if (!entries[i].caption) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* a = menu->addAction(QString::fromUtf8(entries[i].caption));
+      a->setData(entries[i].tag);
+      connect(a, &QAction::triggered, this, &Tmainfrm::N101Click);
+    }
+  };
+
+  View1 = bar->addMenu("&View");
+  View1->setObjectName("View1");
+  View1->addAction(Toolbar1);
+  View1->addAction(FileWindow1);
+  View1->addAction(InfoWindow1);
+  View1->addSeparator();
+  View1->addAction(Fullscreen1);
+  View1->addAction(ClearScreen1);
+  View1->addSeparator();
+  Zoom1 = View1->addMenu("&Zoom");
+  Zoom1->setObjectName("Zoom1");
+  fillZoom(Zoom1);
+  View1->addSeparator();
+  View1->addAction(Options1);
+
+  Tools1 = bar->addMenu("&Tools");
+  Tools1->setObjectName("Tools1");
+  for (QAction* a : {BatchConversion1, HexViewer1, Loupe1, ScreenCapture1, SlideShow1}) Tools1->addAction(a);
+
+  Favourites1 = bar->addMenu("&Favourites");
+  Favourites1->setObjectName("Favourites1");
+  Favourites1->addAction(AddtoFavourites1);
+  Favourites1->addAction(OrganizeFavourites1);
+  // Shown only while there are favourites.
+  FavouritesSeparator = Favourites1->addSeparator();
+  FavouritesSeparator->setVisible(false);
+
+  Help1 = bar->addMenu("&Help");
+  Help1->setObjectName("Help1");
+  Help1->addAction(About1);
+  Help1->addSeparator();
+  Help1->addAction(CorvantaWebSite1);
+  Help1->addSeparator();
+  Help1->addAction(Tipoftheday1);
+  Help1->addSeparator();
+  Help1->addAction(Contents1);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  PopupMenu1->addAction(Open2);
+  PopupMenu1->addAction(Print2);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(ReloadImage2);
+  PopupMenu1->addAction(ClearScreen2);
+  PopupMenu1->addAction(Fullscreen2);
+  Zoom2 = PopupMenu1->addMenu("&Zoom");
+  Zoom2->setObjectName("Zoom2");
+  fillZoom(Zoom2);
+  PopupMenu1->addSeparator();
+  QuickConvert2 = PopupMenu1->addMenu("Quick Convert");
+  QuickConvert2->setObjectName("QuickConvert2");
+  for (QAction* a : {Bitmap2, GIF2, JPEG2, Tiff2}) QuickConvert2->addAction(a);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(SetasWallpaper2);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(Options2);
+
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+  PopupMenu2->addAction(Toolbar2);
+  PopupMenu2->addAction(FileWindow2);
+  PopupMenu2->addAction(InfoWindow2);
+
+  PopupMenu3 = new QMenu(this);
+  PopupMenu3->setObjectName("PopupMenu3");
+  for (QAction* a : {QuickConvertBitmap1, QuickConvertGIF1, QuickConvertJPEG1, QuickConvertTiff1})
+    PopupMenu3->addAction(a);
+  PopupMenu3->addSeparator();
+  PopupMenu3->addAction(ConversionOptions1);
+}
+
+void Tmainfrm::buildToolbar() {
+  ToolBar1 = new QToolBar("Toolbar", this);
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->toggleViewAction()->setVisible(false);
+  ToolBar1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ToolBar1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->exec(ToolBar1->mapToGlobal(p)); });
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+  Panel1 = new QWidget;
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(47);
+  ProImage1 = new TProImage(Panel1);
+  ProImage1->setObjectName("ProImage1");
+  ProImage1->SetTiled(true);
+  Panel1->installEventFilter(this);
+
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(1, 1, 4, 1);
+  row->setSpacing(0);
+  auto button = [&](const char* name, const char* caption, const char* hint, void (Tmainfrm::*slot)()) {
+    auto* b = new QToolButton(Panel1);
+    b->setObjectName(name);
+    b->setText(QString::fromUtf8(caption));
+    b->setToolTip(hintOf(hint));
+    b->setStatusTip(hintOf(hint));
+    b->setIcon(toolbarGlyph(QString::fromUtf8(caption)));
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFixedSize(44, 44);
+    QFont f = b->font();
+    f.setPointSizeF(7.5);
+    b->setFont(f);
+    if (slot) connect(b, &QToolButton::clicked, this, slot);
+    row->addWidget(b);
+    return b;
+  };
+  ImageButton0 = button("ImageButton0", "Print", "Print The Current Image", &Tmainfrm::Print1Click);
+  ImageButton1 = button("ImageButton1", "Edit", "Edit Image", &Tmainfrm::EditImage1Click);
+  ImageButton2 = button("ImageButton2", "Refresh", "Refresh Image", &Tmainfrm::ImageButton2Click);
+  ImageButton3 = button("ImageButton3", "Clear", "Clear Image", &Tmainfrm::ImageButton3Click);
+  ImageButton4 = button("ImageButton4", "Fullscrn", "View the Current Image at Full Screen", &Tmainfrm::Fullscreen1Click);
+  ImageButton5 = button("ImageButton5", "Recent",
+                        "Add Current Image to Windows Recent Documents Folder for quick access",
+                        &Tmainfrm::AddtoRecentDocuments1Click);
+  ImageButton6 = button("ImageButton6", "Tile", "Tile Image", &Tmainfrm::ImageButton6Click);
+  ImageButton6->setCheckable(true);
+  ImageButton7 = button("ImageButton7", "Hex", "View the current Image in the Hex Viewer", &Tmainfrm::HexViewer1Click);
+  ImageButton8 = button("ImageButton8", "Desktop", "Set Current Image as Wallpaper", &Tmainfrm::SetasWallpaper1Click);
+  CaptureButton = button("CaptureButton", "Capture", "Scren Capture Utility", &Tmainfrm::ScreenCapture1Click);
+  LoupeButton = button("LoupeButton", "Loupe", "Loupe", &Tmainfrm::Loupe1Click);
+  ConvertButton = button("ConvertButton", "Convert", "Convert Images", &Tmainfrm::BatchConversion1Click);
+  ConvertButton->setMenu(PopupMenu3);
+  ConvertButton->setPopupMode(QToolButton::MenuButtonPopup);
+  ShowButton = button("ShowButton", "Show", "Slide Show", &Tmainfrm::SlideShow1Click);
+  OptionsButton = button("OptionsButton", "Options", "Program Options", &Tmainfrm::Options1Click);
+  HelpButton = button("HelpButton", "Help", "Help", &Tmainfrm::Contents1Click);
+  AboutButton = button("AboutButton", "About", "About Lumeno", &Tmainfrm::About1Click);
+  row->addStretch(1);
+
+  ComboBox1 = new QComboBox(Panel1);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->addItems(zoomBoxItems());
+  ComboBox1->setCurrentIndex(kZoomToFit);
+  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &Tmainfrm::ComboBox1Change);
+  row->addWidget(ComboBox1, 0, Qt::AlignVCenter);
+
+  ToolBar1->addWidget(Panel1);
+  Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Panel1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->exec(Panel1->mapToGlobal(p)); });
+
+  for (QObject* b : {(QObject*)ImageButton0, (QObject*)ImageButton1, (QObject*)ImageButton4,
+                     (QObject*)ImageButton5, (QObject*)ImageButton7, (QObject*)ImageButton8,
+                     (QObject*)CaptureButton, (QObject*)LoupeButton, (QObject*)ConvertButton,
+                     (QObject*)ShowButton, (QObject*)OptionsButton, (QObject*)HelpButton})
+    MarkPending(b);
+}
+
+void Tmainfrm::buildFileWindow() {
+  auto* central = new QWidget(this);
+  central->setObjectName("Central");
+  auto* columns = new QHBoxLayout(central);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(0);
+
+  Panel2 = new QWidget(central);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedWidth(205);
+  Panel2->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Panel2, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->exec(Panel2->mapToGlobal(p)); });
+  auto* stack = new QVBoxLayout(Panel2);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+
+  Panel7 = new QWidget(Panel2);
+  Panel7->setObjectName("Panel7");
+  PathComboBox1 = new TPathComboBox(Panel7);
+  PathComboBox1->setObjectName("PathComboBox1");
+  Panel7->setFixedHeight(PathComboBox1->sizeHint().height() + 2);
+  Panel7->installEventFilter(this);
+  stack->addWidget(Panel7);
+
+  DirectoryListBox1 = new TDirectoryListBox(Panel2);
+  DirectoryListBox1->setObjectName("DirectoryListBox1");
+  stack->addWidget(DirectoryListBox1);
+  FileListBox1 = new TFileListBox(Panel2);
+  FileListBox1->setObjectName("FileListBox1");
+  stack->addWidget(FileListBox1, 1);
+  DirectoryListBox1->SetFileList(FileListBox1);
+  FileListBox1->SetDirectoryList(DirectoryListBox1);
+  columns->addWidget(Panel2);
+
+  setCentralWidget(central);
+}
+
+void Tmainfrm::buildImageArea() {
+  auto* columns = static_cast<QHBoxLayout*>(centralWidget()->layout());
+  Panel3 = new QWidget(centralWidget());
+  Panel3->setObjectName("Panel3");
+  Panel3->setMinimumWidth(150);
+  auto* splitter = new TSplitter(Panel2, Panel3, centralWidget());
+  splitter->setObjectName("Splitter2");
+  splitter->SetMinSize(150);
+  connect(splitter, &TSplitter::moved, this, [this](int width) { fileWindowWidth_ = width; });
+  columns->addWidget(splitter);
+  columns->addWidget(Panel3, 1);
+  auto* fill = new QVBoxLayout(Panel3);
+  fill->setContentsMargins(0, 0, 0, 0);
+  ScrollBox1 = new TScrollBox(Panel3);
+  ScrollBox1->setObjectName("ScrollBox1");
+  ScrollBox1->installEventFilter(this);
+  fill->addWidget(ScrollBox1);
+
+  QWidget* area = ScrollBox1->Area();
+  area->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(area, &QWidget::customContextMenuRequested, this,
+          [this, area](const QPoint& p) { PopupMenu1->exec(area->mapToGlobal(p)); });
+  // Created in stacking order: later controls are drawn above earlier ones.
+  ProImage2 = new TProImage(area);
+  ProImage2->setObjectName("ProImage2");
+  ProImage2->SetTiled(true);
+  ProImage3 = new TProImage(area);
+  ProImage3->setObjectName("ProImage3");
+  ProImage3->SetTiled(true);
+  ProImage3->hide();
+  Image1 = new TMetafileView(area);
+  Image1->setObjectName("Image1");
+  Image1->SetStretch(true);
+  ImageAspect1 = new TImageAspect(area);
+  ImageAspect1->setObjectName("ImageAspect1");
+  ImageAspect1->SetAutoSize(false);
+  JPEGImage1 = new TRasterView(area);
+  JPEGImage1->setObjectName("JPEGImage1");
+  for (QWidget* w : {(QWidget*)ProImage2, (QWidget*)ProImage3, (QWidget*)Image1, (QWidget*)ImageAspect1,
+                     (QWidget*)JPEGImage1})
+    ScrollBox1->SetClientAligned(w, true);
+
+  // The raster view's design state.
+  TJPEGImage& jpeg = JPEGImage1->JPEG();
+  jpeg.SetLoading(true);
+  jpeg.SetNumOfColors(TNumOfColors::TrueColor);
+  jpeg.SetDCTMethod(TDCTMethod::Integ);
+  jpeg.SetDither(TDither::FS);
+  jpeg.SetProgressStep(1);
+  jpeg.SetLoading(false);
+  connect(JPEGImage1, &TRasterView::progress, this, &Tmainfrm::JPEGImage1Progress);
+}
+
+void Tmainfrm::buildInfoWindow() {
+  auto* columns = static_cast<QHBoxLayout*>(centralWidget()->layout());
+  Panel5 = new QWidget(centralWidget());
+  Panel5->setObjectName("Panel5");
+  Panel5->setFixedWidth(185);
+  Panel5->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Panel5, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->exec(Panel5->mapToGlobal(p)); });
+  auto* layout = new QVBoxLayout(Panel5);
+  layout->setContentsMargins(2, 2, 2, 2);
+  PageControl1 = new QTabWidget(Panel5);
+  PageControl1->setObjectName("PageControl1");
+  layout->addWidget(PageControl1);
+
+  TabSheet1 = new QWidget;
+  TabSheet1->setObjectName("TabSheet1");
+  auto* misc = new QVBoxLayout(TabSheet1);
+  misc->setContentsMargins(4, 4, 4, 4);
+  auto button = [](QWidget* parent, const char* name, const char* caption, const char* hint, const char* glyph) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QString::fromUtf8(caption));
+    b->setToolTip(hintOf(hint));
+    b->setStatusTip(hintOf(hint));
+    b->setIcon(toolbarGlyph(QString::fromUtf8(glyph)));
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(48, 48);
+    b->setAutoRaise(true);
+    QFont f = b->font();
+    f.setPointSizeF(7.5);
+    b->setFont(f);
+    return b;
+  };
+  GroupBox1 = new QGroupBox("Quick Convert", TabSheet1);
+  GroupBox1->setObjectName("GroupBox1");
+  auto* qc = new QGridLayout(GroupBox1);
+  qc->setSpacing(2);
+  QCBitmapButton = button(GroupBox1, "QCBitmapButton", "Bitmap", "Convert the current image into a Bitmap Image", "Convert");
+  QCJPEGButton = button(GroupBox1, "QCJPEGButton", "JPEG", "Convert the current image into a JPEG Image", "Convert");
+  QCGifButton = button(GroupBox1, "QCGifButton", "Gif", "Convert the current image into a GIF Image", "Convert");
+  QCTiffButton = button(GroupBox1, "QCTiffButton", "Tiff", "Convert the current image into a Tiff Image", "Convert");
+  QCOptionsButton = button(GroupBox1, "QCOptionsButton", "Options", "Conversion Options", "Options");
+  const int tags[] = {0, 1, 2, 3};
+  QToolButton* quick[] = {QCBitmapButton, QCJPEGButton, QCGifButton, QCTiffButton};
+  for (int i = 0; i < 4; ++i) {
+    quick[i]->setProperty("tag", tags[i]);
+    connect(quick[i], &QToolButton::clicked, this, &Tmainfrm::Tiff1Click);
+    qc->addWidget(quick[i], i / 3, i % 3);
+  }
+  connect(QCOptionsButton, &QToolButton::clicked, this, &Tmainfrm::ConvertOptionsClick);
+  qc->addWidget(QCOptionsButton, 1, 1);
+  misc->addWidget(GroupBox1);
+
+  GroupBox2 = new QGroupBox("File Management", TabSheet1);
+  GroupBox2->setObjectName("GroupBox2");
+  auto* fm = new QGridLayout(GroupBox2);
+  fm->setSpacing(2);
+  FMCopyButton = button(GroupBox2, "FMCopyButton", "Copy", "Copy the Current Image", "Convert");
+  FMMoveButton = button(GroupBox2, "FMMoveButton", "Move", "Move the Current Image", "Convert");
+  FMDeleteButton = button(GroupBox2, "FMDeleteButton", "Delete", "Delete the Current Image", "Clear");
+  FMRenameButton = button(GroupBox2, "FMRenameButton", "Rename", "Rename the Current Image", "Edit");
+  FMPropertiesButton = button(GroupBox2, "FMPropertiesButton", "Properties", "Image Properties", "About");
+  FMExecuteButton = button(GroupBox2, "FMExecuteButton", "Execute",
+                           "Open the Current Image using the Default Windows Program", "Show");
+  QToolButton* files[] = {FMCopyButton, FMMoveButton, FMDeleteButton, FMRenameButton, FMPropertiesButton, FMExecuteButton};
+  void (Tmainfrm::*handlers[])() = {&Tmainfrm::Copy1Click, &Tmainfrm::Move1Click, &Tmainfrm::Delete1Click,
+                                 &Tmainfrm::Rename1Click, &Tmainfrm::Properties1Click, &Tmainfrm::Execute1Click};
+  for (int i = 0; i < 6; ++i) {
+    connect(files[i], &QToolButton::clicked, this, handlers[i]);
+    fm->addWidget(files[i], i / 3, i % 3);
+  }
+  misc->addWidget(GroupBox2);
+  misc->addStretch(1);
+  ProgressBar1 = new QProgressBar(TabSheet1);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  misc->addWidget(ProgressBar1);
+  PageControl1->addTab(TabSheet1, "Misc");
+
+  TabSheet2 = new QWidget;
+  TabSheet2->setObjectName("TabSheet2");
+  PageControl1->addTab(TabSheet2, "Search");
+  columns->addWidget(Panel5);
+
+  for (QToolButton* b : {QCBitmapButton, QCJPEGButton, QCGifButton, QCTiffButton, QCOptionsButton, FMCopyButton,
+                         FMMoveButton, FMDeleteButton, FMRenameButton, FMPropertiesButton, FMExecuteButton})
+    MarkPending(b);
+}
+
+void Tmainfrm::buildStatusBar() {
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusPanels = new TStatusPanels({400, 100, 75, 75, 75, 75}, StatusBar1);
+  StatusBar1->addWidget(StatusPanels, 1);
+  setStatusBar(StatusBar1);
+}
+
+// ---- Start-up
+
+void Tmainfrm::FormCreate() {
+  // A small screen has no room for the right end of the toolbar.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const int screenWidth = screen->geometry().width();
+    if (screenWidth <= 640) {
+      resize(screenWidth, height());
+      HelpButton->hide();
+      AboutButton->hide();
+      ComboBox1->hide();
+    }
+  }
+  if (BrowserHooks().loadFavourites) BrowserHooks().loadFavourites(*this);
+
+  // Both lists start at the current directory with no file selected, so
+  // nothing is loaded and the commands keep their design state.
+  const QString start = QDir::currentPath();
+  DirectoryListBox1->SetDirectory(start);
+  PathComboBox1->SetPath(DirectoryListBox1->Directory());
+  connect(DirectoryListBox1, &TDirectoryListBox::changed, this, &Tmainfrm::DirectoryListBox1Change);
+  connect(PathComboBox1, &TPathComboBox::changed, this, &Tmainfrm::PathComboBox1Change);
+  connect(FileListBox1, &TFileListBox::changed, this, &Tmainfrm::FileListBox1Change);
+
+  // The shared GIF image is created by the GIF reader's wiring below once the
+  // animated view joins the image area.
+  FileListBox1->SetMask(QString::fromUtf8(kFileMask));
+  Restoresettings();
+}
+
+void Tmainfrm::Restoresettings() {
+  TSettings& s = Settings();
+  s = TSettings{};
+  const TSettingsReadResult read = ReadSettings(s);
+  if (!read.keyExisted && BrowserHooks().createShortcuts) BrowserHooks().createShortcuts();
+  // A wrong-typed value stops the reading; the window still opens, with the
+  // values read before it and the defaults for the rest.
+  if (!read.error.empty()) MessageDlg(read.error, TMsgDlgType::mtError, mbOK);
+
+  move(0, 0);
+  {
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->setCurrentIndex(s.zoom >= 0 && s.zoom < kZoomEntries ? s.zoom : -1);
+  }
+  fileWindowWidth_ = s.splitleft;
+  Panel2->setFixedWidth(std::max(0, s.splitleft));
+
+  Toolbar1->setChecked(s.tbvisible);
+  Toolbar2->setChecked(s.tbvisible);
+  FileWindow1->setChecked(s.fwvisible);
+  FileWindow2->setChecked(s.fwvisible);
+  InfoWindow1->setChecked(s.iwvisible);
+  InfoWindow2->setChecked(s.iwvisible);
+  applyPanels();
+
+  loadSkin();
+  ProImage1->setVisible(s.enableskin);
+  ProImage2->setVisible(s.enableskin);
+  applyJPEGOptions();
+
+  if (s.checkassoc && BrowserHooks().checkAssociation) {
+    const std::pair<bool, const char*> formats[] = {
+        {s.bmpassoc, "bmp"}, {s.gifassoc, "gif"}, {s.jpgassoc, "jpg"}, {s.pcxassoc, "pcx"}, {s.tifassoc, "tif"}};
+    for (const auto& [on, format] : formats)
+      if (on) BrowserHooks().checkAssociation(format);
+  }
+}
+
+void Tmainfrm::loadSkin() {
+  const std::string& skin = Settings().skin;
+  if (skin.empty() || !QFileInfo::exists(QString::fromStdString(skin))) return;
+  try {
+    TBitmap bitmap;
+    bitmap.LoadFromFile(skin);
+    ProImage1->Picture().Assign(&bitmap);
+    ProImage2->Picture().Assign(&bitmap);
+  } catch (const std::exception&) {
+    // An unreadable skin leaves the design backgrounds.
+  }
+}
+
+void Tmainfrm::applyJPEGOptions() {
+  const TSettings& s = Settings();
+  TJPEGImage& jpeg = JPEGImage1->JPEG();
+  jpeg.SetQuality(std::clamp(s.jpegquality, 0, 100));
+  switch (s.jpegcolours) {
+    case 0: jpeg.SetNumOfColors(TNumOfColors::_16); break;
+    case 1: jpeg.SetNumOfColors(TNumOfColors::_256); break;
+    case 2: jpeg.SetNumOfColors(TNumOfColors::TrueColor); break;
+    default: break;
+  }
+  jpeg.SetGrayScale(s.jpeggrey);
+}
+
+void Tmainfrm::applyPanels() {
+  ToolBar1->setVisible(Toolbar1->isChecked());
+  const bool files = FileWindow1->isChecked();
+  Panel2->setVisible(files);
+  if (auto* splitter = centralWidget()->findChild<TSplitter*>("Splitter2")) splitter->setVisible(files);
+  Panel5->setVisible(InfoWindow1->isChecked());
+}
+
+void Tmainfrm::SelectStartupFile(const QStringList& arguments) {
+  // A relative name is taken in the current directory, the folder the program
+  // was started from.
+  QString chosen;
+  if (!arguments.isEmpty()) {
+    const QFileInfo named(arguments.first());
+    if (named.exists() && !named.isDir()) chosen = named.absoluteFilePath();
+  } else if (Settings().showfile && !Settings().filename.empty()) {
+    const QFileInfo remembered(QString::fromStdString(Settings().filename));
+    if (remembered.exists() && !remembered.isDir()) chosen = remembered.absoluteFilePath();
+  }
+  if (!chosen.isEmpty()) FileListBox1->SetFileName(chosen);
+}
+
+void Tmainfrm::Savesettings() {
+  TSettings& s = Settings();
+  s.filename = FileListBox1->FileName().toStdString();
+  s.zoom = ComboBox1->currentIndex();
+  s.splitleft = fileWindowWidth_;
+  WriteSettings(s);
+}
+
+// ---- Panels
+
+void Tmainfrm::Toolbar1Click() {
+  TSettings& s = Settings();
+  s.tbvisible = !s.tbvisible;
+  Toolbar1->setChecked(s.tbvisible);
+  Toolbar2->setChecked(s.tbvisible);
+  ToolBar1->setVisible(Toolbar1->isChecked());
+}
+
+void Tmainfrm::FileWindow1Click() {
+  TSettings& s = Settings();
+  s.fwvisible = !s.fwvisible;
+  FileWindow1->setChecked(s.fwvisible);
+  FileWindow2->setChecked(s.fwvisible);
+  applyPanels();
+}
+
+void Tmainfrm::InfoWindow1Click() {
+  TSettings& s = Settings();
+  s.iwvisible = !s.iwvisible;
+  InfoWindow1->setChecked(s.iwvisible);
+  InfoWindow2->setChecked(s.iwvisible);
+  Panel5->setVisible(InfoWindow1->isChecked());
+}
+
+void Tmainfrm::Exit1Click() { close(); }
+
+void Tmainfrm::About1Click() {
+  if (!aboutBox_) aboutBox_ = new TAboutBox(this);
+  aboutBox_->ShowPage(0);
+  aboutBox_->exec();
+}
+
+void Tmainfrm::Panel7Resize() { PathComboBox1->setGeometry(0, 1, Panel7->width(), PathComboBox1->sizeHint().height()); }
+
+// ---- Enabling
+
+QToolButton* Tmainfrm::ImageButton(int index) const {
+  const QString wanted = QStringLiteral("imagebutton%1").arg(index);
+  for (QToolButton* b : Panel1->findChildren<QToolButton*>())
+    if (b->objectName().compare(wanted, Qt::CaseInsensitive) == 0) return b;
+  return nullptr;
+}
+
+QList<QAction*> Tmainfrm::ImageCommands() const {
+  return {Print1, CopyImage1, ReloadImage1, Bitmap1, GIF1, JPEG1, Tiff1, SetasWallpaper1};
+}
+
+QList<QAction*> Tmainfrm::FileCommands() const { return {Rename1, Delete1, Copy1, Move1, Properties1, Execute1}; }
+
+QList<QAction*> Tmainfrm::ZoomItems() const {
+  QList<QAction*> items;
+  for (QMenu* menu : {Zoom1, Zoom2})
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) items.push_back(a);
+  return items;
+}
+
+void Tmainfrm::setImageButtonsEnabled(bool enabled) {
+  for (int i = 0; i <= 8; ++i)
+    if (QToolButton* b = ImageButton(i)) enableCommand(b, enabled);
+}
+
+bool Tmainfrm::viewHoldsBitmap() const {
+  // Looking must not change what a view holds, so no Bitmap() here.
+  const TBitmap* raster = JPEGImage1->Picture().BitmapIfAny();
+  const TBitmap* meta = Image1->Picture().BitmapIfAny();
+  return (raster && raster->Width() != 0) || (meta && meta->Width() != 0);
+}
+
+void Tmainfrm::Disablemenu() {
+  if (!viewHoldsBitmap())
+    for (QAction* a : ImageCommands()) enableCommand(a, false);
+  for (QAction* a : FileCommands()) enableCommand(a, false);
+}
+
+void Tmainfrm::Enablemenu() {
+  // The animated view joins this test once it is part of the image area.
+  if (viewHoldsBitmap())
+    for (QAction* a : ImageCommands()) enableCommand(a, true);
+  for (QAction* a : FileCommands()) enableCommand(a, true);
+}
+
+void Tmainfrm::setZoomControlsEnabled(bool enabled) {
+  ComboBox1->setEnabled(enabled);
+  Zoom1->menuAction()->setEnabled(enabled);
+  Zoom2->menuAction()->setEnabled(enabled);
+}
+
+// ---- Loading
+
+void Tmainfrm::FileListBox1Change() {
+  const QString path = FileListBox1->FileName();
+  if (path.isEmpty()) {
+    setImageButtonsEnabled(false);
+    Disablemenu();
+    return;
+  }
+  // Any error from here on ends the load silently: the views keep what the
+  // failed step left and the status bar is not updated for this file.
+  try {
+    AnimatedGIF = false;
+    setZoomControlsEnabled(true);
+
+    TSearchRec rec;
+    if (!FindFileInfo(path.toStdString(), rec)) return;
+    if (rec.Size == 0) return;
+
+    JPEGImage1->Picture().Clear();
+    ImageAspect1->Picture().Clear();
+    Image1->Picture().Clear();
+
+    CurrentExtension = extensionOf(QFileInfo(path).fileName());
+    FileClass = fileClassOf(CurrentExtension);
+    const std::string name = path.toStdString();
+    switch (FileClass) {
+      case fcJPEG: {
+        ProgressBar1->show();
+        try {
+          JPEGImage1->JPEG().LoadFromFile(name);
+        } catch (const std::exception&) {
+          // A damaged JPEG still gets its status line (usually 0 x 0).
+        }
+        TJPEGImage& jpeg = JPEGImage1->JPEG();
+        // Setting the dither decodes again, so only a change is applied.
+        const int dither = Settings().jpegdither;
+        if (dither == 0 && jpeg.Dither() != TDither::Ordered) jpeg.SetDither(TDither::Ordered);
+        if (dither == 1 && jpeg.Dither() != TDither::None) jpeg.SetDither(TDither::None);
+        break;
+      }
+      case fcRaster:
+        // The picture picks the reader by the extension (BMP, PCX).
+        JPEGImage1->Picture().LoadFromFile(name);
+        break;
+      case fcGIF:
+        // The GIF reader and its animated view join here when they are part of
+        // the image area; until then a GIF loads nothing.
+        break;
+      case fcTIFF:
+        // The TIFF reader joins here; until then a TIFF loads nothing.
+        break;
+      case fcIcons:
+        // The icon list joins here; until then an icon container shows nothing.
+        break;
+      case fcMetafile:
+        // The picture picks the player registered for ".wmf"/".emf"; with none
+        // registered the load ends here like any unreadable file.
+        Image1->Picture().LoadFromFile(name);
+        break;
+      case fcUnrecognised:
+        break;
+    }
+    JPEGImage1->PictureChanged();
+    fillStatusBar(path, rec.Size, rec.Attr);
+    if (FileClass != fcUnrecognised && FileClass != fcIcons) ComboBox1Change();
+  } catch (const std::exception&) {
+  }
+}
+
+void Tmainfrm::fillStatusBar(const QString& path, std::int64_t size, int attr) {
+  StatusPanels->SetText(1, QFileInfo(path).fileName());
+  StatusPanels->SetText(2, formatSizePanel(size, QLocale()));
+  StatusPanels->SetText(3, QStringLiteral("%1 x %2").arg(JPEGImage1->Picture().Width()).arg(JPEGImage1->Picture().Height()));
+  if (FileListBox1->ItemIndex() < 0)
+    StatusPanels->SetText(4, QStringLiteral("File Folder"));
+  else
+    StatusPanels->SetText(4, QString::fromStdString(
+                                 FileTypeDescription(path.toStdString(), CurrentExtension.toStdString())));
+  if (const auto letters = attributeText(attr)) StatusPanels->SetText(5, *letters);
+}
+
+// ---- Zoom
+
+void Tmainfrm::ComboBox1Change() {
+  if (TileMode) {
+    if (JPEGImage1->Picture().Width() >= 1) ProImage3->Picture().Assign(JPEGImage1->Picture());
+    JPEGImage1->hide();
+    ImageAspect1->hide();
+    ProImage3->show();
+    ProImage3->raise();
+    return;
+  }
+  ProImage3->hide();
+  const int index = effectiveZoomIndex(ComboBox1->currentIndex());
+  ZoomFactor = zoomFactor(index);
+  JPEGImage1->hide();
+  Image1->hide();
+  ImageAspect1->hide();
+  ScrollBox1->SetAutoScroll(false);
+
+  const bool metafile = FileClass == fcMetafile;
+  QWidget* view = metafile ? static_cast<QWidget*>(Image1) : static_cast<QWidget*>(JPEGImage1);
+  const TPicture& picture = metafile ? Image1->Picture() : JPEGImage1->Picture();
+  const QSize natural(picture.Width(), picture.Height());
+  const std::uint64_t viewSerial = metafile ? Image1->Serial() : JPEGImage1->Serial();
+  view->show();
+  ScrollBox1->SetClientAligned(view, false);
+  view->setGeometry(QRect(QPoint(0, 0), natural));
+  if (metafile) Image1->SetStretch(true);
+  else JPEGImage1->SetStretch(true);
+  enableCommand(ImageButton1, !metafile);
+
+  const ZoomLayout layout = layoutForZoom(index, natural, ScrollBox1->ClientSize());
+  switch (layout.mode) {
+    case ZoomMode::Scaled:
+      view->setGeometry(QRect(QPoint(0, 0), layout.viewSize));
+      break;
+    case ZoomMode::Fit:
+      Image1->hide();
+      JPEGImage1->hide();
+      ImageAspect1->show();
+      // Re-laying out the same picture (every resize does) needs no new copy.
+      if (fitSource_ != view || fitSerial_ != viewSerial || !ImageAspect1->Picture().Graphic()) {
+        ImageAspect1->Picture().Clear();
+        ImageAspect1->Picture().Assign(picture);
+        fitSource_ = view;
+        fitSerial_ = viewSerial;
+      }
+      break;
+    case ZoomMode::Natural:
+      break;
+    case ZoomMode::Stretch:
+      ScrollBox1->SetClientAligned(Image1, true);
+      ScrollBox1->SetClientAligned(JPEGImage1, true);
+      Image1->SetStretch(true);
+      JPEGImage1->SetStretch(true);
+      break;
+  }
+  if (layout.autoScroll) ScrollBox1->SetAutoScroll(true);
+  ScrollBox1->Realign();
+
+  if (metafile) {
+    // A shown metafile enables what works on it: everything but the editor.
+    if (natural.height() != 0) {
+      setImageButtonsEnabled(true);
+      enableCommand(ImageButton1, false);
+      Enablemenu();
+    }
+  } else if (natural.height() != 0) {
+    setImageButtonsEnabled(true);
+    Enablemenu();
+  }
+  ProgressBar1->setValue(0);
+  ProgressBar1->hide();
+}
+
+void Tmainfrm::N101Click() {
+  auto* item = qobject_cast<QAction*>(sender());
+  if (!item) return;
+  ComboBox1->setCurrentIndex(item->data().toInt());
+  ComboBox1Change();
+}
+
+void Tmainfrm::ImageButton6Click() {
+  TileMode = !TileMode;
+  ImageButton6->setChecked(TileMode);
+  ComboBox1Change();
+}
+
+void Tmainfrm::ImageButton3Click() {
+  JPEGImage1->Picture().Clear();
+  ImageAspect1->Picture().Clear();
+  Image1->Picture().Clear();
+  AnimatedGIF = false;
+  ComboBox1Change();
+  setImageButtonsEnabled(false);
+  Disablemenu();
+  enableCommand(ImageButton2, true);
+  enableCommand(ReloadImage1, true);
+}
+
+void Tmainfrm::ImageButton2Click() { FileListBox1Change(); }
+
+void Tmainfrm::JPEGImage1Progress() { ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, 100)); }
+
+void Tmainfrm::Open1Click() {
+  const QString chosen = QFileDialog::getOpenFileName(this, QString(), FileListBox1->Directory(),
+                                                      openDialogFilter(FileListBox1->Mask()));
+  if (!chosen.isEmpty()) FileListBox1->SetFileName(chosen);
+}
+
+void Tmainfrm::DirectoryListBox1Change() {
+  ImageButton3Click();
+  enableCommand(ImageButton2, false);
+  PathComboBox1->SetPath(DirectoryListBox1->Directory());
+}
+
+void Tmainfrm::PathComboBox1Change() { DirectoryListBox1->SetDirectory(PathComboBox1->Path()); }
+
+void Tmainfrm::CopyImage1Click() {
+  const TBitmap* bitmap = JPEGImage1->Picture().BitmapIfAny();
+  if (!bitmap || bitmap->Empty()) return;
+  QGuiApplication::clipboard()->setImage(bitmapToQImage(*bitmap));
+}
+
+// ---- Commands whose windows are built by other parts of the program. They are
+// marked pending (disabled) until those parts replace these bodies.
+void Tmainfrm::Print1Click() {}
+void Tmainfrm::PrintSetup1Click() {}
+void Tmainfrm::EditImage1Click() {}
+void Tmainfrm::Fullscreen1Click() {}
+void Tmainfrm::AddtoRecentDocuments1Click() {}
+void Tmainfrm::SetasWallpaper1Click() {}
+void Tmainfrm::HexViewer1Click() {}
+void Tmainfrm::Loupe1Click() {}
+void Tmainfrm::ScreenCapture1Click() {}
+void Tmainfrm::SlideShow1Click() {}
+void Tmainfrm::BatchConversion1Click() {}
+void Tmainfrm::Options1Click() {}
+void Tmainfrm::AddtoFavourites1Click() {}
+void Tmainfrm::OrganizeFavourites1Click() {}
+void Tmainfrm::CorvantaWebSite1Click() {}
+void Tmainfrm::Tipoftheday1Click() {}
+void Tmainfrm::Contents1Click() {}
+void Tmainfrm::Tiff1Click() {}
+void Tmainfrm::ConvertOptionsClick() {}
+void Tmainfrm::Copy1Click() {}
+void Tmainfrm::Move1Click() {}
+void Tmainfrm::Delete1Click() {}
+void Tmainfrm::Rename1Click() {}
+void Tmainfrm::Properties1Click() {}
+void Tmainfrm::Execute1Click() {}
+
+// ---- Window events
+
+bool Tmainfrm::event(QEvent* e) {
+  // Every hint goes to status panel 0 rather than over the whole status bar.
+  if (e->type() == QEvent::StatusTip) {
+    StatusPanels->SetText(0, static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+bool Tmainfrm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize) {
+    if (watched == Panel1) ProImage1->setGeometry(Panel1->rect()), ProImage1->lower();
+    else if (watched == Panel7) Panel7Resize();
+    else if (watched == ScrollBox1) ComboBox1Change();
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void Tmainfrm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FormResize();
+}
+
+void Tmainfrm::FormResize() {
+  ComboBox1Change();
+  DirectoryListBox1->setFixedHeight(Panel2->height() / 2);
+}
+
+void Tmainfrm::closeEvent(QCloseEvent* e) {
+  FormClose();
+  e->accept();
+}
+
+void Tmainfrm::FormClose() {
+  Savesettings();
+  if (BrowserHooks().saveFavourites) BrowserHooks().saveFavourites(*this);
+  if (placement_) placement_->Save();
+}
+
+}  // namespace lumeno
