@@ -70,7 +70,9 @@ TEST(PlacementStore, RectangleValues) {
     TRect r = Rect(7, 7, 7, 7);
     EXPECT_EQ(ParseRectValue(c.text, r), c.ok);
     EXPECT_EQ(r, c.ok ? c.rect : Rect(7, 7, 7, 7));
-    if (c.ok && c.text[0] != '+') EXPECT_EQ(FormatRectValue(c.rect), c.text);
+    if (c.ok && c.text[0] != '+') {
+      EXPECT_EQ(FormatRectValue(c.rect), c.text);
+    }
   }
 }
 

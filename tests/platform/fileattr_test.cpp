@@ -75,7 +75,7 @@ TEST(FileAttr, AttributeWords) {
     EXPECT_EQ(attrAsUser(dir.file(c.name)), c.attr);
   }
   // The owner may write its own 0644 file.
-  if (::geteuid() != 0) EXPECT_EQ(FileGetAttr(dir.file("plain.jpg")), faArchive);
+  EXPECT_EQ(FileGetAttr(dir.file("plain.jpg")), faArchive);
   EXPECT_EQ(FileGetAttr(dir.file("absent")), 0);
 }
 

@@ -331,10 +331,14 @@ TEST(Registry, TruncatedStoreFilesLoad) {
     TRegistry reg;
     if (!reg.OpenKey(kSettings, false)) continue;
     const bool hasZoomLine = part.find("\"zoom\"=dword:7fffffff\n") != std::string::npos;
-    if (hasZoomLine) EXPECT_EQ(reg.ReadInteger("zoom"), 0x7fffffff);
+    if (hasZoomLine) {
+      EXPECT_EQ(reg.ReadInteger("zoom"), 0x7fffffff);
+    }
     const bool hasNameLine = part.find("name.jpg\"") != std::string::npos;  // closing quote reached
     EXPECT_EQ(reg.ValueExists("filename"), hasNameLine);
-    if (hasNameLine) EXPECT_EQ(reg.ReadString("filename"), "/pics/a \"quoted\" \\ name.jpg");
+    if (hasNameLine) {
+      EXPECT_EQ(reg.ReadString("filename"), "/pics/a \"quoted\" \\ name.jpg");
+    }
   }
 }
 
