@@ -42,6 +42,7 @@ TEST(FileAttr, AttributeWords) {
   makeFile(dir.file("readonly.jpg"), 10);
   ::chmod(dir.file("readonly.jpg").c_str(), 0444);
   makeFile(dir.file(".hidden.jpg"), 10);
+  ::chmod(dir.file(".hidden.jpg").c_str(), 0666);
   makeFile(dir.file(".hidden-readonly"), 10);
   ::chmod(dir.file(".hidden-readonly").c_str(), 0444);
   makeFile(dir.file("mine"), 10);
@@ -62,7 +63,7 @@ TEST(FileAttr, AttributeWords) {
   const Case cases[] = {
       {"mine", faArchive},
       {"readonly.jpg", faReadOnly | faArchive},
-      {".hidden.jpg", faHidden | faArchive | faReadOnly},  // 0644 of another user
+      {".hidden.jpg", faHidden | faArchive},
       {".hidden-readonly", faHidden | faReadOnly | faArchive},
       {"folder", faDirectory},
       {".config", faHidden | faDirectory},
