@@ -16,6 +16,9 @@ class TGIFComposer {
   // no background colour of their own.
   explicit TGIFComposer(TColor windowColor = clWhite) : windowColor_(windowColor) {}
 
+  void SetWindowColor(TColor color) { windowColor_ = color; }
+  TColor WindowColor() const { return windowColor_; }
+
   // Forgets the cached composite (cached index -1, no transparent colour).
   void Reset();
 
