@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libcanberra-dev
-  fonts-liberation xvfb xauth x11-utils
+  fonts-liberation xvfb xauth x11-utils dbus xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm
