@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphic.h"
+#include "platform/gui/canvas.h"
 #include "platform/iconfile.h"
 
 class QPainter;
@@ -27,7 +28,7 @@ QImage ExtractIcon(const std::string& fileName, int index);
 
 // The icon kind of picture: the first icon of the file, shown through the
 // image that best fits the system icon size. Saving writes the file image back.
-class TIcon : public TGraphic {
+class TIcon : public TGraphic, public TPaintableGraphic {
  public:
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
@@ -37,7 +38,7 @@ class TIcon : public TGraphic {
   std::string ClassName() const override { return "TIcon"; }
 
   const QImage& Image() const { return image_; }
-  void Paint(QPainter& painter, const QRectF& target) const;
+  void Paint(QPainter& painter, const QRectF& target) const override;
 
  private:
   TBytes data_;

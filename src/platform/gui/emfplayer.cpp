@@ -1,0 +1,416 @@
+// Enhanced metafiles: EMR_HEADER and the records that follow (a 32-bit type,
+// a 32-bit size that is a multiple of 4, then the fields), from the public
+// "Enhanced Metafile Format" description. Coordinates are logical units of
+// the recording device context; the header's frame (0.01 mm) fills the target.
+#include <cmath>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/gui/metafileplayer.h"
+
+namespace lumeno::metafile {
+
+namespace {
+
+const char* const SInvalidMetafile = "Metafile is not valid";
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+
+std::uint32_t u32(ByteSpan d, std::size_t o) {
+  return std::uint32_t(d[o]) | (std::uint32_t(d[o + 1]) << 8) | (std::uint32_t(d[o + 2]) << 16) |
+         (std::uint32_t(d[o + 3]) << 24);
+}
+
+struct Record {
+  ByteSpan bytes;  // the whole record, type and size included
+  std::uint32_t type;
+  bool has(std::size_t n) const { return bytes.size() >= n; }
+  std::uint32_t u(std::size_t o) const { return u32(bytes, o); }
+  std::int32_t i(std::size_t o) const { return std::int32_t(u32(bytes, o)); }
+  std::int16_t s16(std::size_t o) const { return std::int16_t(bytes[o] | (bytes[o + 1] << 8)); }
+  float f(std::size_t o) const {
+    const std::uint32_t v = u(o);
+    float out;
+    std::memcpy(&out, &v, 4);
+    return std::isfinite(out) ? out : 0.0f;
+  }
+  QPointF point(std::size_t o) const { return QPointF(i(o), i(o + 4)); }
+  QRectF rectl(std::size_t o) const { return QRectF(QPointF(i(o), i(o + 4)), QPointF(i(o + 8), i(o + 12))); }
+  // A span inside the record named by an offset and a byte count, or empty.
+  ByteSpan part(std::uint32_t offset, std::uint32_t size) const {
+    if (offset > bytes.size() || size > bytes.size() - offset) return {};
+    return bytes.subspan(offset, size);
+  }
+};
+
+template <typename Visit>
+bool walk(ByteSpan data, std::size_t offset, std::size_t& end, Visit&& visit) {
+  while (offset + 8 <= data.size()) {
+    const std::uint32_t type = u32(data, offset), size = u32(data, offset + 4);
+    if (size < 8 || size % 4 != 0 || size > data.size() - offset) {
+      end = offset;
+      return false;
+    }
+    const Record r{data.subspan(offset, size), type};
+    offset += size;
+    if (!visit(r)) break;
+    if (type == 14) break;  // EMR_EOF
+  }
+  end = offset;
+  return true;
+}
+
+QTransform xform(const Record& r, std::size_t o) {
+  return QTransform(r.f(o), r.f(o + 4), r.f(o + 8), r.f(o + 12), r.f(o + 16), r.f(o + 20));
+}
+
+// Points of the poly records: 32-bit POINTL or 16-bit POINTS after the bounds
+// and count. Returns false when the count does not fit the record.
+bool polyPoints(const Record& r, bool small, QPolygonF& out) {
+  if (!r.has(28)) return false;
+  const std::uint64_t count = r.u(24), size = small ? 4 : 8;
+  if (count > (r.bytes.size() - 28) / size) return false;
+  out.reserve(qsizetype(count));
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t o = 28 + std::size_t(k * size);
+    out.append(small ? QPointF(r.s16(o), r.s16(o + 2)) : r.point(o));
+  }
+  return true;
+}
+
+// POLYPOLYLINE/POLYPOLYGON: bounds, number of polys, total points, counts, points.
+bool polyPolyPoints(const Record& r, bool small, std::vector<QPolygonF>& out) {
+  if (!r.has(32)) return false;
+  const std::uint64_t polys = r.u(24), total = r.u(28), size = small ? 4 : 8;
+  const std::uint64_t room = r.bytes.size() - 32;
+  if (polys > room / 4 || total > (room - polys * 4) / size) return false;
+  std::uint64_t sum = 0;
+  for (std::size_t k = 0; k < polys; ++k) sum += r.u(32 + 4 * k);
+  if (sum > total) return false;
+  std::size_t at = 32 + std::size_t(polys) * 4;
+  for (std::size_t k = 0; k < polys; ++k) {
+    const std::uint32_t n = r.u(32 + 4 * k);
+    QPolygonF poly;
+    poly.reserve(qsizetype(n));
+    for (std::uint32_t j = 0; j < n; ++j, at += std::size_t(size))
+      poly.append(small ? QPointF(r.s16(at), r.s16(at + 2)) : r.point(at));
+    out.push_back(std::move(poly));
+  }
+  return true;
+}
+
+QString utf16Text(ByteSpan bytes, std::size_t chars) {
+  QString s;
+  s.reserve(qsizetype(chars));
+  for (std::size_t k = 0; k < chars; ++k) s.append(QChar(char16_t(bytes[2 * k] | (bytes[2 * k + 1] << 8))));
+  return s;
+}
+
+void play(ByteSpan data, std::size_t first, Player& pl) {
+  std::size_t end = 0;
+  walk(data, first, end, [&](const Record& r) {
+    switch (r.type) {
+      // ---- mapping and state
+      case 9: if (r.has(16)) pl.setWindowExt(QSizeF(r.i(8), r.i(12))); break;     // SETWINDOWEXTEX
+      case 10: if (r.has(16)) pl.setWindowOrg(r.point(8)); break;                 // SETWINDOWORGEX
+      case 11: if (r.has(16)) pl.setViewportExt(QSizeF(r.i(8), r.i(12))); break;  // SETVIEWPORTEXTEX
+      case 12: if (r.has(16)) pl.setViewportOrg(r.point(8)); break;               // SETVIEWPORTORGEX
+      case 31: case 32:  // SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX: xNum, xDenom, yNum, yDenom
+        if (r.has(24) && r.i(12) && r.i(20)) {
+          QSizeF& e = r.type == 31 ? pl.s.viewportExt : pl.s.windowExt;
+          const QSizeF scaled(e.width() * r.i(8) / r.i(12), e.height() * r.i(16) / r.i(20));
+          if (r.type == 31) pl.setViewportExt(scaled); else pl.setWindowExt(scaled);
+        }
+        break;
+      case 17: if (r.has(12)) pl.s.mapMode = int(r.u(8)); break;       // SETMAPMODE
+      case 18: if (r.has(12)) pl.s.bkMode = int(r.u(8)); break;        // SETBKMODE
+      case 19: if (r.has(12)) pl.s.fillMode = int(r.u(8)); break;      // SETPOLYFILLMODE
+      case 20: if (r.has(12)) pl.s.rop2 = int(r.u(8)); break;          // SETROP2
+      case 22: if (r.has(12)) pl.s.textAlign = int(r.u(8)); break;     // SETTEXTALIGN
+      case 24: if (r.has(12)) pl.s.textColor = colorRef(r.u(8)); break;  // SETTEXTCOLOR
+      case 25: if (r.has(12)) pl.s.bkColor = colorRef(r.u(8)); break;    // SETBKCOLOR
+      case 57: if (r.has(12)) pl.s.arcDirection = int(r.u(8)); break;    // SETARCDIRECTION
+      case 27: if (r.has(16)) pl.moveTo(r.point(8)); break;              // MOVETOEX
+      case 33: pl.saveDC(); break;                                       // SAVEDC
+      case 34: if (r.has(12)) pl.restoreDC(r.i(8)); break;               // RESTOREDC
+      case 35: if (r.has(32)) pl.s.world = xform(r, 8); break;           // SETWORLDTRANSFORM
+      case 36:                                                           // MODIFYWORLDTRANSFORM
+        if (r.has(36)) {
+          const QTransform x = xform(r, 8);
+          switch (r.u(32)) {
+            case 1: pl.s.world = QTransform(); break;            // MWT_IDENTITY
+            case 2: pl.s.world = x * pl.s.world; break;          // MWT_LEFTMULTIPLY
+            case 3: pl.s.world = pl.s.world * x; break;          // MWT_RIGHTMULTIPLY
+            case 4: pl.s.world = x; break;                       // MWT_SET
+            default: break;
+          }
+        }
+        break;
+
+      // ---- clipping
+      case 30: if (r.has(24)) pl.intersectClipRect(r.rectl(8)); break;  // INTERSECTCLIPRECT
+      case 29: if (r.has(24)) pl.excludeClipRect(r.rectl(8)); break;    // EXCLUDECLIPRECT
+      case 75: {  // EXTSELECTCLIPRGN: size of region data, mode, RGNDATA
+        if (!r.has(16)) break;
+        const std::uint32_t size = r.u(8), mode = r.u(12);
+        if (size == 0) {
+          if (mode == 5) pl.resetClip();  // RGN_COPY of no region
+          break;
+        }
+        const ByteSpan rgn = r.part(16, size);
+        if (rgn.size() < 32) break;
+        const std::uint32_t count = u32(rgn, 8);
+        if (count > (rgn.size() - 32) / 16) break;
+        QPainterPath region;
+        for (std::uint32_t k = 0; k < count; ++k) {
+          const std::size_t o = 32 + 16 * std::size_t(k);
+          const auto v = [&](std::size_t at) { return double(std::int32_t(u32(rgn, o + at))); };
+          region.addRect(QRectF(QPointF(v(0), v(4)), QPointF(v(8), v(12))));
+        }
+        pl.setClipDevice(region, int(mode));
+        break;
+      }
+      case 67: if (r.has(12)) pl.selectClipPath(int(r.u(8))); break;  // SELECTCLIPPATH
+
+      // ---- objects
+      case 37: {  // SELECTOBJECT
+        if (!r.has(12)) break;
+        const std::uint32_t h = r.u(8);
+        if (h & 0x80000000u) pl.selectStockObject(h & 0x7FFFFFFFu);
+        else pl.selectObject(h);
+        break;
+      }
+      case 40: if (r.has(12)) pl.deleteObject(r.u(8)); break;  // DELETEOBJECT
+      case 38: {  // CREATEPEN: handle, style, width (x, y), colour
+        if (!r.has(28)) break;
+        Object o;
+        o.kind = Object::PenKind;
+        o.pen.style = int(r.u(12));
+        o.pen.width = std::abs(r.i(16));
+        o.pen.color = colorRef(r.u(24));
+        pl.setObject(r.u(8), o);
+        break;
+      }
+      case 95: {  // EXTCREATEPEN: handle, DIB offsets, style, width, brush style, colour, hatch
+        if (!r.has(44)) break;
+        Object o;
+        o.kind = Object::PenKind;
+        const std::uint32_t style = r.u(28);
+        o.pen.style = int(style & 0xFFFF);
+        o.pen.width = r.u(32) > 1u << 20 ? 0 : r.u(32);
+        o.pen.cosmetic = (style & 0x000F0000u) == 0;  // PS_COSMETIC
+        o.pen.color = colorRef(r.u(40));
+        if (r.u(36) == 1) o.pen.style = 5;  // a hollow brush draws nothing
+        pl.setObject(r.u(8), o);
+        break;
+      }
+      case 39: {  // CREATEBRUSHINDIRECT: handle, style, colour, hatch
+        if (!r.has(24)) break;
+        Object o;
+        o.kind = Object::BrushKind;
+        o.brush.style = int(r.u(12));
+        o.brush.color = colorRef(r.u(16));
+        o.brush.hatch = int(r.u(20));
+        pl.setObject(r.u(8), o);
+        break;
+      }
+      case 93: case 94: {  // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
+        if (!r.has(32)) break;
+        Object o;
+        o.kind = Object::BrushKind;
+        o.brush.style = 5;
+        o.brush.color = Qt::gray;
+        o.brush.pattern = dibImage(r.part(r.u(16), r.u(20)), r.part(r.u(24), r.u(28)));
+        pl.setObject(r.u(8), o);
+        break;
+      }
+      case 82: {  // EXTCREATEFONTINDIRECTW: handle, LOGFONTW
+        if (!r.has(12 + 28)) break;
+        Object o;
+        o.kind = Object::FontKind;
+        o.font.height = r.i(12);
+        o.font.width = r.i(16);
+        o.font.escapement = r.i(20);
+        o.font.weight = r.i(28);
+        o.font.italic = r.bytes[32];
+        o.font.underline = r.bytes[33];
+        o.font.strikeOut = r.bytes[34];
+        o.font.charset = r.bytes[35];
+        const std::size_t nameAt = 40, room = (r.bytes.size() - std::min(r.bytes.size(), nameAt)) / 2;
+        std::size_t n = 0;
+        while (n < 32 && n < room && (r.bytes[nameAt + 2 * n] || r.bytes[nameAt + 2 * n + 1])) ++n;
+        o.font.face = utf16Text(r.bytes.subspan(nameAt), n);
+        pl.setObject(r.u(8), o);
+        break;
+      }
+      case 49: {  // CREATEPALETTE: takes a handle slot
+        if (!r.has(12)) break;
+        Object o;
+        o.kind = Object::Other;
+        pl.setObject(r.u(8), o);
+        break;
+      }
+
+      // ---- paths
+      case 59: pl.beginPath(); break;                 // BEGINPATH
+      case 60: pl.endPath(); break;                   // ENDPATH
+      case 61: pl.closeFigure(); break;               // CLOSEFIGURE
+      case 62: pl.fillPath(false, true); break;       // FILLPATH
+      case 63: pl.fillPath(true, true); break;        // STROKEANDFILLPATH
+      case 64: pl.fillPath(true, false); break;       // STROKEPATH
+      case 68: pl.abortPath(); break;                 // ABORTPATH
+
+      // ---- drawing
+      case 54: if (r.has(16)) pl.lineTo(r.point(8)); break;  // LINETO
+      case 2: case 3: case 4: case 5: case 6:                 // POLYBEZIER ... POLYLINETO
+      case 85: case 86: case 87: case 88: case 89: {          // the 16-bit forms
+        QPolygonF poly;
+        const bool small = r.type >= 85;
+        if (!polyPoints(r, small, poly)) break;
+        switch (small ? r.type - 83 : r.type) {
+          case 2: pl.polyBezier(poly, false); break;
+          case 3: pl.polygon(poly); break;
+          case 4: pl.polyline(poly); break;
+          case 5: pl.polyBezier(poly, true); break;
+          case 6: pl.polyline(poly, true); break;
+        }
+        break;
+      }
+      case 7: case 8: case 90: case 91: {  // POLYPOLYLINE, POLYPOLYGON (and 16-bit)
+        std::vector<QPolygonF> polys;
+        const bool small = r.type >= 90;
+        if (!polyPolyPoints(r, small, polys)) break;
+        if (r.type == 7 || r.type == 90) pl.polyPolyline(polys);
+        else pl.polyPolygon(polys);
+        break;
+      }
+      case 42: if (r.has(24)) pl.ellipse(r.rectl(8)); break;    // ELLIPSE
+      case 43: if (r.has(24)) pl.rectangle(r.rectl(8)); break;  // RECTANGLE
+      case 44: if (r.has(32)) pl.roundRect(r.rectl(8), QSizeF(r.i(24), r.i(28))); break;  // ROUNDRECT
+      case 45: case 46: case 47: case 55:  // ARC, CHORD, PIE, ARCTO
+        if (r.has(40))
+          pl.arc(r.type == 45 ? ArcKind::Arc : r.type == 46 ? ArcKind::Chord : r.type == 47 ? ArcKind::Pie : ArcKind::ArcTo,
+                 r.rectl(8), r.point(24), r.point(32));
+        break;
+      case 41: if (r.has(28)) pl.angleArc(r.point(8), r.u(16), r.f(20), r.f(24)); break;  // ANGLEARC
+      case 15: if (r.has(20)) pl.setPixel(r.point(8), colorRef(r.u(16))); break;          // SETPIXELV
+      case 83: case 84: {  // EXTTEXTOUTA, EXTTEXTOUTW: bounds, mode, scales, EMRTEXT
+        if (!r.has(76)) break;
+        const QPointF ref = r.point(36);
+        const std::uint32_t chars = r.u(44), offString = r.u(48), options = r.u(52), offDx = r.u(72);
+        const QRectF rect = r.rectl(56);
+        const std::size_t unit = r.type == 84 ? 2 : 1;
+        if (chars > r.bytes.size()) break;
+        const ByteSpan str = r.part(offString, chars * std::uint32_t(unit));
+        if (chars && str.empty()) break;
+        QString text = unit == 2 ? utf16Text(str, chars)
+                                 : QString::fromLatin1(reinterpret_cast<const char*>(str.data()), qsizetype(chars));
+        std::vector<double> dx;
+        // ETO_PDY (0x2000) doubles the spacing array with vertical advances.
+        const std::uint32_t step = (options & 0x2000) ? 8 : 4;
+        const ByteSpan spacing = r.part(offDx, chars * step);
+        if (chars && !spacing.empty())
+          for (std::uint32_t k = 0; k < chars; ++k) dx.push_back(std::int32_t(u32(spacing, k * step)));
+        // ETO_GLYPH_INDEX (0x10) text holds glyph numbers, not characters.
+        if (options & 0x10) break;
+        pl.text(ref, text, dx, options, rect);
+        break;
+      }
+
+      // ---- bitmaps
+      case 76: case 77: {  // BITBLT, STRETCHBLT
+        if (!r.has(100)) break;
+        const QRectF dest(r.i(24), r.i(28), r.i(32), r.i(36));
+        const std::uint32_t rop = r.u(40);
+        const std::uint32_t offBmi = r.u(84), cbBmi = r.u(88), offBits = r.u(92), cbBits = r.u(96);
+        if (cbBmi == 0) {  // no source: a pattern operation
+          pl.patBlt(dest, rop);
+          break;
+        }
+        const QImage img = dibImage(r.part(offBmi, cbBmi), r.part(offBits, cbBits));
+        QRectF src(r.i(44), r.i(48), dest.width(), dest.height());
+        if (r.type == 77 && r.has(108)) src.setSize(QSizeF(r.i(100), r.i(104)));
+        pl.image(dest, img, src, rop);
+        break;
+      }
+      case 81: {  // STRETCHDIBITS
+        if (!r.has(80)) break;
+        const QImage img = dibImage(r.part(r.u(48), r.u(52)), r.part(r.u(56), r.u(60)));
+        if (img.isNull()) break;
+        // The source rectangle counts from the bottom row of the DIB.
+        const double sh = r.i(44);
+        pl.image(QRectF(r.i(24), r.i(28), r.i(72), r.i(76)), img,
+                 QRectF(r.i(32), img.height() - r.i(36) - sh, r.i(40), sh), r.u(68));
+        break;
+      }
+      case 80: {  // SETDIBITSTODEVICE
+        if (!r.has(76)) break;
+        const QImage img = dibImage(r.part(r.u(48), r.u(52)), r.part(r.u(56), r.u(60)));
+        if (img.isNull()) break;
+        const double w = r.i(40), h = r.i(44);
+        pl.image(QRectF(r.i(24), r.i(28), w, h), img, QRectF(r.i(32), img.height() - r.i(36) - h, w, h),
+                 0x00CC0020);
+        break;
+      }
+      default: break;  // comments, palettes, colour management, unknown records
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+EmfInfo ReadEmf(ByteSpan data) {
+  // EMR_HEADER: type 1, size, bounds, frame, signature, version, bytes,
+  // records, handles, reserved, description, palette entries, device size
+  // in pixels, device size in millimetres.
+  if (data.size() < 88 || u32(data, 0) != 1) throw EInvalidGraphic(SInvalidMetafile);
+  const std::uint32_t headerSize = u32(data, 4);
+  if (headerSize < 88 || headerSize % 4 != 0 || headerSize > data.size() || u32(data, 40) != kEmfSignature)
+    throw EInvalidGraphic(SInvalidMetafile);
+  const auto i32 = [&](std::size_t o) { return std::int32_t(u32(data, o)); };
+  EmfInfo info;
+  info.bounds = QRect(QPoint(i32(8), i32(12)), QPoint(i32(16), i32(20)));
+  info.frame = QRect(QPoint(i32(24), i32(28)), QPoint(i32(32), i32(36)));
+  const std::int32_t dx = i32(72), dy = i32(76), mx = i32(80), my = i32(84);
+  if (dx > 0 && dy > 0 && mx > 0 && my > 0) {
+    info.device = QSizeF(dx, dy);
+    info.millimetres = QSizeF(mx, my);
+  }
+  std::size_t end = 0;
+  if (!walk(data, headerSize, end, [](const Record&) { return true; })) throw EInvalidGraphic(SInvalidMetafile);
+  info.end = end;
+  const std::int64_t fw = std::int64_t(info.frame.right()) - info.frame.left();
+  const std::int64_t fh = std::int64_t(info.frame.bottom()) - info.frame.top();
+  if (fw > 0 && fh > 0) {
+    // The frame in 0.01 mm at 96 pixels to the inch.
+    info.width = int(std::min<std::int64_t>(std::llround(double(fw) * 96 / 2540), 1 << 20));
+    info.height = int(std::min<std::int64_t>(std::llround(double(fh) * 96 / 2540), 1 << 20));
+  } else {
+    const std::int64_t bw = std::int64_t(info.bounds.right()) - info.bounds.left() + 1;
+    const std::int64_t bh = std::int64_t(info.bounds.bottom()) - info.bounds.top() + 1;
+    info.width = bw > 0 ? int(std::min<std::int64_t>(bw, 1 << 20)) : 0;
+    info.height = bh > 0 ? int(std::min<std::int64_t>(bh, 1 << 20)) : 0;
+  }
+  return info;
+}
+
+void PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target) {
+  const QSizeF perMm(info.device.width() / info.millimetres.width(), info.device.height() / info.millimetres.height());
+  // The picture frame in reference-device pixels fills the target.
+  QRectF frame;
+  if (info.frame.right() > info.frame.left() && info.frame.bottom() > info.frame.top()) {
+    frame = QRectF(QPointF(info.frame.left() * perMm.width() / 100, info.frame.top() * perMm.height() / 100),
+                   QPointF(info.frame.right() * perMm.width() / 100, info.frame.bottom() * perMm.height() / 100));
+  } else {
+    frame = QRectF(QPointF(info.bounds.left(), info.bounds.top()),
+                   QPointF(info.bounds.right() + 1.0, info.bounds.bottom() + 1.0));
+  }
+  if (frame.width() <= 0 || frame.height() <= 0) return;
+  const QTransform base = QTransform::fromTranslate(-frame.left(), -frame.top()) *
+                          QTransform::fromScale(target.width() / frame.width(), target.height() / frame.height()) *
+                          QTransform::fromTranslate(target.left(), target.top());
+  Player pl(painter, base, perMm, false, target);
+  play(data, std::size_t(u32(data, 4)), pl);
+}
+
+}  // namespace lumeno::metafile

@@ -1,0 +1,195 @@
+#pragma once
+// The drawing state both metafile players share: the device context of the
+// recording (pens, brushes, fonts, colours, modes, window and viewport,
+// world transform, clipping, paths, saved states) and the drawing operations
+// that carry it onto a QPainter. The record readers (wmfplayer.cpp,
+// emfplayer.cpp) only decode records and call these.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace lumeno::metafile {
+
+struct Pen {
+  int style = 0;        // PS_* with end cap and join bits
+  double width = 0;     // logical units; 0 draws one device pixel
+  QColor color = Qt::black;
+  bool cosmetic = false;  // EMF cosmetic pens are always one pixel
+};
+
+struct Brush {
+  int style = 0;  // BS_SOLID 0, BS_NULL 1, BS_HATCHED 2, patterns 3/5/6
+  QColor color = Qt::white;
+  int hatch = 0;
+  QImage pattern;
+};
+
+struct Font {
+  double height = 0;  // <0 character height, >0 cell height, 0 default
+  double width = 0;
+  int escapement = 0;  // tenths of a degree, counter-clockwise
+  int weight = 400;
+  bool italic = false, underline = false, strikeOut = false;
+  int charset = 0;
+  QString face;
+};
+
+struct Object {
+  enum Kind { None, PenKind, BrushKind, FontKind, Other } kind = None;
+  Pen pen;
+  Brush brush;
+  Font font;
+};
+
+struct State {
+  Pen pen;
+  Brush brush;
+  Font font;
+  QColor textColor = Qt::black;
+  QColor bkColor = Qt::white;
+  int bkMode = 2;       // 1 TRANSPARENT, 2 OPAQUE
+  int textAlign = 0;    // TA_*
+  int fillMode = 1;     // 1 ALTERNATE, 2 WINDING
+  int rop2 = 13;        // R2_COPYPEN
+  int mapMode = 1;      // MM_TEXT
+  int arcDirection = 1; // AD_COUNTERCLOCKWISE
+  QPointF windowOrg{0, 0}, viewportOrg{0, 0};
+  QSizeF windowExt{1, 1}, viewportExt{1, 1};
+  QTransform world;
+  QPointF position;     // current position, logical
+  bool clipped = false;
+  QPainterPath clip;    // in the painter's device coordinates
+};
+
+enum class ArcKind { Arc, Chord, Pie, ArcTo };
+
+class Player {
+ public:
+  // `base` maps the recording's device space onto the target; `pixelsPerMm`
+  // is the reference device's resolution (for the fixed map modes).
+  Player(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm, bool windowToTarget,
+         const QRectF& target);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  State s;
+  // Text is skipped (the bounds pass runs before any font is at hand).
+  bool drawText = true;
+
+  // Objects. WMF fills the lowest free slot; EMF names its slot.
+  int addObject(const Object& object);
+  void setObject(std::size_t index, const Object& object);
+  void selectObject(std::size_t index);
+  void selectStockObject(unsigned stock);
+  void deleteObject(std::size_t index);
+
+  void saveDC();
+  void restoreDC(int which);
+
+  // Mapping.
+  QTransform page() const;
+  QTransform full() const { return s.world * page() * base_; }
+  void mappingChanged() {}
+  void setWindowOrg(QPointF p) { s.windowOrg = p; }
+  void setWindowExt(QSizeF e);
+  void setViewportOrg(QPointF p) { s.viewportOrg = p; }
+  void setViewportExt(QSizeF e);
+
+  // Clipping; rectangles in logical units, regions in recording device units.
+  void intersectClipRect(const QRectF& r);
+  void excludeClipRect(const QRectF& r);
+  void setClipDevice(const QPainterPath& deviceRegion, int mode);  // RGN_* modes, region in recording device units
+  void resetClip();
+  void selectClipPath(int mode);
+
+  // Paths.
+  void beginPath();
+  void endPath() { inPath_ = false; }
+  void abortPath();
+  void closeFigure();
+  void fillPath(bool stroke, bool fill);
+
+  // Drawing, all in logical units.
+  void moveTo(QPointF p);
+  void lineTo(QPointF p);
+  void polyline(const QPolygonF& points, bool fromCurrent = false);
+  void polygon(const QPolygonF& points);
+  void polyPolygon(const std::vector<QPolygonF>& polygons);
+  void polyPolyline(const std::vector<QPolygonF>& polylines);
+  void polyBezier(const QPolygonF& points, bool fromCurrent);
+  void rectangle(const QRectF& r);
+  void roundRect(const QRectF& r, QSizeF corner);
+  void ellipse(const QRectF& r);
+  void arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end);
+  void angleArc(QPointF centre, double radius, double start, double sweep);
+  void setPixel(QPointF p, QColor c);
+  // options: ETO_OPAQUE 2, ETO_CLIPPED 4; `rect` used when either is set.
+  void text(QPointF reference, const QString& text, const std::vector<double>& dx, unsigned options,
+            const QRectF& rect);
+  // dest in logical units, source rectangle in the image's top-down pixels.
+  void image(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop);
+  void patBlt(const QRectF& dest, std::uint32_t rop);
+
+ private:
+  QPen qpen(const QTransform& t) const;
+  QBrush qbrush() const;
+  void applyClip();
+  void applyRop2();
+  void strokeAndFill(const QPainterPath& logical, bool fill);
+  void addToPath(const QPainterPath& logical);
+  QFont qfont(double ys, double& emScale) const;
+
+  QPainter& painter_;
+  QTransform base_;
+  QSizeF pixelsPerMm_;
+  bool windowToTarget_;
+  QRectF target_;
+  bool hadClip_ = false;
+  QPainterPath initialClip_;
+  std::vector<Object> objects_;
+  std::vector<State> saved_;
+  bool inPath_ = false;
+  QPainterPath path_;  // device coordinates
+};
+
+QColor colorRef(std::uint32_t value);
+QImage dibImage(ByteSpan info, ByteSpan bits);
+
+// ---- Windows metafiles (WMF), with or without the placeable header.
+struct WmfInfo {
+  bool placeable = false;
+  QRectF bbox;            // placeable header's bounding box, logical units
+  int unitsPerInch = 0;   // placeable header
+  std::size_t records = 0;  // offset of the first record
+  std::size_t end = 0;      // offset just past the last record read
+  QRectF window;          // the logical rectangle that fills the picture
+  int width = 0, height = 0;  // natural size in pixels at 96 dpi
+};
+// Reads the headers and walks the records once. Raises EInvalidGraphic for a
+// header it cannot use or records whose sizes break the file's framing.
+WmfInfo ReadWmf(ByteSpan data);
+void PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target);
+
+// ---- Enhanced metafiles (EMF).
+struct EmfInfo {
+  QRect bounds;        // reference device pixels, inclusive
+  QRect frame;         // 0.01 mm, inclusive
+  QSizeF device{1024, 768};
+  QSizeF millimetres{320, 240};
+  std::size_t end = 0;
+  int width = 0, height = 0;
+};
+EmfInfo ReadEmf(ByteSpan data);
+void PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target);
+
+}  // namespace lumeno::metafile

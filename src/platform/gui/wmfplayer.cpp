@@ -1,0 +1,365 @@
+// Windows metafiles: the optional placeable header, the 18-byte META_HEADER
+// and the records that follow (a size in 16-bit words, a function number and
+// 16-bit parameters), from the public "Windows Metafile Format" description.
+// Parameters of the drawing records are stored last-declared first, so a
+// rectangle reads bottom, right, top, left.
+#include <QPicture>
+#include <cmath>
+
+#include "platform/errors.h"
+#include "platform/gui/metafileplayer.h"
+
+namespace lumeno::metafile {
+
+namespace {
+
+const char* const SInvalidMetafile = "Metafile is not valid";
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+
+std::uint16_t u16(ByteSpan d, std::size_t o) { return std::uint16_t(d[o] | (d[o + 1] << 8)); }
+std::uint32_t u32(ByteSpan d, std::size_t o) { return u16(d, o) | (std::uint32_t(u16(d, o + 2)) << 16); }
+
+// One record: its parameters as 16-bit words, bounds-checked.
+struct Record {
+  ByteSpan bytes;     // the whole record
+  std::size_t words;  // parameter words
+  std::uint16_t function;
+  bool has(std::size_t n) const { return words >= n; }
+  std::int16_t p(std::size_t i) const { return std::int16_t(u16(bytes, 6 + 2 * i)); }
+  std::uint16_t pu(std::size_t i) const { return u16(bytes, 6 + 2 * i); }
+  std::uint32_t p32(std::size_t i) const { return pu(i) | (std::uint32_t(pu(i + 1)) << 16); }
+  ByteSpan from(std::size_t word) const {
+    return 6 + 2 * word <= bytes.size() ? bytes.subspan(6 + 2 * word) : ByteSpan();
+  }
+};
+
+// Walks the records from `offset`; calls `visit` for each up to META_EOF or
+// the end of the data. Returns false when a size breaks the framing.
+template <typename Visit>
+bool walk(ByteSpan data, std::size_t offset, std::size_t& end, Visit&& visit) {
+  while (offset + 6 <= data.size()) {
+    const std::uint64_t size = std::uint64_t(u32(data, offset)) * 2;
+    const std::uint16_t function = u16(data, offset + 4);
+    if (size < 6 || size > data.size() - offset) {
+      end = offset;
+      return false;
+    }
+    Record r{data.subspan(offset, std::size_t(size)), std::size_t(size / 2 - 3), function};
+    offset += std::size_t(size);
+    if (function == 0) break;  // META_EOF
+    if (!visit(r)) break;
+  }
+  end = offset;
+  return true;
+}
+
+QString ansiText(ByteSpan bytes) {
+  // The 8-bit text of the records: Latin-1 is the common subset of the code
+  // pages these files carry.
+  return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QPolygonF points(const Record& r, std::size_t first, std::size_t count) {
+  QPolygonF poly;
+  poly.reserve(qsizetype(count));
+  for (std::size_t i = 0; i < count; ++i) poly.append(QPointF(r.p(first + 2 * i), r.p(first + 2 * i + 1)));
+  return poly;
+}
+
+QRectF ltrb(double left, double top, double right, double bottom) {
+  return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+void play(ByteSpan data, std::size_t records, Player& pl) {
+  std::size_t end = 0;
+  walk(data, records, end, [&](const Record& r) {
+    switch (r.function) {
+      // ---- state
+      case 0x0201: if (r.has(2)) pl.s.bkColor = colorRef(r.p32(0)); break;     // SETBKCOLOR
+      case 0x0209: if (r.has(2)) pl.s.textColor = colorRef(r.p32(0)); break;   // SETTEXTCOLOR
+      case 0x0102: if (r.has(1)) pl.s.bkMode = r.pu(0); break;                 // SETBKMODE
+      case 0x0103: if (r.has(1)) pl.s.mapMode = r.pu(0); break;                // SETMAPMODE
+      case 0x0104: if (r.has(1)) pl.s.rop2 = r.pu(0); break;                   // SETROP2
+      case 0x0106: if (r.has(1)) pl.s.fillMode = r.pu(0); break;               // SETPOLYFILLMODE
+      case 0x012E: if (r.has(1)) pl.s.textAlign = r.pu(0); break;              // SETTEXTALIGN
+      case 0x020B: if (r.has(2)) pl.setWindowOrg(QPointF(r.p(1), r.p(0))); break;  // SETWINDOWORG
+      case 0x020C: if (r.has(2)) pl.setWindowExt(QSizeF(r.p(1), r.p(0))); break;   // SETWINDOWEXT
+      case 0x020F:                                                                  // OFFSETWINDOWORG
+        if (r.has(2)) pl.setWindowOrg(pl.s.windowOrg + QPointF(r.p(1), r.p(0)));
+        break;
+      case 0x0410:  // SCALEWINDOWEXT: yDenom, yNum, xDenom, xNum
+        if (r.has(4) && r.p(0) && r.p(2))
+          pl.setWindowExt(QSizeF(pl.s.windowExt.width() * r.p(3) / r.p(2),
+                                 pl.s.windowExt.height() * r.p(1) / r.p(0)));
+        break;
+      // The viewport records are left alone: the picture's rectangle is the
+      // viewport the window is mapped onto, as when a program plays the file.
+      case 0x001E: pl.saveDC(); break;                                   // SAVEDC
+      case 0x0127: if (r.has(1)) pl.restoreDC(r.p(0)); break;            // RESTOREDC
+      case 0x0416:                                                       // INTERSECTCLIPRECT
+        if (r.has(4)) pl.intersectClipRect(ltrb(r.p(3), r.p(2), r.p(1), r.p(0)));
+        break;
+      case 0x0415:                                                       // EXCLUDECLIPRECT
+        if (r.has(4)) pl.excludeClipRect(ltrb(r.p(3), r.p(2), r.p(1), r.p(0)));
+        break;
+      case 0x012C: pl.resetClip(); break;                                // SELECTCLIPREGION
+
+      // ---- objects
+      case 0x02FA: {  // CREATEPENINDIRECT: style, width (x, y), colour
+        Object o;
+        o.kind = Object::PenKind;
+        if (r.has(5)) {
+          o.pen.style = r.pu(0);
+          o.pen.width = std::abs(r.p(1));
+          o.pen.color = colorRef(r.p32(3));
+        }
+        pl.addObject(o);
+        break;
+      }
+      case 0x02FC: {  // CREATEBRUSHINDIRECT: style, colour, hatch
+        Object o;
+        o.kind = Object::BrushKind;
+        if (r.has(4)) {
+          o.brush.style = r.pu(0);
+          o.brush.color = colorRef(r.p32(1));
+          o.brush.hatch = r.pu(3);
+        }
+        pl.addObject(o);
+        break;
+      }
+      case 0x02FB: {  // CREATEFONTINDIRECT
+        Object o;
+        o.kind = Object::FontKind;
+        if (r.has(9)) {
+          o.font.height = r.p(0);
+          o.font.width = r.p(1);
+          o.font.escapement = r.p(2);
+          o.font.weight = r.p(4);
+          const ByteSpan b = r.from(5);
+          o.font.italic = b[0];
+          o.font.underline = b[1];
+          o.font.strikeOut = b[2];
+          o.font.charset = b[3];
+          const ByteSpan name = r.from(9);
+          std::size_t n = 0;
+          while (n < name.size() && n < 32 && name[n]) ++n;
+          o.font.face = ansiText(name.first(n));
+        }
+        pl.addObject(o);
+        break;
+      }
+      case 0x0142: {  // DIBCREATEPATTERNBRUSH: style, colour usage, DIB
+        Object o;
+        o.kind = Object::BrushKind;
+        o.brush.style = 5;
+        o.brush.color = Qt::gray;
+        if (r.has(2)) o.brush.pattern = dibImage(r.from(2), {});
+        pl.addObject(o);
+        break;
+      }
+      case 0x01F9: {  // CREATEPATTERNBRUSH (device-dependent bitmap): a grey stands in
+        Object o;
+        o.kind = Object::BrushKind;
+        o.brush.color = Qt::gray;
+        pl.addObject(o);
+        break;
+      }
+      case 0x00F7:  // CREATEPALETTE
+      case 0x06FF: {  // CREATEREGION
+        Object o;
+        o.kind = Object::Other;
+        pl.addObject(o);
+        break;
+      }
+      case 0x012D: if (r.has(1)) pl.selectObject(r.pu(0)); break;  // SELECTOBJECT
+      case 0x01F0: if (r.has(1)) pl.deleteObject(r.pu(0)); break;  // DELETEOBJECT
+
+      // ---- drawing
+      case 0x0214: if (r.has(2)) pl.moveTo(QPointF(r.p(1), r.p(0))); break;  // MOVETO
+      case 0x0213: if (r.has(2)) pl.lineTo(QPointF(r.p(1), r.p(0))); break;  // LINETO
+      case 0x0325:    // POLYLINE
+      case 0x0324: {  // POLYGON
+        if (!r.has(1)) break;
+        const std::size_t n = r.pu(0);
+        if (!r.has(1 + 2 * n)) break;
+        if (r.function == 0x0325) pl.polyline(points(r, 1, n));
+        else pl.polygon(points(r, 1, n));
+        break;
+      }
+      case 0x0538: {  // POLYPOLYGON: count, point counts, points
+        if (!r.has(1)) break;
+        const std::size_t polys = r.pu(0);
+        if (!r.has(1 + polys)) break;
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < polys; ++i) total += r.pu(1 + i);
+        if (!r.has(1 + polys + 2 * total)) break;
+        std::vector<QPolygonF> list;
+        std::size_t at = 1 + polys;
+        for (std::size_t i = 0; i < polys; ++i) {
+          list.push_back(points(r, at, r.pu(1 + i)));
+          at += 2 * std::size_t(r.pu(1 + i));
+        }
+        pl.polyPolygon(list);
+        break;
+      }
+      case 0x041B: if (r.has(4)) pl.rectangle(ltrb(r.p(3), r.p(2), r.p(1), r.p(0))); break;  // RECTANGLE
+      case 0x0418: if (r.has(4)) pl.ellipse(ltrb(r.p(3), r.p(2), r.p(1), r.p(0))); break;    // ELLIPSE
+      case 0x061C:                                                                            // ROUNDRECT
+        if (r.has(6)) pl.roundRect(ltrb(r.p(5), r.p(4), r.p(3), r.p(2)), QSizeF(r.p(1), r.p(0)));
+        break;
+      case 0x0817: case 0x081A: case 0x0830:  // ARC, PIE, CHORD
+        if (r.has(8))
+          pl.arc(r.function == 0x0817 ? ArcKind::Arc : r.function == 0x081A ? ArcKind::Pie : ArcKind::Chord,
+                 ltrb(r.p(7), r.p(6), r.p(5), r.p(4)), QPointF(r.p(3), r.p(2)), QPointF(r.p(1), r.p(0)));
+        break;
+      case 0x041F: if (r.has(4)) pl.setPixel(QPointF(r.p(3), r.p(2)), colorRef(r.p32(0))); break;  // SETPIXEL
+      case 0x061D:  // PATBLT: rop, height, width, y, x
+        if (r.has(6)) pl.patBlt(QRectF(r.p(5), r.p(4), r.p(3), r.p(2)), r.p32(0));
+        break;
+      case 0x0521: {  // TEXTOUT: length, string (padded), y, x
+        if (!r.has(1)) break;
+        const std::size_t len = r.pu(0), strWords = (len + 1) / 2;
+        if (!r.has(1 + strWords + 2)) break;
+        pl.text(QPointF(r.p(2 + strWords), r.p(1 + strWords)), ansiText(r.from(1).first(len)), {}, 0, {});
+        break;
+      }
+      case 0x0A32: {  // EXTTEXTOUT: y, x, length, options, [rect], string, [dx]
+        if (!r.has(4)) break;
+        const std::size_t len = r.pu(2);
+        const unsigned options = r.pu(3);
+        std::size_t at = 4;
+        QRectF rect;
+        if (options & 6) {
+          if (!r.has(8)) break;
+          rect = ltrb(r.p(4), r.p(5), r.p(6), r.p(7));
+          at = 8;
+        }
+        const std::size_t strWords = (len + 1) / 2;
+        if (!r.has(at + strWords)) break;
+        std::vector<double> dx;
+        if (len && r.has(at + strWords + len))
+          for (std::size_t i = 0; i < len; ++i) dx.push_back(r.p(at + strWords + i));
+        pl.text(QPointF(r.p(1), r.p(0)), ansiText(r.from(at).first(len)), dx, options, rect);
+        break;
+      }
+      case 0x0940: case 0x0922: {  // DIBBITBLT, BITBLT
+        if (r.words == 9) {  // no source bitmap: a pattern fill
+          pl.patBlt(QRectF(r.p(8), r.p(7), r.p(6), r.p(5)), r.p32(0));
+          break;
+        }
+        if (!r.has(8) || r.function == 0x0922) break;
+        const QImage img = dibImage(r.from(8), {});
+        pl.image(QRectF(r.p(7), r.p(6), r.p(5), r.p(4)), img, QRectF(r.p(3), r.p(2), r.p(5), r.p(4)), r.p32(0));
+        break;
+      }
+      case 0x0B41: case 0x0B23: {  // DIBSTRETCHBLT, STRETCHBLT
+        if (r.words == 11) {
+          pl.patBlt(QRectF(r.p(10), r.p(9), r.p(8), r.p(7)), r.p32(0));
+          break;
+        }
+        if (!r.has(10) || r.function == 0x0B23) break;
+        const QImage img = dibImage(r.from(10), {});
+        pl.image(QRectF(r.p(9), r.p(8), r.p(7), r.p(6)), img, QRectF(r.p(5), r.p(4), r.p(3), r.p(2)), r.p32(0));
+        break;
+      }
+      case 0x0F43: {  // STRETCHDIB: rop, usage, source h, w, y, x, dest h, w, y, x, DIB
+        if (!r.has(11)) break;
+        const QImage img = dibImage(r.from(11), {});
+        if (img.isNull()) break;
+        // The source rectangle counts from the bottom row of the DIB.
+        const double sh = r.p(3), sy = r.p(5);
+        pl.image(QRectF(r.p(10), r.p(9), r.p(8), r.p(7)), img,
+                 QRectF(r.p(6), img.height() - sy - sh, r.p(4), sh), r.p32(0));
+        break;
+      }
+      case 0x0D33: {  // SETDIBTODEV: usage, scans, start, y, x of the DIB, h, w, dest y, x, DIB
+        if (!r.has(9)) break;
+        const QImage img = dibImage(r.from(9), {});
+        if (img.isNull()) break;
+        pl.image(QRectF(r.p(8), r.p(7), r.p(6), r.p(5)), img,
+                 QRectF(r.p(4), img.height() - r.p(3) - r.p(5), r.p(6), r.p(5)), 0x00CC0020);
+        break;
+      }
+      default: break;  // palettes, regions, escapes: nothing to draw
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+WmfInfo ReadWmf(ByteSpan data) {
+  WmfInfo info;
+  std::size_t off = 0;
+  if (data.size() >= 4 && u32(data, 0) == kPlaceableKey) {
+    if (data.size() < 22) throw EInvalidGraphic(SInvalidMetafile);
+    const auto s16 = [&](std::size_t o) { return double(std::int16_t(u16(data, o))); };
+    info.placeable = true;
+    info.bbox = ltrb(s16(6), s16(8), s16(10), s16(12));
+    info.unitsPerInch = u16(data, 14);
+    if (info.unitsPerInch == 0) throw EInvalidGraphic(SInvalidMetafile);
+    off = 22;
+  }
+  // META_HEADER: type (1 memory, 2 disk), header size 9 words, version, size,
+  // object count, largest record, parameter count.
+  if (data.size() < off + 18) throw EInvalidGraphic(SInvalidMetafile);
+  const std::uint16_t type = u16(data, off), headerWords = u16(data, off + 2), version = u16(data, off + 4);
+  if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
+    throw EInvalidGraphic(SInvalidMetafile);
+  info.records = off + 18;
+
+  bool haveOrg = false, haveExt = false;
+  QPointF org;
+  QSizeF ext;
+  const bool framed = walk(data, info.records, info.end, [&](const Record& r) {
+    if (r.function == 0x020B && r.has(2) && !haveOrg) {
+      org = QPointF(r.p(1), r.p(0));
+      haveOrg = true;
+    }
+    if (r.function == 0x020C && r.has(2) && !haveExt && r.p(0) && r.p(1)) {
+      ext = QSizeF(r.p(1), r.p(0));
+      haveExt = true;
+    }
+    return true;
+  });
+  if (!framed) throw EInvalidGraphic(SInvalidMetafile);
+
+  if (info.placeable) {
+    info.window = info.bbox;
+    info.width = int(std::lround(std::abs(info.bbox.width()) * 96.0 / info.unitsPerInch));
+    info.height = int(std::lround(std::abs(info.bbox.height()) * 96.0 / info.unitsPerInch));
+  } else if (haveExt) {
+    // Without the placeable header the file names no unit; its window is
+    // taken in twips (1440 to the inch), the unit most such files are made in.
+    info.window = QRectF(org, ext);
+    info.width = int(std::lround(std::abs(ext.width()) * 96.0 / 1440));
+    info.height = int(std::lround(std::abs(ext.height()) * 96.0 / 1440));
+  } else {
+    // No window at all: the default mapping, one unit to a pixel; the picture
+    // is what the records draw.
+    QPicture picture;
+    {
+      QPainter p(&picture);
+      WmfInfo probe = info;
+      probe.window = QRectF(0, 0, 1, 1);
+      Player pl(p, QTransform(), QSizeF(96 / 25.4, 96 / 25.4), true, QRectF(0, 0, 1, 1));
+      pl.drawText = false;
+      pl.s.windowExt = QSizeF(1, 1);
+      play(data, info.records, pl);
+    }
+    const QRect bounds = picture.boundingRect();
+    info.window = bounds.isValid() ? QRectF(bounds) : QRectF(0, 0, 1, 1);
+    info.width = bounds.isValid() ? bounds.width() : 0;
+    info.height = bounds.isValid() ? bounds.height() : 0;
+  }
+  return info;
+}
+
+void PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target) {
+  Player pl(painter, QTransform(), QSizeF(96 / 25.4, 96 / 25.4), true, target);
+  pl.setWindowOrg(info.window.topLeft());
+  pl.setWindowExt(info.window.size());
+  play(data, info.records, pl);
+}
+
+}  // namespace lumeno::metafile
