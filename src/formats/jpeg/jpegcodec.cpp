@@ -18,7 +18,8 @@ bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t f
   if (width > 0xFFFFu || height > 0xFFFFu) return false;
   const std::uint64_t pixels = width * height;
   if (pixels > kMaxPixels) return false;
-  // fileBytes * 4096 cannot overflow for any file below 4 PB; cap it anyway.
+  // From 64 KB on the file size allows the whole cap; below, the product
+  // cannot overflow.
   const std::uint64_t bytes = std::uint64_t(fileBytes);
   if (bytes >= kMaxPixels / kMaxPixelsPerFileByte) return true;
   return pixels <= bytes * kMaxPixelsPerFileByte;

@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to the control under the option sets the program's
+// windows use. Every outcome but a clean picture or EJPEGException is a defect.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/jpeg/jpegimage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lumeno;
+  TCustomJPEGImage image;
+  image.SetLoading(true);
+  // The first byte picks the options, so one corpus reaches them all.
+  const std::uint8_t pick = size ? data[0] : 0;
+  image.SetNumOfColors(pick % 3 == 0 ? TNumOfColors::TrueColor : pick % 3 == 1 ? TNumOfColors::_256 : TNumOfColors::_16);
+  image.SetGrayScale(pick & 0x04);
+  image.SetFastProcessing(pick & 0x08);
+  image.SetDither((pick & 0x30) == 0x10 ? TDither::None : (pick & 0x30) == 0x20 ? TDither::Ordered : TDither::FS);
+  image.SetProgressStep(1 + pick % 100);
+  image.SetLoading(false);
+  try {
+    image.SetSource(TBytes(data, data + size));
+  } catch (const EJPEGException&) {
+    return 0;
+  }
+  // A decoded picture re-encodes (small ones only, to keep the runs quick).
+  if (const TBitmap* bitmap = image.Picture().BitmapIfAny();
+      bitmap && !bitmap->Empty() && std::int64_t(bitmap->Width()) * bitmap->Height() <= (1 << 20)) {
+    TBytes out;
+    image.SaveToStream(out);
+  }
+  return 0;
+}
