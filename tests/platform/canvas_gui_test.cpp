@@ -514,6 +514,37 @@ TEST(CanvasText, TextOutFillsItsBoxAndMovesThePen) {
   EXPECT_LT(white, w * h);
 }
 
+TEST(CanvasText, TabbedTextOutPlacesEachPartAtItsStop) {
+  struct Row {
+    std::vector<int> stops;
+    int origin;
+    int cStart;  // where "C" must begin
+  };
+  // "AB" is narrower than 30 pixels at this size: the tab goes to the first stop past it.
+  const Row rows[] = {{{30}, 2, 32}, {{30}, -20, 40}, {{25, 45}, 2, 27}};
+  for (const Row& r : rows) {
+    TBitmap tabbed = WhiteBitmap(90, 20), separate = WhiteBitmap(90, 20);
+    TCanvas a(tabbed), b(separate);
+    for (TCanvas* c : {&a, &b}) {
+      c->Font.Size = 9;
+      c->Brush.Style = bsClear;
+    }
+    ASSERT_LT(a.TextWidth("AB"), 23);
+    const int width = a.TabbedTextOut(2, 1, "AB\tC", r.stops, r.origin);
+    b.TextOut(2, 1, "AB");
+    b.TextOut(r.cStart, 1, "C");
+    EXPECT_EQ(width, r.cStart + b.TextWidth("C") - 2) << r.origin;
+    EXPECT_EQ(Picture(tabbed), Picture(separate)) << r.origin;
+    EXPECT_EQ(a.PenPos(), (TPoint{0, 0}));  // the pen stays
+  }
+  // Without stops a tab is 8 average character widths.
+  TBitmap bmp = WhiteBitmap(200, 20);
+  TCanvas c(bmp);
+  const int w = c.TabbedTextOut(0, 0, "\tx", {}, 0);
+  EXPECT_GE(w, 8 * 3);
+  EXPECT_EQ(w - c.TextWidth("x"), c.TabbedTextOut(0, 0, "\t", {}, 0));
+}
+
 // ---------------------------------------------------------------- painter canvases and graphics
 
 TEST(CanvasPainter, SameDrawingAsOnABitmap) {

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <QStringList>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -462,6 +464,46 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     p.setPen(qcolor(Font.Color));
     p.drawText(QPoint(x, y + fm.ascent()), s);
   }, false);
+}
+
+int TCanvas::TabbedTextOut(int x, int y, const std::string& text, const std::vector<int>& tabStops,
+                           int tabOrigin) {
+  const QFont f = qfont(painter_);
+  const QFontMetrics fm = painter_ && painter_->device() ? QFontMetrics(f, painter_->device()) : QFontMetrics(f);
+  const QStringList parts = QString::fromStdString(text).split(QLatin1Char('\t'));
+  auto nextStop = [&](int pos) -> int {
+    const long long rel = (long long)pos - tabOrigin;
+    long long step = 0;
+    if (tabStops.empty()) step = 8LL * std::max(fm.averageCharWidth(), 1);
+    else if (tabStops.size() == 1) step = tabStops[0];
+    if (step > 0) {
+      const long long k = rel >= 0 ? rel / step + 1 : -((-rel) / step) + ((-rel) % step == 0 ? 1 : 0);
+      return int(std::clamp<long long>(tabOrigin + k * step, INT32_MIN / 2, INT32_MAX / 2));
+    }
+    for (int stop : tabStops)
+      if (stop > rel) return tabOrigin + stop;
+    return pos + fm.horizontalAdvance(QLatin1Char(' '));
+  };
+  std::vector<int> starts;
+  int pos = x;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    starts.push_back(pos);
+    pos += fm.horizontalAdvance(parts[i]);
+    if (i + 1 < parts.size()) pos = std::max(nextStop(pos), pos);
+  }
+  const int width = pos - x;
+  const int height = fm.height();
+  if (width <= 0) return 0;
+  Paint(inflated({x, y, x + width, y + height}, height), [&](QPainter& p) {
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (Brush.Style == bsSolid) p.fillRect(QRect(x, y, width, height), qcolor(Brush.Color));
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setFont(f);
+    p.setPen(qcolor(Font.Color));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+      if (!parts[i].isEmpty()) p.drawText(QPoint(starts[std::size_t(i)], y + fm.ascent()), parts[i]);
+  }, false);
+  return width;
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic& graphic) {

@@ -131,6 +131,11 @@ class TCanvas {
   // Text with its top-left corner at (x, y), over the brush colour when the
   // brush is solid; the pen moves to the end of the text.
   void TextOut(int x, int y, const std::string& text);
+  // Text with tabs expanded: tab stops are pixel offsets from `tabOrigin`;
+  // one stop means a stop every that many pixels, none means every 8 average
+  // character widths; a tab past the last of several stops advances one space.
+  // Drawn as TextOut (without moving the pen); returns the width.
+  int TabbedTextOut(int x, int y, const std::string& text, const std::vector<int>& tabStops, int tabOrigin);
   int TextWidth(const std::string& text) const;
   int TextHeight(const std::string& text) const;
 
