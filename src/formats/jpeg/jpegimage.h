@@ -71,7 +71,8 @@ class TCustomJPEGImage {
   // Encodes Picture's bitmap as a JPEG file image appended to `out` (nothing
   // is appended on failure). Raises EJPEGException ("Only 8- and 24-bit BMP
   // files are supported", "Unsupported BMP colormap format" for a colour table
-  // of more than 256 entries, or the codec's own message).
+  // of more than 256 entries, or the codec's own message). OnProgress must
+  // not replace the picture's graphic while this runs: the rows are read from it.
   void SaveToStream(TBytes& out);
 
   // While true, option changes are stored without decoding (the form is being read).

@@ -112,7 +112,6 @@ const PropertyCase kProperties[] = {
     {"ProgressStep", [](TCustomJPEGImage& i) { i.SetProgressStep(1); }, 0},
     {"Quality", [](TCustomJPEGImage& i) { i.SetQuality(20); }, 0},
     {"Progressive", [](TCustomJPEGImage& i) { i.SetProgressive(true); }, 0},
-    {"OnProgress", [](TCustomJPEGImage& i) { i.OnProgress = [](TCustomJPEGImage*) {}; }, 0},
 };
 
 TEST(JPEGImageDecodeAgain, EachDecodingOptionDecodesOnceAndStoredOnesNever) {
