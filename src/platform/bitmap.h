@@ -5,6 +5,11 @@
 // row padded to a multiple of 4 bytes; 1/4/8 bits are palette indices (most
 // significant bits first); 15 bits are x-5-5-5 and 16 bits 5-6-5 little-endian
 // words; 24 bits are blue, green, red; 32 bits (pfDevice) blue, green, red, x.
+// The x byte is not a colour: SetPixel writes 0, a loaded file keeps what it
+// held (an alpha channel, say), GetPixel ignores it.
+//
+// Drawing with pens, brushes and text is TCanvas (platform/gui/canvas.h), which
+// writes straight back into these pixels; QImage exchange is platform/gui/qtbitmap.h.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,12 +58,18 @@ class TBitmap : public TGraphic {
   int Stride() const { return stride_; }
 
   // Resizes; pixels inside both the old and new size are kept, new ones are 0.
+  // Negative sizes are taken as 0. Sizes whose pixels cannot be addressed
+  // raise EInvalidGraphic and leave the bitmap as it was (also for Reset).
   void SetSize(int width, int height);
   void SetWidth(int width) { SetSize(width, height_); }
   void SetHeight(int height) { SetSize(width_, height); }
-  // Converts the pixels to another depth. Going up is exact; going down to a
-  // palette maps each pixel to the nearest palette entry (the current palette
-  // when it has entries, else the default palette of that depth).
+  // Converts the pixels to another depth. Going up is exact (to 24 and 32
+  // bits; 5-bit channels widen as v << 3 | v >> 2, 6-bit ones v << 2 | v >> 4);
+  // going down to a palette maps each pixel to the nearest palette entry of the
+  // current palette when it has entries and no more than the depth can index,
+  // else of the default palette of that depth. Indexed to indexed keeps the
+  // indices when the palette is kept. A direct-colour bitmap keeps whatever
+  // palette it was given (SetPalette before going down picks the colours).
   void SetPixelFormat(TPixelFormat format);
   // Replaces size, format and pixels at once; pixels all 0, palette set to the
   // default palette of an indexed depth (black and white for 1 bit, the 16 VGA
@@ -78,20 +89,33 @@ class TBitmap : public TGraphic {
   const TPalette& Palette() const { return palette_; }
   void SetPalette(TPalette palette) { palette_ = std::move(palette); }
 
-  // Colour of one pixel whatever the depth; out-of-range gives clBlack.
+  // Colour of one pixel whatever the depth; out-of-range, or an index past the
+  // end of the palette, gives clBlack.
   TColor GetPixel(int x, int y) const;
-  // Sets one pixel; indexed depths take the nearest palette entry.
+  // Sets one pixel (nothing outside the bitmap); indexed depths take the
+  // nearest palette entry, 15/16 bits keep the high bits of each channel.
   void SetPixel(int x, int y, TColor color);
   // Palette index of an indexed pixel (0 for other depths).
   int GetIndex(int x, int y) const;
   void SetIndex(int x, int y, int index);
 
-  // Windows BMP file image. Reads every BI_RGB depth, BI_RLE8, BI_RLE4,
-  // BI_BITFIELDS, top-down rows and the 12-byte core header; refuses what it
-  // cannot read with EInvalidGraphic "Bitmap image is not valid" (or a clearer
-  // text), never allocating more than the data can justify.
+  // Windows BMP file image. Reads the core (12), info (40, 52, 56), OS/2 2.x
+  // (16..64), V4 (108) and V5 (124) headers; every BI_RGB depth (16 bits as
+  // pf15bit, 32 as pf32bit); BI_BITFIELDS at 16 bits (5-6-5 -> pf16bit,
+  // 5-5-5 -> pf15bit, other masks -> pf24bit) and 32 bits (-> pf32bit, an
+  // alpha mask kept in the x byte); BI_RLE8 and BI_RLE4 (-> pf8bit, pf4bit);
+  // top-down rows. Refuses what it cannot read with EInvalidGraphic "Bitmap
+  // image is not valid", leaving the bitmap unchanged, and never allocates
+  // more than the data can justify: uncompressed pixels must all be present
+  // (only the last row's padding may be missing), and an RLE image may not
+  // have more than 510 pixels per byte of RLE data. RLE data that ends early
+  // leaves the rest at index 0. Details of the leniency are in bmp.cpp.
   void LoadFromStream(ByteSpan data) override;
-  // Writes BI_RGB in the bitmap's own depth (16 bits as BI_BITFIELDS 5-6-5).
+  // Appends a BMP file image: 14-byte file header, 40-byte info header, BI_RGB
+  // in the bitmap's own depth (15 bits as 16-bit BI_RGB, 16 bits as
+  // BI_BITFIELDS with the 5-6-5 masks), the palette (biClrUsed = its size; the
+  // default palette when an indexed bitmap has none), rows bottom-up,
+  // resolution 0. An empty bitmap cannot be saved (EInvalidGraphic).
   void SaveToStream(TBytes& out) const override;
 
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
