@@ -3,6 +3,7 @@
 // the 255-byte data sub-block writer. No Qt.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "formats/gif/gifexception.h"
 #include "platform/types.h"
@@ -21,6 +22,11 @@ void WriteLZWImageData(TBytes& out, const std::uint8_t* pixels, int width, int h
 // The same, checking that `pixels` holds width * height bytes.
 void WriteLZWImageData(TBytes& out, ByteSpan pixels, int width, int height, int colorCount,
                        int bitsPerPixel, bool interlaced = false);
+
+// The same layout with the run-length encoder (TRLEEncoder): a valid LZW
+// stream that any GIF decoder reads, built only from runs of one colour.
+void WriteRLEImageData(TBytes& out, const std::uint8_t* pixels, int width, int height,
+                       int colorCount, int bitsPerPixel, bool interlaced = false);
 
 // Bits per pixel of a colour table of n entries: the smallest b >= 1 with 2^b >= n (0 for n = 0).
 int ColorTableBits(int entryCount);
@@ -138,16 +144,11 @@ class TGIFEncoder {
     }
   }
 
-  // Pixels left; NextPixel checks each against the colour count.
-  std::size_t remaining_ = 0;
-  int NextPixel() {
-    if (rowLeft_ == 0) NextRow();
-    --rowLeft_;
-    --remaining_;
-    const int pixel = *cursor_++;
-    if (pixel >= colorCount_) throw GIFException("Color not in color table");
-    return pixel;
-  }
+  // The next row of the walk (row order, or the four interlace passes), or
+  // nullptr after the last. Every pixel has been checked against the colour
+  // count before Compress runs.
+  const std::uint8_t* NextRow();
+  int width_ = 0;
 
   int colorCount_ = 0;
   int initialCodeSize_ = 0;
@@ -159,17 +160,12 @@ class TGIFEncoder {
   bool clearFlag_ = false;
 
  private:
-  void NextRow();
-
   TGIFWriter* writer_ = nullptr;
   std::uint32_t accumulator_ = 0;
   int accumulatedBits_ = 0;
   const std::uint8_t* pixels_ = nullptr;
-  const std::uint8_t* cursor_ = nullptr;
-  int width_ = 0;
   int height_ = 0;
-  int rowLeft_ = 0;
-  int row_ = 0;
+  int row_ = -1;
   int pass_ = 0;
   bool interlaced_ = false;
 };
@@ -181,6 +177,28 @@ class TLZWEncoder : public TGIFEncoder {
 
  private:
   THashTable table_;
+};
+
+// Run-length coding inside the LZW format: it follows the decoder's string
+// table and emits only codes that stand for runs of one colour, taking the
+// longest run code it knows for the pixels left in the run (a run of n
+// pixels costs about sqrt(2n) codes). Cheaper than LZW on flat pictures,
+// no help on detailed ones; clears the table at 4095 as the LZW encoder does.
+class TRLEEncoder : public TGIFEncoder {
+ protected:
+  void Compress() override;
+
+ private:
+  void Restart();
+  void Emit(int code, int color, int length);
+  void EncodeRun(int color, int length);
+
+  // runCodes_[c][n]: a code for n pixels of colour c (entry 0 unused).
+  std::vector<std::vector<std::uint16_t>> runCodes_;
+  int nextEntry_ = 0;     // the entry the decoder adds after the next code
+  bool firstCode_ = true; // the next code follows a clear and adds no entry
+  int lastColor_ = -1;
+  int lastLength_ = 0;
 };
 
 }  // namespace lumeno

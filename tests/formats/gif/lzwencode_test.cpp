@@ -349,6 +349,7 @@ TEST(LZWEncodeTest, PixelOutsideTheColourTableFailsAndLeavesOutputAlone) {
       {{5}, 5, 3},             // the first pixel is checked too
       {{0, 0, 0, 216}, 216, 8},  // a Netscape table written with 8 bits
       {{1}, 0, 0},
+      {{4}, 256, 2},  // fits the caller's count but not 2 bits: it would read as a clear code
   };
   for (const Case& c : cases) {
     TBytes out{0xAA, 0xBB};
@@ -506,6 +507,98 @@ TEST(LZWEncodeTest, GiflibReadsBackTheSameIndices) {
     EXPECT_EQ(read, pixels);
     lib.close(gif, &error);
   }
+}
+
+// ---------------------------------------------------------------- run-length
+
+TEST(RLEEncodeTest, HandWorkedRun) {
+  // Six pixels of colour 0, code size 2 (clear 4, end 5): 0 (one pixel, first
+  // after the clear, adds nothing); then 6, the entry the decoder is about to
+  // make (0 0); then 7, again the next entry (0 0 0). Making entry 7 brings the
+  // free code to 8, so the end code takes 4 bits:
+  // 100 000 110 111 0101 (LSB first) = 0x5F84.
+  const Pixels pixels(6, 0);
+  TBytes out;
+  WriteRLEImageData(out, pixels.data(), 6, 1, 2, 1);
+  EXPECT_EQ(out, (TBytes{0x02, 0x02, 0x84, 0x5F, 0x00}));
+  const Decoded d = DecodeStream(out);
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.pixels, pixels);
+}
+
+TEST(RLEEncodeTest, RunsCostAboutTheSquareRootOfTheirLength) {
+  // 1 + 2 + ... + 141 = 10011 >= 10000: at most 141 data codes.
+  const Pixels pixels(10000, 3);
+  TBytes out;
+  WriteRLEImageData(out, pixels.data(), 100, 100, 4, 2);
+  const Decoded d = DecodeStream(out);
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.pixels, pixels);
+  EXPECT_LE(d.codes.size(), 141u + 2u);
+}
+
+TEST(RLEEncodeTest, DecodesToTheSameIndicesAndClearsAt4095) {
+  struct Case {
+    int width, height, colors, bits;
+    bool interlaced;
+    int runLength;  // 1: noise
+  };
+  const Case cases[] = {{1, 1, 2, 1, false, 1},    {64, 64, 2, 1, false, 1},  {64, 64, 4, 2, false, 9},
+                        {300, 200, 16, 4, true, 5}, {300, 200, 256, 8, false, 1},
+                        {512, 300, 256, 8, false, 40}, {37, 11, 200, 8, true, 3}};
+  static GifLib lib;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " colours " << c.colors
+                                    << " runs " << c.runLength);
+    const std::size_t n = std::size_t(c.width) * c.height;
+    Pixels pixels = RandomPixels(n, c.colors, unsigned(c.width + c.runLength));
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = pixels[i / std::size_t(c.runLength)];
+    TBytes out;
+    WriteRLEImageData(out, pixels.data(), c.width, c.height, c.colors, c.bits, c.interlaced);
+    const Decoded d = DecodeStream(out);
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.pixels, c.interlaced ? Interlace(pixels, c.width, c.height) : pixels);
+    EXPECT_LE(d.highestEntry, 4094);
+    for (std::size_t i = 1; i < d.codes.size(); ++i)
+      if (d.codes[i].code == (1 << (c.bits < 2 ? 2 : c.bits)) && d.highestEntry == 4094) {
+        EXPECT_EQ(d.codes[i].width, 12);
+      }
+    if (lib.ok()) {
+      const TBytes file = WrapInGif(out, c.width, c.height, c.bits, c.interlaced);
+      MemoryReader reader{&file};
+      int error = 0;
+      GifFileType* gif = lib.open(&reader, ReadMemory, &error);
+      ASSERT_NE(gif, nullptr);
+      ASSERT_EQ(lib.slurp(gif), GIF_OK) << gif->Error;
+      const SavedImage& image = gif->SavedImages[0];
+      EXPECT_EQ(Pixels(image.RasterBits, image.RasterBits + n), pixels);
+      lib.close(gif, &error);
+    }
+  }
+  // Noise makes one entry per pixel, so a 300x200 frame refills the table.
+  const Pixels noise = RandomPixels(300 * 200, 256, 1);
+  TBytes out;
+  WriteRLEImageData(out, noise.data(), 300, 200, 256, 8);
+  const Decoded d = DecodeStream(out);
+  EXPECT_EQ(d.highestEntry, 4094);
+  int clears = 0;
+  for (std::size_t i = 1; i < d.codes.size(); ++i)
+    if (d.codes[i].code == 256) {
+      ++clears;
+      EXPECT_EQ(d.codes[i].width, 12);
+      EXPECT_EQ(d.codes[i + 1].width, 9);
+    }
+  EXPECT_GE(clears, 10);
+}
+
+TEST(RLEEncodeTest, SharesTheFrameRules) {
+  TBytes out;
+  WriteRLEImageData(out, nullptr, 0, 3, 256, 8);
+  EXPECT_EQ(out, (TBytes{0x08, 0x02, 0x01, 0x01, 0x00}));  // the end code alone
+  const Pixels bad{0, 1, 2};
+  TBytes kept{1};
+  EXPECT_THROW(WriteRLEImageData(kept, bad.data(), 3, 1, 2, 1), GIFException);
+  EXPECT_EQ(kept, TBytes{1});
 }
 
 }  // namespace
