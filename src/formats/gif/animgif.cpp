@@ -224,7 +224,9 @@ void TAnimGIFImage::LoadFromStream(ByteSpan stream) {
           frame.bitmap_.SetPalette(std::move(shown));
           static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
           std::size_t src = 0;
-          if (frame.Interlaced) {
+          if (pixels == 0) {
+            // nothing to copy
+          } else if (frame.Interlaced) {
             for (int pass = 0; pass < 4; ++pass)
               for (int y = start[pass]; y < height; y += step[pass], src += std::size_t(width))
                 std::memcpy(frame.bitmap_.ScanLine(y), indices.data() + src, std::size_t(width));

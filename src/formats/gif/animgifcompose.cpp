@@ -21,11 +21,14 @@ TRect TGIFComposer::Clip(const TRect& r) const {
 void TGIFComposer::Fill(const TRect& rect) {
   const TRect r = Clip(rect);
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  const std::uint8_t px[4] = {GetBValue(brush_.color), GetGValue(brush_.color), GetRValue(brush_.color),
-                              std::uint8_t(brush_.transparent ? 0 : 255)};
+  // Blue, green, red, alpha in memory: one 32-bit word on a little-endian machine.
+  const std::uint8_t bytes[4] = {GetBValue(brush_.color), GetGValue(brush_.color), GetRValue(brush_.color),
+                                 std::uint8_t(brush_.transparent ? 0 : 255)};
+  std::uint32_t px;
+  std::memcpy(&px, bytes, 4);
   for (int y = r.Top; y < r.Bottom; ++y) {
-    std::uint8_t* row = cache_.ScanLine(y) + std::size_t(r.Left) * 4;
-    for (int x = r.Left; x < r.Right; ++x, row += 4) std::memcpy(row, px, 4);
+    std::uint32_t* row = reinterpret_cast<std::uint32_t*>(cache_.ScanLine(y)) + r.Left;
+    std::fill(row, row + r.Width(), px);
   }
 }
 
@@ -38,20 +41,20 @@ void TGIFComposer::Draw(const TGIFFrame& frame) {
   const TPalette& palette = frame.Bitmap().Palette();
   for (int i = 0; i < 256; ++i) {
     const TRGBQuad q = i < int(palette.size()) ? palette[std::size_t(i)] : TRGBQuad{};
-    lookup[i] = std::uint32_t(q.Blue) | (std::uint32_t(q.Green) << 8) | (std::uint32_t(q.Red) << 16) |
-                0xFF000000u;
+    const std::uint8_t bytes[4] = {q.Blue, q.Green, q.Red, 0xFF};
+    std::memcpy(&lookup[i], bytes, 4);
   }
   const int transparent = frame.TransparentIndex;
   for (int y = r.Top; y < r.Bottom; ++y) {
     const std::uint8_t* src = frame.Bitmap().ScanLine(y - bounds.Top) + (r.Left - bounds.Left);
-    std::uint8_t* dst = cache_.ScanLine(y) + std::size_t(r.Left) * 4;
-    for (int x = r.Left; x < r.Right; ++x, ++src, dst += 4) {
-      if (*src == transparent) continue;
-      const std::uint32_t c = lookup[*src];
-      dst[0] = std::uint8_t(c);
-      dst[1] = std::uint8_t(c >> 8);
-      dst[2] = std::uint8_t(c >> 16);
-      dst[3] = 0xFF;
+    // Rows are 4-byte aligned in the 32-bit composite.
+    std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(cache_.ScanLine(y)) + r.Left;
+    const int n = r.Width();
+    if (transparent < 0) {
+      for (int x = 0; x < n; ++x) dst[x] = lookup[src[x]];
+    } else {
+      for (int x = 0; x < n; ++x)
+        if (src[x] != transparent) dst[x] = lookup[src[x]];
     }
   }
 }
@@ -117,7 +120,9 @@ const TBitmap& TGIFComposer::Compose(const TAnimGIFImage& image, int n) {
     if (previous.Disposal == TDisposalMethod::dmRestoreBackground) {
       Fill(previous.Bounds());
     } else if (previous.Disposal == TDisposalMethod::dmRestorePrevious) {
-      if (haveSaved_) {
+      if (haveSaved_ && saved_.empty()) {
+        // The frame lay outside the screen: nothing to restore.
+      } else if (haveSaved_) {
         const std::size_t rowBytes = std::size_t(savedRect_.Width()) * 4;
         for (int y = savedRect_.Top; y < savedRect_.Bottom; ++y)
           std::memcpy(cache_.ScanLine(y) + std::size_t(savedRect_.Left) * 4,
@@ -136,7 +141,7 @@ const TBitmap& TGIFComposer::Compose(const TAnimGIFImage& image, int n) {
     savedRect_ = Clip(frame.Bounds());
     const std::size_t rowBytes = std::size_t(std::max(savedRect_.Width(), 0)) * 4;
     saved_.resize(rowBytes * std::size_t(std::max(savedRect_.Height(), 0)));
-    for (int y = savedRect_.Top; y < savedRect_.Bottom; ++y)
+    for (int y = savedRect_.Top; rowBytes > 0 && y < savedRect_.Bottom; ++y)
       std::memcpy(saved_.data() + std::size_t(y - savedRect_.Top) * rowBytes,
                   cache_.ScanLine(y) + std::size_t(savedRect_.Left) * 4, rowBytes);
     haveSaved_ = true;

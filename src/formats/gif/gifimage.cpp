@@ -484,6 +484,10 @@ void TGIFImage::Render(TBitmap& bitmap) const {
     return p;
   };
 
+  if (screenWidth_ == 0 || screenHeight_ == 0) {
+    bitmap.Clear();  // nothing to show
+    return;
+  }
   if (frame.Width == screenWidth_ && frame.Height == screenHeight_) {
     bitmap.Reset(frame.Width, frame.Height, TPixelFormat::pf8bit);
     bitmap.SetPalette(paletteFor(map));
@@ -518,10 +522,10 @@ void TGIFImage::Render(TBitmap& bitmap) const {
   const int x0 = std::min<int>(frame.Left, screenWidth_), y0 = std::min<int>(frame.Top, screenHeight_);
   const int x1 = std::min<int>(frame.Left + frame.Width, screenWidth_);
   const int y1 = std::min<int>(frame.Top + frame.Height, screenHeight_);
-  for (int y = y0; y < y1; ++y) {
+  for (int y = y0; y < y1 && x0 < x1; ++y) {
     std::uint8_t* dst = bitmap.ScanLine(y);
-    const std::uint8_t* src = frame.Data.data() + std::size_t(y - frame.Top) * frame.Width - frame.Left;
-    for (int x = x0; x < x1; ++x) dst[x] = translate[src[x]];
+    const std::uint8_t* src = frame.Data.data() + std::size_t(y - frame.Top) * frame.Width;
+    for (int x = x0; x < x1; ++x) dst[x] = translate[src[x - frame.Left]];
   }
   Progress("Rendering...", 100);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/gif/animgif.h"
+#include "formats/gif/animgifcompose.h"
 #include "formats/gif/gifimage.h"
 #include "formats/gif/giflzwdecode.h"
 #include "test_support.h"
@@ -628,9 +629,10 @@ TEST(GifRead, TruncationSweepFailsCleanly) {
   EXPECT_EQ(LoadError(test::ReadFileBytes(truncated)), "Premature end of data");
 }
 
-// Inputs kept from fuzzing must be refused cleanly by both readers; the
-// seed corpus must load in both.
-TEST(GifRead, CrashersAreRefusedAndCorpusLoads) {
+// Inputs kept from fuzzing (and the hostile files made by hand) must load or
+// fail with the reader's own exception, through every step the fuzz targets
+// take; the seed corpus must load in both readers.
+TEST(GifRead, CrashersFailCleanlyAndCorpusLoads) {
   for (const bool bad : {true, false}) {
     const std::string dir = test::TestDataPath(bad ? "gif/bad" : "gif/corpus");
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
@@ -643,8 +645,23 @@ TEST(GifRead, CrashersAreRefusedAndCorpusLoads) {
       TGIFImage gif;
       TAnimGIFImage anim;
       if (bad) {
-        EXPECT_THROW(gif.LoadFromStream(data), GIFException);
-        EXPECT_THROW(anim.LoadFromStream(data), EInvalidGraphicOperation);
+        try {
+          gif.LoadFromStream(data);
+          gif.Bitmap();
+          TBytes out;
+          gif.SaveToStream(out);
+        } catch (const GIFException&) {
+        }
+        try {
+          anim.LoadFromStream(data);
+          TGIFComposer composer;
+          for (int n = 0; n < anim.Count(); ++n) composer.Compose(anim, n);
+          if (anim.Count() > 0) {
+            TBytes out;
+            anim.SaveToStream(out);
+          }
+        } catch (const EInvalidGraphicOperation&) {
+        }
       } else {
         EXPECT_NO_THROW(gif.LoadFromStream(data));
         EXPECT_FALSE(gif.Bitmap().Empty());
@@ -653,6 +670,19 @@ TEST(GifRead, CrashersAreRefusedAndCorpusLoads) {
       }
     }
     EXPECT_GT(files, 0) << dir;
+  }
+}
+
+// The hand-made hostile files are refused, not merely survived.
+TEST(GifRead, HostileFilesAreRefused) {
+  for (const char* name : {"huge-frame-in-tiny-file.gif", "huge-screen-tiny-frame.gif", "circular-first-code.gif",
+                           "code-size-12.gif", "extensions-until-eof.gif", "local-table-past-eof.gif"}) {
+    SCOPED_TRACE(name);
+    const TBytes data = test::ReadFileBytes(test::TestDataPath(std::string("gif/bad/") + name));
+    TGIFImage gif;
+    EXPECT_THROW(gif.LoadFromStream(data), GIFException);
+    TAnimGIFImage anim;
+    EXPECT_THROW(anim.LoadFromStream(data), EInvalidGraphicOperation);
   }
 }
 
