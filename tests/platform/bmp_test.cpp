@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,8 +16,36 @@
 #include "platform/errors.h"
 #include "test_support.h"
 
+// The largest single allocation while a load runs, so the hostile-header
+// tests can show that a tiny file never makes a large one.
+namespace {
+std::atomic<bool> gWatching{false};
+std::atomic<std::size_t> gLargest{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (gWatching.load(std::memory_order_relaxed) && n > gLargest.load(std::memory_order_relaxed))
+    gLargest.store(n, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
 namespace lumeno {
 namespace {
+
+struct AllocationWatch {
+  AllocationWatch() {
+    gLargest = 0;
+    gWatching = true;
+  }
+  ~AllocationWatch() { gWatching = false; }
+  std::size_t Largest() const { return gLargest; }
+};
 
 // ---------------------------------------------------------------- helpers
 
@@ -92,11 +123,13 @@ TBitmap Load(const TBytes& bytes) {
 void ExpectRefused(const TBytes& bytes, const std::string& why) {
   TBitmap bmp(3, 3);
   try {
+    AllocationWatch watch;
     bmp.LoadFromStream(bytes);
     ADD_FAILURE() << why << ": accepted";
   } catch (const EInvalidGraphic& e) {
     EXPECT_STREQ(e.what(), SInvalidBitmap) << why;
   }
+  EXPECT_LT(gLargest.load(), 64 * 1024u) << why << ": allocated far more than the file holds";
   // A refused load leaves the bitmap as it was.
   EXPECT_EQ(bmp.Width(), 3) << why;
 }
