@@ -709,10 +709,13 @@ void Player::patBlt(const QRectF& dest, std::uint32_t rop) {
       }
       break;
     case 0x5A:  // PATINVERT
-      if (rasterOps(painter_)) painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      if (!rasterOps(painter_)) break;
+      painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       [[fallthrough]];
-    default:  // PATCOPY and the rest: the brush
+    case 0xF0:  // PATCOPY
       if (s.brush.style != 1) painter_.fillRect(dest.normalized(), qbrush());
+      break;
+    default:  // 0xAA leaves the destination; the rest need a source there is none of
       break;
   }
 }

@@ -1,0 +1,775 @@
+// Metafiles: tiny WMF and EMF streams built here and rendered to an image
+// with pixels checked where the records put them; natural sizes from the
+// headers; damaged framing refused; every real file loaded or refused
+// cleanly and rendered.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/icons.h"
+#include "platform/gui/metafile.h"
+#include "test_support.h"
+
+namespace lumeno {
+namespace {
+
+using test::TempDir;
+
+void put16(TBytes& b, int v) {
+  b.push_back(std::uint8_t(v));
+  b.push_back(std::uint8_t(unsigned(v) >> 8));
+}
+void put32(TBytes& b, std::uint32_t v) {
+  put16(b, int(v & 0xFFFF));
+  put16(b, int(v >> 16));
+}
+void putFloat(TBytes& b, float f) {
+  std::uint32_t v;
+  std::memcpy(&v, &f, 4);
+  put32(b, v);
+}
+void set32(TBytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+constexpr std::uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
+
+// A 2 x 2 24-bit DIB, rows bottom-up: top row red, blue; bottom row green, white.
+TBytes dib2x2() {
+  TBytes b;
+  put32(b, 40); put32(b, 2); put32(b, 2); put16(b, 1); put16(b, 24);
+  put32(b, 0); put32(b, 16); put32(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
+  const std::uint8_t rows[] = {0, 255, 0, 255, 255, 255, 0, 0,   // bottom: green, white, pad
+                               0, 0, 255, 255, 0, 0, 0, 0};      // top: red, blue, pad
+  b.insert(b.end(), std::begin(rows), std::end(rows));
+  return b;
+}
+
+// ------------------------------------------------------------------ WMF builder
+
+// Records are a size in words, a function, then 16-bit parameters.
+struct Wmf {
+  TBytes records;
+  void rec(int function, std::vector<int> params, const TBytes& tail = {}) {
+    const std::size_t words = 3 + params.size() + (tail.size() + 1) / 2;
+    put32(records, std::uint32_t(words));
+    put16(records, function);
+    for (int p : params) put16(records, p);
+    records.insert(records.end(), tail.begin(), tail.end());
+    if (tail.size() % 2) records.push_back(0);
+  }
+  void colour(int function, std::uint32_t c) { rec(function, {int(c & 0xFFFF), int(c >> 16)}); }
+  void brush(int style, std::uint32_t c, int hatch = 0) { rec(0x02FC, {style, int(c & 0xFFFF), int(c >> 16), hatch}); }
+  void pen(int style, int width, std::uint32_t c) { rec(0x02FA, {style, width, 0, int(c & 0xFFFF), int(c >> 16)}); }
+  void select(int index) { rec(0x012D, {index}); }
+  void rectangle(int l, int t, int r, int b) { rec(0x041B, {b, r, t, l}); }
+  // A null pen and a solid brush, selected as objects 0 and 1.
+  void solid(std::uint32_t c) {
+    pen(5, 0, 0);
+    select(0);
+    brush(0, c);
+    select(1);
+  }
+  // The whole file: an optional placeable header, META_HEADER, records, EOF.
+  TBytes file(bool placeable = true, int left = 0, int top = 0, int right = 100, int bottom = 100, int inch = 96) const {
+    TBytes b;
+    if (placeable) {
+      put32(b, 0x9AC6CDD7); put16(b, 0);
+      put16(b, left); put16(b, top); put16(b, right); put16(b, bottom);
+      put16(b, inch); put32(b, 0);
+      int sum = 0;
+      for (std::size_t i = 0; i + 1 < b.size(); i += 2) sum ^= b[i] | (b[i + 1] << 8);
+      put16(b, sum);
+    }
+    TBytes body = records;
+    put32(body, 3); put16(body, 0);  // META_EOF
+    put16(b, 1); put16(b, 9); put16(b, 0x0300); put32(b, std::uint32_t(9 + body.size() / 2));
+    put16(b, 16); put32(b, 64); put16(b, 0);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+  }
+};
+
+QImage render(const TMetafile& m, int w = 100, int h = 100) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  m.Paint(p, QRectF(0, 0, w, h));
+  p.end();
+  return image;
+}
+
+TMetafile load(const TBytes& data) {
+  TMetafile m;
+  m.LoadFromStream(data);
+  return m;
+}
+
+// Pixel expectations: a point and the colour it must have.
+struct Probe {
+  int x, y;
+  QRgb colour;
+};
+
+void expectPixels(const QImage& image, std::initializer_list<Probe> probes, const char* what) {
+  for (const Probe& p : probes)
+    EXPECT_EQ(QColor(image.pixel(p.x, p.y)), QColor(p.colour)) << what << " at " << p.x << "," << p.y;
+}
+
+const QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qRgb(255, 255, 255);
+
+struct WmfCase {
+  const char* name;
+  Wmf (*build)();
+  std::vector<Probe> probes;
+};
+
+const WmfCase kWmfCases[] = {
+    {"red rectangle on white",
+     [] { Wmf w; w.solid(kRed); w.rectangle(10, 10, 50, 50); return w; },
+     {{30, 30, R}, {12, 48, R}, {70, 70, W}, {5, 5, W}}},
+    {"window origin and extent map onto the picture",
+     [] {
+       Wmf w;
+       w.rec(0x020B, {100, 100});  // SETWINDOWORG y, x
+       w.rec(0x020C, {200, 200});  // SETWINDOWEXT y, x
+       w.solid(kBlue);
+       w.rectangle(200, 200, 300, 300);
+       return w;
+     },
+     {{75, 75, B}, {55, 55, B}, {45, 45, W}}},
+    {"a negative window height turns y upwards",
+     [] {
+       Wmf w;
+       w.rec(0x020B, {100, 0});
+       w.rec(0x020C, {-100, 100});
+       w.solid(kGreen);
+       w.rectangle(0, 100, 100, 80);  // near the top in logical y, so at the top
+       return w;
+     },
+     {{50, 10, G}, {50, 90, W}}},
+    {"saved state comes back with its brush",
+     [] {
+       Wmf w;
+       w.solid(kRed);
+       w.rec(0x001E, {});  // SAVEDC
+       w.brush(0, kBlue);
+       w.select(2);
+       w.rec(0x0127, {-1});  // RESTOREDC
+       w.rectangle(0, 0, 100, 100);
+       return w;
+     },
+     {{50, 50, R}}},
+    {"intersected clip rectangle",
+     [] {
+       Wmf w;
+       w.solid(kRed);
+       w.rec(0x0416, {100, 50, 0, 0});  // INTERSECTCLIPRECT bottom, right, top, left
+       w.rectangle(0, 0, 100, 100);
+       return w;
+     },
+     {{25, 50, R}, {75, 50, W}}},
+    {"excluded clip rectangle",
+     [] {
+       Wmf w;
+       w.solid(kBlue);
+       w.rec(0x0415, {60, 60, 40, 40});  // EXCLUDECLIPRECT
+       w.rectangle(0, 0, 100, 100);
+       return w;
+     },
+     {{50, 50, W}, {10, 10, B}, {90, 90, B}}},
+    {"ellipse",
+     [] { Wmf w; w.solid(kGreen); w.rec(0x0418, {100, 100, 0, 0}); return w; },
+     {{50, 50, G}, {50, 3, G}, {3, 3, W}, {96, 96, W}}},
+    {"pie of the upper right quarter",
+     [] {
+       Wmf w;
+       w.solid(kRed);
+       // PIE: end (y, x), start (y, x), box bottom, right, top, left;
+       // counter-clockwise from the right (100, 50) to the top (50, 0).
+       w.rec(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});
+       return w;
+     },
+     {{70, 30, R}, {30, 30, W}, {30, 70, W}, {70, 70, W}}},
+    {"chord cuts off the segment",
+     [] {
+       Wmf w;
+       w.solid(kBlue);
+       w.rec(0x0830, {0, 50, 50, 100, 100, 100, 0, 0});  // same points as the pie
+       return w;
+     },
+     {{85, 15, B}, {55, 45, W}}},
+    {"polygon",
+     [] {
+       Wmf w;
+       w.solid(kRed);
+       w.rec(0x0324, {3, 0, 0, 100, 0, 0, 100});  // a triangle at the top-left
+       return w;
+     },
+     {{20, 20, R}, {80, 80, W}}},
+    {"poly-polygon with alternate fill leaves the hole",
+     [] {
+       Wmf w;
+       w.solid(kBlue);
+       w.rec(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+       return w;
+     },
+     {{10, 10, B}, {50, 50, W}}},
+    {"poly-polygon with winding fill fills the hole",
+     [] {
+       Wmf w;
+       w.rec(0x0106, {2});  // SETPOLYFILLMODE WINDING
+       w.solid(kBlue);
+       w.rec(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+       return w;
+     },
+     {{10, 10, B}, {50, 50, B}}},
+    {"round rectangle keeps its corners clear",
+     [] { Wmf w; w.solid(kGreen); w.rec(0x061C, {60, 60, 100, 100, 0, 0}); return w; },
+     {{50, 50, G}, {2, 2, W}, {50, 2, G}}},
+    {"lines of a wide pen",
+     [] {
+       Wmf w;
+       w.pen(0, 10, kRed);
+       w.select(0);
+       w.rec(0x0214, {50, 0});    // MOVETO y, x
+       w.rec(0x0213, {50, 100});  // LINETO
+       return w;
+     },
+     {{50, 50, R}, {50, 47, R}, {50, 40, W}}},
+    {"stretched DIB keeps its top row at the top",
+     [] {
+       Wmf w;
+       // STRETCHDIB: rop, usage, source h, w, y, x, dest h, w, y, x, DIB
+       w.rec(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, dib2x2());
+       return w;
+     },
+     {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
+    {"pattern fill with the brush",
+     [] {
+       Wmf w;
+       w.brush(0, kGreen);
+       w.select(0);
+       w.rec(0x061D, {0x0021, 0x00F0, 50, 100, 0, 0});  // PATBLT PATCOPY height, width, y, x
+       return w;
+     },
+     {{50, 25, G}, {50, 75, W}}},
+};
+
+class WmfRecords : public ::testing::TestWithParam<WmfCase> {};
+
+TEST_P(WmfRecords, DrawWhereTheRecordsSay) {
+  const WmfCase& c = GetParam();
+  const TMetafile m = load(c.build().file());
+  EXPECT_FALSE(m.Enhanced());
+  const QImage image = render(m);
+  for (const Probe& p : c.probes)
+    EXPECT_EQ(QColor(image.pixel(p.x, p.y)), QColor(p.colour)) << c.name << " at " << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WmfRecords, ::testing::ValuesIn(kWmfCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+TEST(Wmf, HatchBrushDrawsLinesOverTheBackground) {
+  Wmf w;
+  w.rec(0x0102, {1});  // SETBKMODE TRANSPARENT
+  w.pen(5, 0, 0);
+  w.select(0);
+  w.brush(2, kBlue, 0);  // BS_HATCHED, HS_HORIZONTAL
+  w.select(1);
+  w.rectangle(0, 0, 100, 100);
+  const QImage image = render(load(w.file()));
+  int blueRows = 0, whiteRows = 0;
+  for (int y = 10; y < 90; ++y) {
+    const QColor c(image.pixel(50, y));
+    if (c == QColor(B)) ++blueRows;
+    if (c == QColor(W)) ++whiteRows;
+    // Horizontal lines: every pixel of a row is the same.
+    EXPECT_EQ(QColor(image.pixel(20, y)), c) << "row " << y;
+  }
+  EXPECT_GT(blueRows, 0);
+  EXPECT_GT(whiteRows, blueRows) << "lines with background showing between them";
+}
+
+TEST(Wmf, TextIsDrawnFromItsReferencePoint) {
+  Wmf w;
+  // CREATEFONTINDIRECT: height -40, width, escapement, orientation, weight 700,
+  // italic/underline, strike-out/charset, 2 words of precision, face "Arial".
+  TBytes face = {'A', 'r', 'i', 'a', 'l', 0};
+  w.rec(0x02FB, {-40, 0, 0, 0, 700, 0, 0, 0, 0}, face);
+  w.select(0);
+  w.colour(0x0209, kRed);   // SETTEXTCOLOR
+  w.rec(0x0102, {1});       // SETBKMODE TRANSPARENT
+  w.rec(0x012E, {0});       // SETTEXTALIGN TA_TOP | TA_LEFT
+  w.rec(0x0521, {2, 'H' | ('H' << 8), 50, 10});  // TEXTOUT length, "HH", y, x
+  const QImage image = render(load(w.file()));
+  int redBelow = 0, redAbove = 0, redLeft = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const QColor c(image.pixel(x, y));
+      if (c.red() > 200 && c.green() < 80) {
+        if (y >= 50 && y < 95) ++redBelow;
+        if (y < 48) ++redAbove;
+        if (x < 8) ++redLeft;
+      }
+    }
+  EXPECT_GT(redBelow, 100) << "the glyphs hang below a top-aligned reference point";
+  EXPECT_EQ(redAbove, 0);
+  EXPECT_EQ(redLeft, 0);
+}
+
+TEST(Wmf, NaturalSizeFromTheHeader) {
+  struct Case {
+    const char* name;
+    TBytes data;
+    int width, height;
+  };
+  Wmf drawing;
+  drawing.solid(kRed);
+  drawing.rectangle(0, 0, 10, 10);
+  Wmf windowed = drawing;
+  windowed.records.clear();
+  windowed.rec(0x020C, {720, 2880});  // 2880 x 720 twips
+  windowed.solid(kRed);
+  windowed.rectangle(0, 0, 10, 10);
+  Wmf pixels;  // no window at all: the drawing's bounds in pixels
+  pixels.solid(kRed);
+  pixels.rectangle(20, 30, 60, 50);
+  const Case cases[] = {
+      {"placeable, 96 per inch", drawing.file(true, 0, 0, 100, 50, 96), 100, 50},
+      {"placeable, 1440 per inch", drawing.file(true, 0, 0, 1440, 720, 1440), 96, 48},
+      {"placeable, negative origin", drawing.file(true, -500, -250, 500, 250, 1000), 96, 48},
+      {"no placeable header, window in twips", windowed.file(false), 192, 48},
+      {"no placeable header, no window", pixels.file(false), 40, 20},
+  };
+  for (const Case& c : cases) {
+    const TMetafile m = load(c.data);
+    EXPECT_EQ(m.Width(), c.width) << c.name;
+    EXPECT_EQ(m.Height(), c.height) << c.name;
+  }
+}
+
+TEST(Wmf, DamagedHeadersAndFramingAreRefused) {
+  Wmf w;
+  w.solid(kRed);
+  w.rectangle(10, 10, 50, 50);
+  const TBytes good = w.file();
+  struct Case {
+    const char* name;
+    std::size_t at;  // 0 = leave
+    std::uint32_t value;
+    std::size_t cut;
+  };
+  const std::size_t firstRecord = 22 + 18;
+  const Case cases[] = {
+      {"units per inch 0", 14, 0, 0},
+      {"header size not 9 words", 22 + 2, 0x0000000A, 0},
+      {"unknown header type", 22, 0x00090007, 0},
+      {"record size 0", firstRecord, 0, 0},
+      {"record size 2", firstRecord, 2, 0},
+      {"record running past the end", firstRecord, 0x7FFFFFFF, 0},
+      {"cut inside the header", 0, 0, 30},
+      {"cut inside a record", 0, 0, good.size() - 10},
+  };
+  for (const Case& c : cases) {
+    TBytes bad = good;
+    if (c.at) set32(bad, c.at, c.value);
+    if (c.cut) bad.resize(c.cut);
+    TMetafile m;
+    EXPECT_THROW(m.LoadFromStream(bad), EInvalidGraphic) << c.name;
+  }
+  EXPECT_THROW(load(TBytes{'G', 'I', 'F', '8', '9', 'a'}), EInvalidGraphic);
+  EXPECT_THROW(load(TBytes{}), EInvalidGraphic);
+}
+
+// ------------------------------------------------------------------ EMF builder
+
+struct Emf {
+  TBytes records;
+  int count = 1;
+  void rec(std::uint32_t type, std::vector<std::int32_t> fields, const TBytes& tail = {}) {
+    put32(records, type);
+    put32(records, std::uint32_t(8 + 4 * fields.size() + ((tail.size() + 3) & ~std::size_t(3))));
+    for (std::int32_t f : fields) put32(records, std::uint32_t(f));
+    records.insert(records.end(), tail.begin(), tail.end());
+    while (records.size() % 4) records.push_back(0);
+    ++count;
+  }
+  void solid(std::uint32_t c) {
+    rec(37, {std::int32_t(0x80000008)});  // SELECTOBJECT NULL_PEN
+    rec(39, {1, 0, std::int32_t(c), 0});   // CREATEBRUSHINDIRECT handle 1
+    rec(37, {1});
+  }
+  // Frame (0.01 mm) and bounds; a 100 x 100 pixel device of 100 x 100 mm
+  // gives one pixel per millimetre, one logical unit per pixel in MM_TEXT.
+  TBytes file(std::vector<std::int32_t> frame = {0, 0, 10000, 10000}, std::vector<std::int32_t> bounds = {0, 0, 99, 99}) const {
+    TBytes body = records;
+    put32(body, 14); put32(body, 20); put32(body, 0); put32(body, 16); put32(body, 20);  // EMR_EOF
+    TBytes b;
+    put32(b, 1); put32(b, 88);
+    for (std::int32_t v : bounds) put32(b, std::uint32_t(v));
+    for (std::int32_t v : frame) put32(b, std::uint32_t(v));
+    put32(b, 0x464D4520); put32(b, 0x10000);
+    put32(b, std::uint32_t(88 + body.size())); put32(b, std::uint32_t(count + 1));
+    put16(b, 4); put16(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
+    put32(b, 100); put32(b, 100); put32(b, 100); put32(b, 100);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+  }
+};
+
+struct EmfCase {
+  const char* name;
+  Emf (*build)();
+  std::vector<Probe> probes;
+};
+
+// STRETCHDIBITS with the 2 x 2 DIB after the fixed fields.
+Emf stretchDib(int x, int y, int w, int h) {
+  Emf e;
+  const TBytes dib = dib2x2();
+  e.rec(81, {0, 0, 99, 99, x, y, 0, 0, 2, 2, 80, 40, 120, std::int32_t(dib.size() - 40), 0, 0x00CC0020, w, h}, dib);
+  return e;
+}
+
+const EmfCase kEmfCases[] = {
+    {"red rectangle on white",
+     [] { Emf e; e.solid(kRed); e.rec(43, {10, 10, 50, 50}); return e; },
+     {{30, 30, R}, {70, 70, W}}},
+    {"metric map mode counts y upwards",
+     [] {
+       Emf e;
+       e.rec(17, {2});          // SETMAPMODE MM_LOMETRIC: 0.1 mm
+       e.rec(12, {0, 100});     // SETVIEWPORTORGEX: logical y 0 at the bottom
+       e.solid(kBlue);
+       e.rec(43, {0, 1000, 1000, 800});  // the top fifth of the picture
+       return e;
+     },
+     {{50, 10, B}, {50, 50, W}, {50, 90, W}}},
+    {"anisotropic window and viewport",
+     [] {
+       Emf e;
+       e.rec(17, {8});
+       e.rec(9, {10, 10});      // SETWINDOWEXTEX
+       e.rec(11, {100, 100});   // SETVIEWPORTEXTEX
+       e.solid(kGreen);
+       e.rec(43, {5, 5, 10, 10});
+       return e;
+     },
+     {{75, 75, G}, {25, 25, W}}},
+    {"pattern operations without a source",
+     [] {
+       Emf e;
+       e.solid(kRed);
+       // BITBLT with no bitmap: PATCOPY fills with the brush, the
+       // destination-only operation leaves the picture alone.
+       e.rec(76, {0, 0, 99, 99, 0, 0, 100, 50, 0x00F00021, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+       e.rec(76, {0, 0, 99, 99, 0, 0, 100, 100, 0x00AA0029, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+       return e;
+     },
+     {{50, 25, R}, {50, 75, W}}},
+    {"world transform scales",
+     [] {
+       Emf e;
+       TBytes x;
+       for (float f : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f}) putFloat(x, f);
+       e.rec(35, {}, x);  // SETWORLDTRANSFORM
+       e.solid(kRed);
+       e.rec(43, {25, 25, 50, 50});
+       return e;
+     },
+     {{75, 75, R}, {40, 40, W}}},
+    {"path filled",
+     [] {
+       Emf e;
+       e.solid(kBlue);
+       e.rec(59, {});  // BEGINPATH
+       e.rec(86, {0, 0, 100, 100, 3, (0 & 0xFFFF) | (0 << 16), 100 | (0 << 16), 0 | (100 << 16)});  // POLYGON16
+       e.rec(60, {});  // ENDPATH
+       e.rec(62, {0, 0, 100, 100});  // FILLPATH
+       return e;
+     },
+     {{20, 20, B}, {80, 80, W}}},
+    {"clip region from the recording device",
+     [] {
+       Emf e;
+       e.solid(kGreen);
+       TBytes rgn;
+       for (std::uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 50u, 100u, 0u, 0u, 50u, 100u}) put32(rgn, v);
+       e.rec(75, {std::int32_t(rgn.size()), 5}, rgn);  // EXTSELECTCLIPRGN RGN_COPY
+       e.rec(43, {0, 0, 100, 100});
+       return e;
+     },
+     {{25, 50, G}, {75, 50, W}}},
+    {"stretched DIB keeps its top row at the top",
+     [] { return stretchDib(0, 0, 100, 100); },
+     {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
+    {"saved state comes back with its clip",
+     [] {
+       Emf e;
+       e.solid(kRed);
+       e.rec(33, {});                  // SAVEDC
+       e.rec(30, {0, 0, 10, 10});      // INTERSECTCLIPRECT
+       e.rec(34, {-1});                // RESTOREDC
+       e.rec(43, {0, 0, 100, 100});
+       return e;
+     },
+     {{50, 50, R}}},
+    {"damaged object handles select nothing",
+     [] {
+       Emf e;
+       e.solid(kRed);
+       e.rec(37, {5000});              // a handle never created
+       e.rec(37, {std::int32_t(0x80001234)});  // no such stock object
+       e.rec(43, {0, 0, 100, 100});
+       return e;
+     },
+     {{50, 50, R}}},
+};
+
+class EmfRecords : public ::testing::TestWithParam<EmfCase> {};
+
+TEST_P(EmfRecords, DrawWhereTheRecordsSay) {
+  const EmfCase& c = GetParam();
+  const TMetafile m = load(c.build().file());
+  EXPECT_TRUE(m.Enhanced());
+  const QImage image = render(m);
+  for (const Probe& p : c.probes)
+    EXPECT_EQ(QColor(image.pixel(p.x, p.y)), QColor(p.colour)) << c.name << " at " << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EmfRecords, ::testing::ValuesIn(kEmfCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+TEST(Emf, NaturalSizeFromTheFrameOrTheBounds) {
+  Emf e;
+  e.solid(kRed);
+  // 2540 x 1270 hundredths of a millimetre are 1 x 0.5 inch: 96 x 48 pixels.
+  const TMetafile framed = load(e.file({0, 0, 2540, 1270}, {0, 0, 99, 99}));
+  EXPECT_EQ(framed.Width(), 96);
+  EXPECT_EQ(framed.Height(), 48);
+  const TMetafile negative = load(e.file({-2540, -2540, 0, 0}, {0, 0, 99, 99}));
+  EXPECT_EQ(negative.Width(), 96);
+  // An empty frame falls back to the bounds.
+  const TMetafile bounded = load(e.file({0, 0, 0, 0}, {10, 10, 59, 29}));
+  EXPECT_EQ(bounded.Width(), 50);
+  EXPECT_EQ(bounded.Height(), 20);
+}
+
+TEST(Emf, DamagedHeadersAndFramingAreRefused) {
+  Emf e;
+  e.solid(kRed);
+  e.rec(43, {10, 10, 50, 50});
+  const TBytes good = e.file();
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::uint32_t value;
+    std::size_t cut;
+  };
+  const Case cases[] = {
+      {"bad signature", 40, 0x12345678, 0},
+      {"header larger than the file", 4, 100000, 0},
+      {"header size not a multiple of 4", 4, 90, 0},
+      {"header size under 88", 4, 80, 0},
+      {"record size 0", 88 + 4, 0, 0},
+      {"record size not a multiple of 4", 88 + 4, 13, 0},
+      {"record running past the end", 88 + 4, 0x7FFFFFF0, 0},
+      {"cut inside a record", 0, 0, good.size() - 6},
+  };
+  for (const Case& c : cases) {
+    TBytes bad = good;
+    if (c.at) set32(bad, c.at, c.value);
+    if (c.cut) bad.resize(c.cut);
+    TMetafile m;
+    EXPECT_THROW(m.LoadFromStream(bad), EInvalidGraphic) << c.name;
+  }
+}
+
+TEST(Emf, AbsurdCountsInsideRecordsAreSkipped) {
+  // Counts that claim more points, polygons, characters or region rectangles
+  // than the record holds: the record is skipped, the rest still drawn.
+  Emf e;
+  e.solid(kRed);
+  e.rec(86, {0, 0, 100, 100, 0x7FFFFFFF, 0});                 // POLYGON16
+  e.rec(8, {0, 0, 100, 100, 0x7FFFFFFF, 0x7FFFFFFF, 3, 0});   // POLYPOLYGON
+  e.rec(84, {0, 0, 100, 100, 1, 0, 0, 10, 10, 0x7FFFFFFF, 76, 0, 0, 0, 0, 0, 0});  // EXTTEXTOUTW
+  e.rec(75, {1000000, 5});                                    // EXTSELECTCLIPRGN
+  e.rec(81, {0, 0, 99, 99, 0, 0, 0, 0, 2, 2, 80, 0x7FFFFFFF, 0, 0, 0, 0x00CC0020, 100, 100});  // STRETCHDIBITS
+  e.rec(43, {0, 0, 100, 100});
+  const QImage image = render(load(e.file()));
+  EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(R));
+}
+
+// ------------------------------------------------------------------ real files
+
+struct FixtureCase {
+  const char* file;
+  int width, height;  // natural size; 0 when the file must be refused
+  bool draws;         // renders something other than white
+};
+
+const FixtureCase kFixtures[] = {
+    {"wmf/pillow-drawing.wmf", 110, 110, true},
+    {"wmf/dtformats-grid.wmf", 94, 94, true},
+    {"wmf/libuemf-test_libuemf_ref.wmf", 1122, 794, true},
+    {"wmf/libwmf-p0000001.wmf", 320, 119, true},
+    {"wmf/libwmf-p0000016.wmf", 546, 41, true},
+    {"wmf/libwmf-text.wmf", -1, -1, true},
+    {"wmf/libwmf-arrow01.wmf", 169, 158, true},
+    {"wmf/libwmf-fjftest.wmf", 794, 1123, true},
+    {"wmf/libwmf-fulltest.wmf", 1056, 816, true},
+    {"wmf/libwmf-formula1.wmf", 222, 41, true},
+    {"wmf/libwmf-anim0002.wmf", 395, 364, true},
+    {"wmf/libwmf-cell.wmf", 1055, 817, true},
+    {"emf/pillow-drawing.emf", 110, 110, true},
+    {"emf/dtformats-Memo.emf", 785, 956, true},
+    {"emf/libuemf-test_libuemf_ref.emf", 1122, 794, true},
+    {"emf/libuemf-test_libuemf_p_ref.emf", 1122, 794, false},  // its drawing is all in comment records
+    {"emf/libuemf-test_mm_isotropic_ref.emf", 1122, 794, true},
+    {"emf/libuemf-test_mm_lometric_ref.emf", 1122, 794, true},
+    {"emf/libuemf-test_mm_twips_ref.emf", 1122, 794, true},
+    {"emf/emf2svg-test-030.emf", 635, 762, false},  // object selections only
+    {"emf/emf2svg-test-013.emf", 554, 663, true},
+    {"emf/emf2svg-test-183.emf", 1279, 721, true},
+    {"emf/emf2svg-test-152.emf", 298, 231, true},
+    {"emf/emf2svg-test-022.emf", 624, 468, true},
+    {"emf/emf2svg-bad_corrupted_2014-12-07-140817.emf", 624, 468, true},
+    {"emf/emf2svg-bad_corrupted_2014-12-13-132605.emf", 0, 0, false},
+};
+
+class MetafileFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(MetafileFixture, LoadsWithItsHeaderSizeAndRendersOrIsRefused) {
+  const FixtureCase c = GetParam();
+  LUMENO_REQUIRE_FIXTURE(path, c.file);
+  TMetafile m;
+  if (c.width == 0) {
+    EXPECT_THROW(m.LoadFromFile(path), EInvalidGraphic);
+    return;
+  }
+  ASSERT_NO_THROW(m.LoadFromFile(path));
+  if (c.width > 0) {
+    EXPECT_EQ(m.Width(), c.width);
+    EXPECT_EQ(m.Height(), c.height);
+  } else {
+    EXPECT_GT(m.Width(), 0);
+    EXPECT_GT(m.Height(), 0);
+  }
+  const int w = std::min(m.Width(), 400), h = std::min(m.Height(), 400);
+  const QImage image = render(m, w, h);
+  bool drawn = false;
+  for (int y = 0; y < h && !drawn; ++y)
+    for (int x = 0; x < w && !drawn; ++x) drawn = image.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_EQ(drawn, c.draws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MetafileFixture, ::testing::ValuesIn(kFixtures), [](const auto& info) {
+  std::string n = info.param.file;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+TEST(MetafileFixtures, EveryTruncationFailsCleanlyOrRenders) {
+  for (const char* name : {"wmf/libwmf-fulltest.wmf", "emf/pillow-drawing.emf", "emf/emf2svg-test-152.emf"}) {
+    LUMENO_REQUIRE_FIXTURE(path, name);
+    const TBytes whole = test::ReadFileBytes(path);
+    for (std::size_t n = 0; n < whole.size(); n += 1 + n / 40) {
+      TMetafile m;
+      try {
+        m.LoadFromStream(ByteSpan(whole).first(n));
+      } catch (const EInvalidGraphic&) {
+        continue;
+      }
+      (void)render(m, 64, 64);
+    }
+  }
+}
+
+// ------------------------------------------------------------------ picture formats
+
+TEST(MetafileFormats, RegisteredWithThePictureAndDrawnThroughTheCanvas) {
+  RegisterMetafileFormats();
+  RegisterMetafileFormats();  // twice registers once
+  int wmf = 0;
+  for (const auto& f : TPicture::FileFormats())
+    if (f.extension == "wmf") ++wmf;
+  EXPECT_EQ(wmf, 1);
+  ASSERT_NE(TPicture::FindFileFormat("WMF"), nullptr);
+  EXPECT_EQ(TPicture::FindFileFormat("wmf")->description, "Metafiles");
+  EXPECT_EQ(TPicture::FindFileFormat("emf")->description, "Enhanced Metafiles");
+  EXPECT_EQ(TPicture::FindFileFormat("ico")->description, "Icon");
+
+  TempDir dir;
+  Wmf w;
+  w.solid(kRed);
+  w.rectangle(0, 0, 50, 100);
+  test::WriteFileBytes(dir.file("half.wmf"), w.file());
+  Emf e;
+  e.solid(kBlue);
+  e.rec(43, {0, 0, 50, 100});
+  test::WriteFileBytes(dir.file("half.emf"), e.file());
+  struct Case {
+    const char* file;
+    QRgb colour;
+    int width;
+  };
+  // 100 x 100 logical units: 100 pixels in the placeable header at 96 per
+  // inch; 100 mm in the EMF frame, 378 pixels.
+  for (const Case& c : {Case{"half.wmf", R, 100}, Case{"half.emf", B, 378}}) {
+    TPicture picture;
+    picture.LoadFromFile(dir.file(c.file));
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), "TMetafile");
+    EXPECT_EQ(picture.Graphic()->AsBitmap(), nullptr);
+    EXPECT_EQ(picture.Width(), c.width);
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    DrawGraphic(p, QRectF(0, 0, 200, 100), *picture.Graphic());
+    p.end();
+    expectPixels(image, {{40, 50, c.colour}, {160, 50, W}}, c.file);
+    // A copy plays the same and saves the same bytes.
+    const auto copy = picture.Graphic()->Clone();
+    TBytes saved;
+    copy->SaveToStream(saved);
+    EXPECT_EQ(saved, test::ReadFileBytes(dir.file(c.file)));
+  }
+
+  LUMENO_REQUIRE_FIXTURE(ico, "ico/imagers-bmp-32bpp-alpha.ico");
+  TPicture icon;
+  icon.LoadFromFile(ico);
+  ASSERT_NE(icon.Graphic(), nullptr);
+  EXPECT_EQ(icon.Graphic()->ClassName(), "TIcon");
+  EXPECT_EQ(icon.Width(), 32);
+  EXPECT_EQ(icon.Height(), 32);
+  QImage drawn(32, 32, QImage::Format_ARGB32);
+  drawn.fill(Qt::transparent);
+  QPainter p(&drawn);
+  DrawGraphic(p, QRectF(0, 0, 32, 32), *icon.Graphic());
+  p.end();
+  const QImage expected = ExtractIcon(ico, 0);
+  int same = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) same += qAlpha(drawn.pixel(x, y)) == qAlpha(expected.pixel(x, y));
+  EXPECT_EQ(same, 32 * 32) << "the icon drawn at its own size keeps its transparency";
+  EXPECT_THROW(TPicture().LoadFromFile(dir.file("half.wmf") + ".ico"), EFOpenError);
+}
+
+}  // namespace
+}  // namespace lumeno
