@@ -357,6 +357,32 @@ TEST_P(AnimFixture, SequentialAndFreshCompositionAgree) {
   EXPECT_GT(compared, 0);
 }
 
+// Saved and read again, every frame keeps its picture and timing.
+TEST_P(AnimFixture, SavesBackWhole) {
+  LUMENO_REQUIRE_FIXTURE(path, std::string("gif/") + GetParam());
+  TAnimGIFImage gif;
+  gif.LoadFromFile(path);
+  TBytes saved;
+  gif.SaveToStream(saved);
+  TAnimGIFImage back;
+  back.LoadFromStream(saved);
+  ASSERT_EQ(back.Count(), gif.Count());
+  EXPECT_EQ(back.Width(), gif.Width());
+  EXPECT_EQ(back.Height(), gif.Height());
+  EXPECT_EQ(back.Data().Loops, gif.Data().Loops);
+  EXPECT_EQ(back.BackgroundColor(), gif.BackgroundColor());
+  for (int n = 0; n < gif.Count(); ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const TGIFFrame& a = gif.Frames(n);
+    const TGIFFrame& b = back.Frames(n);
+    EXPECT_EQ(a.Bounds(), b.Bounds());
+    EXPECT_EQ(a.Disposal, b.Disposal);
+    EXPECT_EQ(a.AnimateInterval, b.AnimateInterval);
+    EXPECT_EQ(a.TransparentColor, b.TransparentColor);
+    EXPECT_EQ(a.Bitmap(), b.Bitmap());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shared, AnimFixture,
     ::testing::Values("giflib-fire.gif", "giflib-welcome2.gif", "imagers-mixed-disposal.gif",

@@ -696,6 +696,36 @@ TEST(GifRead, RegisteredFormatsPreferTheAnimationReader) {
   for (const auto& f : TPicture::FileFormats())
     if (f.extension == "GIF" && f.description == "GIF Image") codec = f.factory()->ClassName() == "TGIFImage";
   EXPECT_TRUE(codec);
+
+  // Loading a picture by file name, whatever the extension's case, gives the animation reader.
+  GifBuilder g;
+  g.screen(2, 1).frame(0, 0, 2, 1, {1, 2}).frame(0, 0, 1, 1, {3}).trailer();
+  test::TempDir dir;
+  for (const char* name : {"a.gif", "b.GIF"}) {
+    test::WriteFileBytes(dir.file(name), g.b);
+    TPicture picture;
+    picture.LoadFromFile(dir.file(name));
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), "TAnimGIFImage") << name;
+    EXPECT_EQ(picture.Width(), 2);
+  }
+}
+
+TEST(GifRead, CopiesAreDeep) {
+  GifBuilder g;
+  g.screen(2, 1).control(1, 5).bytes({0x21, 0xFE, 1, 'c', 0}).frame(0, 0, 2, 1, {1, 2}).trailer();
+  TGIFImage original;
+  original.LoadFromStream(g.b);
+  TGIFImage copy(original);
+  auto clone = original.Clone();
+  original.Images(0).Data[0] = 3;
+  static_cast<TGIFCommentExtension&>(*original.Images(0).Extensions[1]).Text = "changed";
+  original.Changed();
+  EXPECT_EQ(copy.Images(0).Data, (TBytes{1, 2}));
+  EXPECT_EQ(static_cast<const TGIFCommentExtension&>(*copy.Images(0).Extensions[1]).Text, "c");
+  EXPECT_EQ(copy.Bitmap().GetIndex(0, 0), 1);
+  EXPECT_EQ(original.Bitmap().GetIndex(0, 0), 3);
+  EXPECT_EQ(static_cast<const TGIFImage&>(*clone).Images(0).Data, (TBytes{1, 2}));
 }
 
 }  // namespace
