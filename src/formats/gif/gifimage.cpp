@@ -503,18 +503,18 @@ void TGIFImage::Render(TBitmap& bitmap) const {
   // global table's palette, the frame drawn at its position and clipped. The
   // rest shows the background colour.
   const bool useGlobal = !GlobalColorMap.Empty();
-  TPalette palette = useGlobal ? GlobalColorMap.ToPalette() : paletteFor(map);
+  const bool framesOwnPalette = !useGlobal || &map == &GlobalColorMap;
+  TPalette palette = framesOwnPalette ? paletteFor(map) : GlobalColorMap.ToPalette();
   std::vector<std::uint8_t> translate(256);
   const TPalette framePalette = paletteFor(map);
   for (int i = 0; i < 256; ++i) {
-    if (&map == &GlobalColorMap || !useGlobal) {
+    if (framesOwnPalette) {
       translate[std::size_t(i)] = std::uint8_t(i);
     } else if (i < int(framePalette.size())) {
       const TRGBQuad q = framePalette[std::size_t(i)];
       translate[std::size_t(i)] = std::uint8_t(NearestPaletteIndex(palette, RGB(q.Red, q.Green, q.Blue)));
     }
   }
-  if (int(palette.size()) <= maxIndex && !useGlobal) palette.resize(std::size_t(maxIndex) + 1);
   const std::uint8_t background = BackgroundColorIndex < palette.size() ? BackgroundColorIndex : 0;
   bitmap.Reset(screenWidth_, screenHeight_, TPixelFormat::pf8bit);
   bitmap.SetPalette(palette);
