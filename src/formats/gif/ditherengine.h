@@ -69,67 +69,91 @@ class TFloydSteinbergDitherer : public TDitherEngine {
   std::array<std::int32_t, 3> last_{};     // the previous pixel's error
 };
 
-// Errors spread over the current row and the next `Rows - 1` rows. Each tap is
-// (row, offset in scan direction, weight).
+// One tap of an error matrix: (row, offset in the scan direction, weight);
+// row 0 is the current row.
 struct TDitherTap {
   int Row;
   int Offset;
   int Weight;
 };
 
-// A matrix engine: one error row per channel for every matrix row, rotated
-// up by one at each line.
-class TMatrixDitherer : public TDitherEngine {
+// The error rows of a matrix engine: one row per channel for every matrix
+// row, rotated up by one at each line. Shared by the 5-by-3 engines, Burkes
+// and Stevenson-Arce.
+class TErrorMatrix {
+ public:
+  TErrorMatrix(int width, int rows, int reach, int divisor, std::vector<TDitherTap> taps);
+  // Value of a channel at `column`: source + (error + divisor / 2) / divisor, clamped.
+  int Apply(int channel, int column, int source) const;
+  // Spreads a channel's error from `column` in `direction`.
+  void Spread(int channel, int column, int direction, std::int32_t error);
+  // The oldest row becomes the newest, cleared.
+  void NextLine();
+
+ private:
+  int reach_;
+  int divisor_;
+  std::vector<TDitherTap> taps_;
+  // rows_[row][channel], width + 2 * reach entries, entry x + reach for column x.
+  std::vector<std::array<std::vector<std::int32_t>, 3>> rows_;
+};
+
+// The 5-wide, 3-row matrices: ahead a1, two ahead a2; next row n[0..4] from
+// two behind to two ahead; row after m[0..4].
+class T5by3Ditherer : public TDitherEngine {
  public:
   int Dither(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
              TLookupColor& color) override;
   void NextLine() override;
 
  protected:
-  TMatrixDitherer(int width, TColorLookup& lookup, int rows, int reach, int divisor,
-                  std::vector<TDitherTap> taps);
-
- private:
-  int reach_;
-  int divisor_;
-  std::vector<TDitherTap> taps_;
-  // errors_[row][channel], width + 2 * reach entries, entry x + reach for column x.
-  std::vector<std::array<std::vector<std::int32_t>, 3>> errors_;
-};
-
-// The 5-wide, 3-row matrices: ahead a1, two ahead a2; next row n[0..4] from
-// two behind to two ahead; row after m[0..4].
-class T5by3Ditherer : public TMatrixDitherer {
- protected:
   T5by3Ditherer(int width, TColorLookup& lookup, int divisor, int a1, int a2,
                 std::array<int, 5> next, std::array<int, 5> after);
+
+ private:
+  TErrorMatrix errors_;
 };
 
+// Stucki: ahead 8, two ahead 4; 2 4 8 4 2; 1 2 4 2 1; divisor 42.
 class TStuckiDitherer : public T5by3Ditherer {
  public:
   TStuckiDitherer(int width, TColorLookup& lookup);
 };
 
+// Sierra: ahead 5, two ahead 3; 2 4 5 4 2; 0 2 3 2 0; divisor 32.
 class TSierraDitherer : public T5by3Ditherer {
  public:
   TSierraDitherer(int width, TColorLookup& lookup);
 };
 
+// Jarvis, Judice & Ninke: ahead 7, two ahead 5; 3 5 7 5 3; 1 3 5 3 1; divisor 48.
 class TJaJuNiDitherer : public T5by3Ditherer {
  public:
   TJaJuNiDitherer(int width, TColorLookup& lookup);
 };
 
-// Four rows, reach 3, divisor 200.
-class TSteveArcheDitherer : public TMatrixDitherer {
+// Stevenson-Arce: four rows, reach 3, divisor 200.
+class TSteveArcheDitherer : public TDitherEngine {
  public:
   TSteveArcheDitherer(int width, TColorLookup& lookup);
+  int Dither(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+             TLookupColor& color) override;
+  void NextLine() override;
+
+ private:
+  TErrorMatrix errors_;
 };
 
-// Two rows: ahead 8, two ahead 4; next row 2 4 8 4 2; divisor 32.
-class TBurkesDitherer : public TMatrixDitherer {
+// Burkes: two rows; ahead 8, two ahead 4; next row 2 4 8 4 2; divisor 32.
+class TBurkesDitherer : public TDitherEngine {
  public:
   TBurkesDitherer(int width, TColorLookup& lookup);
+  int Dither(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+             TLookupColor& color) override;
+  void NextLine() override;
+
+ private:
+  TErrorMatrix errors_;
 };
 
 // The engine of a dither mode (an unknown mode gives no diffusion).
