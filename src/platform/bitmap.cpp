@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/errors.h"
 
@@ -304,6 +303,112 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
   }
 }
 
+namespace {
+
+// Row y as 0x00BBGGRR colours, one loop per depth (SetPixelFormat runs over
+// whole photographs).
+void readRow(const TBitmap& b, int y, const std::vector<TColor>& table, std::vector<TColor>& out) {
+  const std::uint8_t* row = b.ScanLine(y);
+  const int w = b.Width();
+  out.resize(std::size_t(w));
+  switch (b.PixelFormat()) {
+    case TPixelFormat::pf1bit:
+      for (int x = 0; x < w; ++x) out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+      break;
+    case TPixelFormat::pf4bit:
+      for (int x = 0; x < w; ++x) out[x] = table[(x & 1) ? (row[x >> 1] & 0xF) : (row[x >> 1] >> 4)];
+      break;
+    case TPixelFormat::pf8bit:
+      for (int x = 0; x < w; ++x) out[x] = table[row[x]];
+      break;
+    case TPixelFormat::pf15bit:
+      for (int x = 0; x < w; ++x) {
+        const unsigned v = row[2 * x] | (unsigned(row[2 * x + 1]) << 8);
+        out[x] = RGB(expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
+      }
+      break;
+    case TPixelFormat::pf16bit:
+      for (int x = 0; x < w; ++x) {
+        const unsigned v = row[2 * x] | (unsigned(row[2 * x + 1]) << 8);
+        out[x] = RGB(expand5((v >> 11) & 31), expand6((v >> 5) & 63), expand5(v & 31));
+      }
+      break;
+    case TPixelFormat::pf24bit:
+      for (int x = 0; x < w; ++x) out[x] = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+      break;
+    case TPixelFormat::pf32bit:
+      for (int x = 0; x < w; ++x) out[x] = RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+      break;
+  }
+}
+
+// Colours into a direct-colour row, as SetPixel would store them.
+void writeRow(TBitmap& b, int y, const std::vector<TColor>& in) {
+  std::uint8_t* row = b.ScanLine(y);
+  const int w = b.Width();
+  switch (b.PixelFormat()) {
+    case TPixelFormat::pf15bit:
+      for (int x = 0; x < w; ++x) {
+        const TColor c = in[x];
+        const unsigned v = ((GetRValue(c) >> 3) << 10) | ((GetGValue(c) >> 3) << 5) | (GetBValue(c) >> 3);
+        row[2 * x] = std::uint8_t(v);
+        row[2 * x + 1] = std::uint8_t(v >> 8);
+      }
+      break;
+    case TPixelFormat::pf16bit:
+      for (int x = 0; x < w; ++x) {
+        const TColor c = in[x];
+        const unsigned v = ((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3);
+        row[2 * x] = std::uint8_t(v);
+        row[2 * x + 1] = std::uint8_t(v >> 8);
+      }
+      break;
+    case TPixelFormat::pf24bit:
+      for (int x = 0; x < w; ++x) {
+        const TColor c = in[x];
+        row[3 * x] = GetBValue(c);
+        row[3 * x + 1] = GetGValue(c);
+        row[3 * x + 2] = GetRValue(c);
+      }
+      break;
+    case TPixelFormat::pf32bit:
+      for (int x = 0; x < w; ++x) {
+        const TColor c = in[x];
+        row[4 * x] = GetBValue(c);
+        row[4 * x + 1] = GetGValue(c);
+        row[4 * x + 2] = GetRValue(c);
+        row[4 * x + 3] = 0;
+      }
+      break;
+    default: break;
+  }
+}
+
+// Nearest palette entries of recent colours, direct-mapped: a photograph
+// repeats colours often enough for this to pay, and it never grows.
+class NearestCache {
+ public:
+  explicit NearestCache(const TPalette& palette) : palette_(palette), keys_(kSize, kEmpty), values_(kSize) {}
+  int Lookup(TColor c) {
+    const std::size_t slot = (c * 2654435761u) >> (32 - kBits);
+    if (keys_[slot] != c) {
+      keys_[slot] = c;
+      values_[slot] = std::uint8_t(std::max(NearestPaletteIndex(palette_, c), 0));
+    }
+    return values_[slot];
+  }
+
+ private:
+  static constexpr int kBits = 16;
+  static constexpr std::size_t kSize = std::size_t(1) << kBits;
+  static constexpr TColor kEmpty = 0xFFFFFFFF;  // no colour has the top byte set
+  const TPalette& palette_;
+  std::vector<TColor> keys_;
+  std::vector<std::uint8_t> values_;
+};
+
+}  // namespace
+
 void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == format_) return;
   TBitmap out;
@@ -314,6 +419,11 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   out.stride_ = geo.stride;
   out.pixels_.assign(geo.bytes, 0);
 
+  std::vector<TColor> table(256, clBlack);
+  for (std::size_t i = 0; i < palette_.size() && i < 256; ++i)
+    table[i] = RGB(palette_[i].Red, palette_[i].Green, palette_[i].Blue);
+  std::vector<TColor> colours;
+
   const int newBits = lumeno::BitsPerPixel(format);
   if (newBits <= 8) {
     // The current palette is kept when it has entries and fits the new depth.
@@ -323,8 +433,9 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (out.palette_.size() > maxEntries) out.palette_.resize(maxEntries);
     // Indices survive as they are when the palette stays; everything else goes by colour.
     const bool sameIndices = keep && IsIndexed();
-    std::unordered_map<TColor, int> nearest;
+    NearestCache nearest(out.palette_);
     for (int y = 0; y < height_; ++y) {
+      readRow(*this, y, table, colours);
       for (int x = 0; x < width_; ++x) {
         if (sameIndices) {
           const int i = GetIndex(x, y);
@@ -333,18 +444,16 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
             continue;
           }
         }
-        const TColor c = GetPixel(x, y);
-        auto it = nearest.find(c);
-        if (it == nearest.end())
-          it = nearest.emplace(c, std::max(NearestPaletteIndex(out.palette_, c), 0)).first;
-        out.SetIndex(x, y, it->second);
+        out.SetIndex(x, y, nearest.Lookup(colours[std::size_t(x)]));
       }
     }
   } else {
     // Direct colour keeps whatever palette it had, so going back down maps onto it.
     out.palette_ = palette_;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) out.SetPixel(x, y, GetPixel(x, y));
+    for (int y = 0; y < height_; ++y) {
+      readRow(*this, y, table, colours);
+      writeRow(out, y, colours);
+    }
   }
   *this = std::move(out);
 }

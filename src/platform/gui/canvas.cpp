@@ -271,8 +271,8 @@ void TCanvas::Paint(const TRect& bounds, const std::function<void(QPainter&)>& d
   // Write back only what the drawing changed, so untouched pixels keep their
   // exact value (and their palette index, even where the palette repeats a colour).
   const bool indexed = bitmap_->IsIndexed();
-  const TPalette& palette =
-      bitmap_->Palette().empty() ? TBitmap(1, 1, bitmap_->PixelFormat()).Palette() : bitmap_->Palette();
+  TPalette palette = bitmap_->Palette();
+  if (indexed && palette.empty()) palette = TBitmap(1, 1, bitmap_->PixelFormat()).Palette();
   std::unordered_map<QRgb, int> nearest;
   for (int y = 0; y < r.Height(); ++y) {
     const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
