@@ -102,7 +102,7 @@ TBitmap ReduceColors(const TBitmap& bitmap, TColorReduction method, TDitherMode 
       lookup = std::make_unique<TNetscapeColorLookup>();
       break;
     case TColorReduction::rmQuantize:
-      if (colorBits < 1) throw GIFException("ColorBits must be 1 or more");
+      if (colorBits < 0) throw GIFException("ColorBits must be 0 or more");
       colors = CreateOptimizedPaletteFromBitmap(bitmap, 1 << colorBits, 8, false);
       break;
     case TColorReduction::rmQuantizeWindows:

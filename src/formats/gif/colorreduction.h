@@ -37,7 +37,7 @@ enum class TDitherMode {
 
 // Returns a new 8-bit bitmap of the same size with the method's palette
 // (method 0: a copy of the bitmap). Rows are scanned serpentine, top row first.
-// colorBits gives method 7 its 2^colorBits colours (the octree itself always
+// colorBits (0 to 8) gives method 7 its 2^colorBits colours (the octree always
 // works on all 8 bits of each channel). Raises GIFException "ColorBits must be
 // 8 or less" for colorBits > 8 (any method). When the method's palette has no
 // colours (method 9 without a palette), the result is an empty 8-bit bitmap.

@@ -473,6 +473,24 @@ TEST(ReduceColorsTest, FewerColoursThanTheMaximumAreKeptExactlyByMethod7) {
   EXPECT_GT(checked, 300);
 }
 
+TEST(ReduceColorsTest, Method7TakesTwoToTheColorBitsColours) {
+  const TBitmap bmp = RandomImage(40, 30, 8);
+  for (int bits : {0, 1, 4, 8}) {
+    SCOPED_TRACE(bits);
+    const TBitmap out = ReduceColors(bmp, TColorReduction::rmQuantize, TDitherMode::dmNearest, bits);
+    ReferenceOctree ref(1 << bits, 8);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const std::uint8_t* p = bmp.ScanLine(y) + 3 * x;
+        ref.Add(p[2], p[1], p[0]);
+      }
+    EXPECT_EQ(out.Palette(), ref.Table());
+    EXPECT_LE(out.Palette().size(), std::size_t(1) << bits);
+  }
+  EXPECT_THROW((void)ReduceColors(bmp, TColorReduction::rmQuantize, TDitherMode::dmNearest, -1),
+               GIFException);
+}
+
 TEST(ReduceColorsTest, MethodsGiveTheirPalettesAndLookups) {
   const TBitmap bmp = RandomImage(13, 7, 21);
   struct Case {
