@@ -52,8 +52,8 @@ int TFloydSteinbergDitherer::Dither(std::uint8_t red, std::uint8_t green, std::u
 
 void TFloydSteinbergDitherer::NextLine() {
   // The last pixel's own next-row entry is complete now; its 1 past the edge
-  // falls in the spare entry.
-  if (width_ > 0) {
+  // falls in the spare entry. (Nothing is pending on a row left undithered.)
+  if (column_ != (direction_ > 0 ? 0 : width_ - 1)) {
     const std::size_t last = std::size_t(column_ + 1 - direction_);
     const std::size_t beyond = std::size_t(column_ + 1);
     for (int c = 0; c < 3; ++c) {
