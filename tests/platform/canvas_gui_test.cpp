@@ -465,6 +465,16 @@ TEST(CanvasDepths, IndexedBitmapTakesNearestEntriesAndKeepsUntouchedIndices) {
   }
 }
 
+TEST(CanvasDepths, IndexedBitmapWithoutPaletteUsesTheDefaultOne) {
+  TBitmap bmp(3, 1, PF::pf8bit);
+  bmp.SetPalette({});
+  TCanvas canvas(bmp);
+  canvas.Brush.Color = kRed;
+  canvas.FillRect(Rect(0, 0, 2, 1));
+  EXPECT_EQ(bmp.GetIndex(0, 0), 10 + 36 * 5);  // the halftone cube's red comes first
+  EXPECT_EQ(bmp.GetIndex(2, 0), 0);
+}
+
 TEST(CanvasDepths, SixteenBitsKeepTheHighBits) {
   TBitmap bmp(3, 1, PF::pf16bit);
   TCanvas canvas(bmp);
