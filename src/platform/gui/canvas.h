@@ -13,7 +13,11 @@
 //
 // Pen modes (the raster operations of the platform) map to QPainter raster
 // operations; they apply to outlines and fills of shapes, not to FillRect,
-// FrameRect, text or images (as on the platform).
+// FrameRect, text or images (as on the platform). On a painter canvas they
+// need a device QPainter can apply them to (a QImage in Format_RGB32 or
+// Format_ARGB32_Premultiplied, a widget's raster backing store). On an indexed
+// bitmap they act on the palette colours, then take the nearest entry, so
+// xor twice restores only on 24- and 32-bit bitmaps.
 #include <QImage>
 #include <QRectF>
 #include <functional>
@@ -153,8 +157,9 @@ class TCanvas {
   void FloodFill(int x, int y, TColor color, TFillStyle style);
 
   // Runs `draw` with a painter set up with the pen, brush and font (pen mode
-  // applied when `useMode`), clipped to `bounds`, then writes the result back
-  // to the bitmap. For drawing this class has no call for.
+  // applied when `useMode`), then writes the result back to the bitmap. On a
+  // bitmap only the pixels inside `bounds` can change, so give the whole area
+  // the drawing reaches. For drawing this class has no call for.
   void Paint(const TRect& bounds, const std::function<void(QPainter&)>& draw, bool useMode = true);
 
  private:
