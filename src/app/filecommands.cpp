@@ -1,0 +1,113 @@
+#include "app/filecommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/filelists.h"
+#include "app/movedlg.h"
+#include "app/renamedlg.h"
+#include "controls/messages.h"
+#include "controls/propertiesdialog.h"
+#include "platform/fileops.h"
+#include "platform/gui/shellops.h"
+#include "platform/gui/sounds.h"
+
+namespace lumeno {
+
+namespace {
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool askDestination(const TFileCommandUi& ui, const QString& caption, const QString& path, QString& to) {
+  if (ui.askDestination) return ui.askDestination(caption, path, to);
+  TMovedlg* dialog = Movedlg(ui.owner);
+  if (!dialog->ShowFor(caption, path)) return false;
+  to = dialog->Destination();
+  return true;
+}
+
+void refresh(const TFileCommandUi& ui) {
+  if (ui.refresh) ui.refresh();
+}
+
+}  // namespace
+
+QString ResolveAgainstFolderOf(const QString& currentPath, const QString& typed) {
+  if (typed.isEmpty()) return {};
+  if (QDir::isAbsolutePath(typed)) return typed;
+  return QDir(QFileInfo(currentPath).absolutePath()).filePath(typed);
+}
+
+void ExecuteFile(const QString& path, const TFileCommandUi& ui) {
+  if (path.isEmpty()) return;
+  const bool opened = ui.open ? ui.open(path) : ShellOpen(local(path));
+  if (!opened) MessageDlg(SCouldNotExecute + path.toStdString(), TMsgDlgType::mtError, mbOK);
+}
+
+void ShowProperties(const QString& path, const TFileCommandUi& ui) {
+  if (path.isEmpty()) return;
+  if (ui.showProperties) ui.showProperties(path);
+  else ShowPropertiesFor(local(path), ui.owner);
+}
+
+bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui) {
+  if (path.isEmpty()) return false;
+  QString to;
+  if (!askDestination(ui, QStringLiteral("Copy to..."), path, to)) return false;
+  const QString target = ResolveAgainstFolderOf(path, to);
+  if (target.isEmpty() || !CopyFileOverwrite(local(path), local(target))) return false;
+  refresh(ui);
+  return true;
+}
+
+bool MoveCurrentFile(const QString& path, const TFileCommandUi& ui) {
+  if (path.isEmpty()) return false;
+  QString to;
+  if (!askDestination(ui, QStringLiteral("Move to..."), path, to)) return false;
+  const QString target = ResolveAgainstFolderOf(path, to);
+  if (target.isEmpty() || !MoveFileNoReplace(local(path), local(target))) return false;
+  refresh(ui);
+  return true;
+}
+
+bool RenameCurrentFile(const QString& path, const TFileCommandUi& ui) {
+  if (path.isEmpty()) return false;
+  const QString name = QFileInfo(path).fileName();
+  QString newName;
+  if (ui.askNewName) {
+    if (!ui.askNewName(name, newName)) return false;
+  } else {
+    TRenamedlg* dialog = Renamedlg(ui.owner);
+    if (!dialog->ShowFor(name)) return false;
+    newName = dialog->NewName;
+  }
+  if (newName.isEmpty()) return false;
+  const QString target = ResolveAgainstFolderOf(path, newName);
+  if (!MoveFileNoReplace(local(path), local(target))) return false;
+  refresh(ui);
+  return true;
+}
+
+bool DeleteCurrentFile(const QString& path, const TFileCommandUi& ui) {
+  if (path.isEmpty()) return false;
+  PlaySystemSound("SystemQuestion");
+  if (MessageDlg(SDeleteQuestion, TMsgDlgType::mtConfirmation, mbYesNo) != mrYes) return false;
+  const bool removed = DeleteFileSimple(local(path));
+  refresh(ui);
+  return removed;
+}
+
+void RefreshFileList(TFileListBox& list, const std::function<void()>& clearView,
+                     const std::function<void()>& disableRefresh) {
+  list.Update();
+  if (list.Count() == 0) {
+    if (clearView) clearView();
+    if (disableRefresh) disableRefresh();
+    return;
+  }
+  // The first file, also after a copy elsewhere or a rename.
+  list.SetFileName(list.Items().front());
+}
+
+}  // namespace lumeno

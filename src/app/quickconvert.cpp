@@ -1,0 +1,101 @@
+#include "app/quickconvert.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "app/settings.h"
+#include "controls/messages.h"
+#include "convert/imageconvert.h"
+#include "platform/gui/waitcursor.h"
+
+namespace lumeno {
+
+namespace {
+
+// A folder of the target's name is no file to overwrite: the writer then
+// fails on it with its own message.
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string OverwriteQuestion(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return name + " already exists.  Do you wish to overwrite it?";
+}
+
+std::string QuickConvertTarget(const std::string& currentFile, int tag) {
+  if (tag < 0 || tag > 3) return {};
+  return ReplaceExtension(currentFile, ConvertExtension(TConvertFormat(tag)));
+}
+
+void ApplyGIFSettings(const TSettings& settings) {
+  // "gifcolours" 0..7 are methods 1..8; 0 (no reduction) is never chosen.
+  if (settings.gifcolours >= 0 && settings.gifcolours <= 7)
+    TGIFImage::DefaultColorReduction = TColorReduction(settings.gifcolours + 1);
+  if (settings.gifdither >= 0 && settings.gifdither <= 6)
+    TGIFImage::DefaultDitherMode = TDitherMode(settings.gifdither);
+}
+
+TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& raster, int tag,
+                                 const TSettings& settings, std::unique_ptr<TGIFImage>& sharedGIF,
+                                 const TQuickConvertHooks& hooks) {
+  const TWaitCursor busy;
+  TQuickConvertResult result;
+  const TBitmap* bitmap = raster.Picture().BitmapIfAny();
+  if (!bitmap || bitmap->Width() == 0) return result;
+  // Without a current file the target would be a bare ".bmp" in whatever
+  // folder is current: write nothing.
+  if (currentFile.empty()) return result;
+  result.target = QuickConvertTarget(currentFile, tag);
+  if (result.target.empty()) return result;
+  const auto format = TConvertFormat(tag);
+
+  if (format == TConvertFormat::GIF) {
+    sharedGIF.reset();
+    ApplyGIFSettings(settings);
+    sharedGIF = std::make_unique<TGIFImage>();
+  }
+
+  if (fileExists(result.target)) {
+    const std::string question = OverwriteQuestion(result.target);
+    const bool yes = hooks.askOverwrite ? hooks.askOverwrite(question)
+                                        : MessageDlg(question, TMsgDlgType::mtWarning, mbYesNo) != mrNo;
+    if (!yes) {
+      result.status = TQuickConvertStatus::Declined;
+      return result;
+    }
+  }
+
+  try {
+    // Each writer goes through a temporary file renamed over the target.
+    switch (format) {
+      case TConvertFormat::GIF:
+        sharedGIF->Assign(*bitmap);
+        sharedGIF->SaveToFile(result.target);
+        break;
+      case TConvertFormat::JPEG:
+        raster.SaveToFile(result.target);
+        break;
+      case TConvertFormat::Bitmap:
+      case TConvertFormat::TIFF:
+        EncodeImageFile(*bitmap, format, result.target, TEncodeOptions{});
+        break;
+    }
+  } catch (const std::exception& e) {
+    result.status = TQuickConvertStatus::Failed;
+    result.error = e.what();
+    if (result.error.empty()) result.error = "Cannot write " + result.target;
+    return result;
+  }
+
+  result.status = TQuickConvertStatus::Written;
+  if (hooks.refresh) hooks.refresh();
+  return result;
+}
+
+}  // namespace lumeno
