@@ -28,9 +28,11 @@
 #include "controls/messages.h"
 #include "controls/placementstore.h"
 #include "formats/pcx/pcx.h"
+#include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
 #include "platform/gui/filetype.h"
+#include "platform/gui/qtbitmap.h"
 
 namespace lumeno {
 
@@ -46,8 +48,16 @@ void registerFormatsOnce() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Newest registration wins a lookup: the animation reader ("gif") last.
   RegisterPCXFormat();
+  RegisterGIFFormats();
 }
+
+// The TIFF reader's problems, each shown in a plain message box.
+class TTiffMessageBoxes : public TTiffMessageSink {
+ public:
+  void Message(const std::string& text) override { ShowMessage(text); }
+};
 
 }  // namespace
 
@@ -435,6 +445,7 @@ void Tmainfrm::buildFileWindow() {
   PathComboBox1->setObjectName("PathComboBox1");
   Panel7->setFixedHeight(PathComboBox1->sizeHint().height() + 2);
   Panel7->installEventFilter(this);
+  Panel2->installEventFilter(this);
   stack->addWidget(Panel7);
 
   DirectoryListBox1 = new TDirectoryListBox(Panel2);
@@ -488,8 +499,19 @@ void Tmainfrm::buildImageArea() {
   ImageAspect1->SetAutoSize(false);
   JPEGImage1 = new TRasterView(area);
   JPEGImage1->setObjectName("JPEGImage1");
+  // Drawn from the area's top-left corner over the views beneath, sized by
+  // its picture.
+  GIFAnimator1 = new TGIFAnimator(area);
+  GIFAnimator1->setObjectName("GIFAnimator1");
+  GIFAnimator1->SetAnimate(true);
+  GIFAnimator1->hide();
+  IconListBox1 = new TIconListBox(area);
+  IconListBox1->setObjectName("IconListBox1");
+  IconListBox1->setFrameShape(QFrame::NoFrame);
+  IconListBox1->setBackgroundRole(QPalette::Button);
+  IconListBox1->hide();
   for (QWidget* w : {(QWidget*)ProImage2, (QWidget*)ProImage3, (QWidget*)Image1, (QWidget*)ImageAspect1,
-                     (QWidget*)JPEGImage1})
+                     (QWidget*)JPEGImage1, (QWidget*)IconListBox1})
     ScrollBox1->SetClientAligned(w, true);
 
   // The raster view's design state.
@@ -628,8 +650,7 @@ void Tmainfrm::FormCreate() {
   connect(PathComboBox1, &TPathComboBox::changed, this, &Tmainfrm::PathComboBox1Change);
   connect(FileListBox1, &TFileListBox::changed, this, &Tmainfrm::FileListBox1Change);
 
-  // The shared GIF image is created by the GIF reader's wiring below once the
-  // animated view joins the image area.
+  SharedGIF = std::make_unique<TGIFImage>();
   FileListBox1->SetMask(QString::fromUtf8(kFileMask));
   Restoresettings();
 }
@@ -696,6 +717,11 @@ void Tmainfrm::applyJPEGOptions() {
     default: break;
   }
   jpeg.SetGrayScale(s.jpeggrey);
+  // Each load sets the dither from "jpegdither" afterwards, which decodes the
+  // picture again when it changes; starting with that dither already in place
+  // spares the first JPEG that second decode and gives the same picture.
+  if (s.jpegdither == 0) jpeg.SetDither(TDither::Ordered);
+  if (s.jpegdither == 1) jpeg.SetDither(TDither::None);
 }
 
 void Tmainfrm::applyPanels() {
@@ -806,8 +832,7 @@ void Tmainfrm::Disablemenu() {
 }
 
 void Tmainfrm::Enablemenu() {
-  // The animated view joins this test once it is part of the image area.
-  if (viewHoldsBitmap())
+  if (viewHoldsBitmap() || (GIFAnimator1->Image().Width() >= 1 && AnimatedGIF))
     for (QAction* a : ImageCommands()) enableCommand(a, true);
   for (QAction* a : FileCommands()) enableCommand(a, true);
 }
@@ -830,15 +855,18 @@ void Tmainfrm::FileListBox1Change() {
   // Any error from here on ends the load silently: the views keep what the
   // failed step left and the status bar is not updated for this file.
   try {
+    GIFAnimator1->hide();
     AnimatedGIF = false;
     setZoomControlsEnabled(true);
 
     TSearchRec rec;
     if (!FindFileInfo(path.toStdString(), rec)) return;
+    IconListBox1->hide();
     if (rec.Size == 0) return;
 
     JPEGImage1->Picture().Clear();
     ImageAspect1->Picture().Clear();
+    SharedGIF->Clear();
     Image1->Picture().Clear();
 
     CurrentExtension = extensionOf(QFileInfo(path).fileName());
@@ -847,31 +875,49 @@ void Tmainfrm::FileListBox1Change() {
     switch (FileClass) {
       case fcJPEG: {
         ProgressBar1->show();
+        // Errors of this step (the load, or the decode again that a new dither
+        // asks for) are swallowed: a damaged JPEG still gets its status line.
         try {
-          JPEGImage1->JPEG().LoadFromFile(name);
+          TJPEGImage& jpeg = JPEGImage1->JPEG();
+          jpeg.LoadFromFile(name);
+          const int dither = Settings().jpegdither;
+          if (dither == 0 && jpeg.Dither() != TDither::Ordered) jpeg.SetDither(TDither::Ordered);
+          if (dither == 1 && jpeg.Dither() != TDither::None) jpeg.SetDither(TDither::None);
         } catch (const std::exception&) {
-          // A damaged JPEG still gets its status line (usually 0 x 0).
         }
-        TJPEGImage& jpeg = JPEGImage1->JPEG();
-        // Setting the dither decodes again, so only a change is applied.
-        const int dither = Settings().jpegdither;
-        if (dither == 0 && jpeg.Dither() != TDither::Ordered) jpeg.SetDither(TDither::Ordered);
-        if (dither == 1 && jpeg.Dither() != TDither::None) jpeg.SetDither(TDither::None);
         break;
       }
       case fcRaster:
         // The picture picks the reader by the extension (BMP, PCX).
         JPEGImage1->Picture().LoadFromFile(name);
         break;
-      case fcGIF:
-        // The GIF reader and its animated view join here when they are part of
-        // the image area; until then a GIF loads nothing.
+      case fcGIF: {
+        SharedGIF->LoadFromFile(name);
+        if (SharedGIF->ImageCount() >= 2) {
+          // The animator reads the file itself and runs on its own timer; the
+          // zoom step shows the raster view again beneath it.
+          GIFAnimator1->show();
+          GIFAnimator1->LoadFromFile(name);
+          JPEGImage1->hide();
+          ImageAspect1->hide();
+          setZoomControlsEnabled(false);
+          AnimatedGIF = true;
+        }
+        SharedGIF->AssignTo(JPEGImage1->Picture().Bitmap());
         break;
-      case fcTIFF:
-        // The TIFF reader joins here; until then a TIFF loads nothing.
+      }
+      case fcTIFF: {
+        TTiffMessageBoxes messages;
+        try {
+          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages);
+        } catch (const std::exception&) {
+          // Reported through the message boxes; the status line still follows.
+        }
         break;
+      }
       case fcIcons:
-        // The icon list joins here; until then an icon container shows nothing.
+        IconListBox1->SetFileName(name);
+        IconListBox1->show();
         break;
       case fcMetafile:
         // The picture picks the player registered for ".wmf"/".emf"; with none
@@ -908,7 +954,6 @@ void Tmainfrm::ComboBox1Change() {
     JPEGImage1->hide();
     ImageAspect1->hide();
     ProImage3->show();
-    ProImage3->raise();
     return;
   }
   ProImage3->hide();
@@ -973,6 +1018,7 @@ void Tmainfrm::ComboBox1Change() {
   }
   ProgressBar1->setValue(0);
   ProgressBar1->hide();
+  if (GIFAnimator1->Image().Width() >= 1) Enablemenu();
 }
 
 void Tmainfrm::N101Click() {
@@ -992,6 +1038,7 @@ void Tmainfrm::ImageButton3Click() {
   JPEGImage1->Picture().Clear();
   ImageAspect1->Picture().Clear();
   Image1->Picture().Clear();
+  GIFAnimator1->ClearImage();
   AnimatedGIF = false;
   ComboBox1Change();
   setImageButtonsEnabled(false);
@@ -1021,7 +1068,7 @@ void Tmainfrm::PathComboBox1Change() { DirectoryListBox1->SetDirectory(PathCombo
 void Tmainfrm::CopyImage1Click() {
   const TBitmap* bitmap = JPEGImage1->Picture().BitmapIfAny();
   if (!bitmap || bitmap->Empty()) return;
-  QGuiApplication::clipboard()->setImage(bitmapToQImage(*bitmap));
+  QGuiApplication::clipboard()->setImage(ToQImage(*bitmap));
 }
 
 // ---- Commands whose windows are built by other parts of the program. They are
@@ -1067,6 +1114,7 @@ bool Tmainfrm::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::Resize) {
     if (watched == Panel1) ProImage1->setGeometry(Panel1->rect()), ProImage1->lower();
     else if (watched == Panel7) Panel7Resize();
+    else if (watched == Panel2) DirectoryListBox1->setFixedHeight(Panel2->height() / 2);
     else if (watched == ScrollBox1) ComboBox1Change();
   }
   return QMainWindow::eventFilter(watched, e);

@@ -15,10 +15,13 @@
 #include "app/fileclass.h"
 #include "app/filelists.h"
 #include "app/scrollbox.h"
+#include "controls/gifanimator.h"
+#include "controls/iconlistbox.h"
 #include "controls/imageaspect.h"
 #include "controls/metafileview.h"
 #include "controls/proimage.h"
 #include "controls/rasterview.h"
+#include "formats/gif/gifimage.h"
 
 class QComboBox;
 class QGroupBox;
@@ -67,6 +70,8 @@ class Tmainfrm : public QMainWindow {
   double ZoomFactor = 1.0;
   bool TileMode = false;
   bool AnimatedGIF = false;
+  // Reads every GIF file; quick convert replaces it.
+  std::unique_ptr<TGIFImage> SharedGIF;
 
   // ---- Controls, with the names the program has always used
   QToolBar* ToolBar1;
@@ -104,6 +109,8 @@ class Tmainfrm : public QMainWindow {
   TMetafileView* Image1;     // metafile view
   TImageAspect* ImageAspect1;  // fit view
   TRasterView* JPEGImage1;   // raster view: the current image
+  TGIFAnimator* GIFAnimator1;  // animated GIF view
+  TIconListBox* IconListBox1;  // icons of an icon container
 
   QWidget* Panel5;  // info window
   QTabWidget* PageControl1;

@@ -4,15 +4,6 @@
 
 namespace lumeno {
 
-namespace {
-TMetafileView::VectorPainter& vectorPainter() {
-  static TMetafileView::VectorPainter painter;
-  return painter;
-}
-}  // namespace
-
-void TMetafileView::SetVectorPainter(VectorPainter painter) { vectorPainter() = std::move(painter); }
-
 TMetafileView::TMetafileView(QWidget* parent) : QWidget(parent) {
   picture_.OnChange = [this] {
     ++serial_;
@@ -31,11 +22,7 @@ void TMetafileView::paintEvent(QPaintEvent*) {
   if (!graphic || graphic->Empty()) return;
   QPainter painter(this);
   const QRect target = stretch_ ? rect() : QRect(0, 0, graphic->Width(), graphic->Height());
-  if (graphic->AsBitmap()) {
-    paintPictureStretched(painter, picture_, target, cache_);
-  } else if (vectorPainter()) {
-    vectorPainter()(painter, *graphic, target);
-  }
+  paintPictureStretched(painter, picture_, target, cache_);
 }
 
 }  // namespace lumeno

@@ -19,11 +19,6 @@ class TMetafileView : public QWidget {
   bool Stretch() const { return stretch_; }
   void SetStretch(bool v);
 
-  // Draws a graphic that is not a bitmap (a metafile); set by the browser from
-  // whichever player the platform offers.
-  using VectorPainter = std::function<void(QPainter&, const TGraphic&, const QRect&)>;
-  static void SetVectorPainter(VectorPainter painter);
-
   // Counts the picture's changes.
   std::uint64_t Serial() const { return serial_; }
 

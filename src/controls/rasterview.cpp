@@ -3,66 +3,17 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "platform/gui/canvas.h"
+#include "platform/gui/qtbitmap.h"
+
 namespace lumeno {
-
-namespace {
-
-QList<QRgb> colorTable(const TBitmap& bitmap, int entries) {
-  QList<QRgb> table(entries, qRgb(0, 0, 0));
-  const TPalette& palette = bitmap.Palette();
-  for (int i = 0; i < entries && i < int(palette.size()); ++i)
-    table[i] = qRgb(palette[i].Red, palette[i].Green, palette[i].Blue);
-  return table;
-}
-
-}  // namespace
-
-QImage bitmapToQImage(const TBitmap& bitmap) {
-  const int w = bitmap.Width();
-  const int h = bitmap.Height();
-  if (w <= 0 || h <= 0) return {};
-  const int stride = bitmap.Stride();
-  if (stride <= 0 || std::size_t(stride) * std::size_t(h) > bitmap.Pixels().size()) return {};
-  const uchar* data = bitmap.Pixels().data();
-  switch (bitmap.PixelFormat()) {
-    case TPixelFormat::pf24bit:
-      return QImage(data, w, h, stride, QImage::Format_BGR888).copy();
-    case TPixelFormat::pf32bit:
-      return QImage(data, w, h, stride, QImage::Format_RGB32).copy();
-    case TPixelFormat::pf16bit:
-      return QImage(data, w, h, stride, QImage::Format_RGB16).copy();
-    case TPixelFormat::pf15bit:
-      return QImage(data, w, h, stride, QImage::Format_RGB555).copy();
-    case TPixelFormat::pf8bit: {
-      QImage image(data, w, h, stride, QImage::Format_Indexed8);
-      image.setColorTable(colorTable(bitmap, 256));
-      return image.copy();
-    }
-    case TPixelFormat::pf1bit: {
-      QImage image(data, w, h, stride, QImage::Format_Mono);
-      image.setColorTable(colorTable(bitmap, 2));
-      return image.copy();
-    }
-    case TPixelFormat::pf4bit: {
-      QImage image(w, h, QImage::Format_Indexed8);
-      image.setColorTable(colorTable(bitmap, 16));
-      for (int y = 0; y < h; ++y) {
-        const uchar* src = bitmap.ScanLine(y);
-        uchar* dst = image.scanLine(y);
-        for (int x = 0; x < w; ++x) dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
-      }
-      return image;
-    }
-  }
-  return {};
-}
 
 void paintPictureStretched(QPainter& painter, const TPicture& picture, const QRect& target,
                            TPaintCache& cache) {
   const TGraphic* graphic = picture.Graphic();
   if (!graphic || graphic->Empty() || target.isEmpty()) return;
   if (const TBitmap* bitmap = graphic->AsBitmap()) {
-    if (cache.image.isNull()) cache.image = bitmapToQImage(*bitmap);
+    if (cache.image.isNull()) cache.image = ToQImage(*bitmap);
     const QImage& image = cache.image;
     if (image.isNull()) return;
     if (target.size() == image.size()) {
@@ -80,7 +31,9 @@ void paintPictureStretched(QPainter& painter, const TPicture& picture, const QRe
     }
     // Enlarged: drawn through the painter, which only computes what is exposed.
     painter.drawImage(target, image);
+    return;
   }
+  DrawGraphic(painter, QRectF(target), *graphic);
 }
 
 class TRasterView::ViewJPEGImage : public TJPEGImage {

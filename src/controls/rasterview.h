@@ -11,9 +11,6 @@
 
 namespace lumeno {
 
-// The pixels of a bitmap as a QImage (a deep copy; a null image for an empty bitmap).
-QImage bitmapToQImage(const TBitmap& bitmap);
-
 // What a view keeps between paints: the picture as a QImage and, when it is
 // drawn shrunk, the shrunk copy for that size. Cleared when the picture changes.
 struct TPaintCache {
@@ -22,7 +19,8 @@ struct TPaintCache {
   void clear() { image = QImage(); shrunk = QPixmap(); }
 };
 
-// Draws a picture's graphic stretched into `target`.
+// Draws a picture's graphic stretched into `target`: bitmaps through the
+// cache, every other kind (icons, metafiles) through the graphic's own drawing.
 void paintPictureStretched(QPainter& painter, const TPicture& picture, const QRect& target,
                            TPaintCache& cache);
 

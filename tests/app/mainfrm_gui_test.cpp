@@ -1,0 +1,692 @@
+// The browser window on the offscreen platform: start-up, settings kept across
+// starts, panels, enabling, loading every file class and the status bar.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include "app/aboutbox.h"
+#include "app/attributepanel.h"
+#include "app/browserhooks.h"
+#include "app/mainfrm.h"
+#include "app/settings.h"
+#include "app/sizepanel.h"
+#include "app/splitter.h"
+#include "controls/messages.h"
+#include "platform/bitmap.h"
+#include "platform/fileattr.h"
+#include "platform/gui/filetype.h"
+#include "platform/registry.h"
+#include "test_support.h"
+
+namespace lumeno {
+namespace {
+
+using test::ScopedXdgHome;
+using test::TempDir;
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void writeBitmap(const std::string& path, int width, int height, TColor color = RGB(10, 120, 200)) {
+  TBitmap b(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) b.SetPixel(x, y, color);
+  b.SaveToFile(path);
+}
+
+QStringList captions(const QMenu* menu) {
+  QStringList out;
+  for (const QAction* a : menu->actions()) {
+    QString text = a->isSeparator() ? QStringLiteral("-") : a->text();
+    if (!a->shortcut().isEmpty()) text += " [" + a->shortcut().toString() + "]";
+    out << text;
+  }
+  return out;
+}
+
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::make_unique<ScopedXdgHome>();
+    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
+    SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
+      messages_.push_back({text, type});
+      return mrOk;
+    });
+    BrowserHooks().createShortcuts = [this] { ++shortcutRuns_; };
+  }
+  void TearDown() override {
+    window_.reset();
+    BrowserHooks() = TBrowserHooks{};
+    SetMessageDlgHook({});
+    QDir::setCurrent(QDir::tempPath());
+    home_.reset();
+  }
+  Tmainfrm& start(const QStringList& arguments = {}) {
+    window_ = std::make_unique<Tmainfrm>();
+    window_->SelectStartupFile(arguments);
+    window_->show();
+    settle();
+    return *window_;
+  }
+  void stop() {
+    window_->close();
+    window_.reset();
+  }
+  Tmainfrm& w() { return *window_; }
+  QString status(int panel) { return w().StatusPanels->Text(panel); }
+
+  TempDir folder_;
+  std::unique_ptr<ScopedXdgHome> home_;
+  std::unique_ptr<Tmainfrm> window_;
+  std::vector<std::pair<std::string, TMsgDlgType>> messages_;
+  int shortcutRuns_ = 0;
+};
+
+TEST_F(Browser, FirstRunDefaultsAndLayout) {
+  Tmainfrm& b = start();
+  EXPECT_EQ(shortcutRuns_, 1) << "the first run writes the shortcuts";
+  EXPECT_EQ(b.windowTitle().toStdString(), "Lumeno 2.00");
+  EXPECT_EQ(b.size(), QSize(800, 568));
+  EXPECT_EQ(Settings(), TSettings{});
+  EXPECT_TRUE(b.Panel5->isHidden()) << "info window hidden";
+  EXPECT_FALSE(b.Panel2->isHidden());
+  EXPECT_FALSE(b.ToolBar1->isHidden());
+  EXPECT_EQ(b.ComboBox1->currentText().toStdString(), "To Fit");
+  EXPECT_EQ(b.ComboBox1->currentIndex(), 9);
+  EXPECT_TRUE(b.Toolbar1->isChecked() && b.Toolbar2->isChecked());
+  EXPECT_TRUE(b.FileWindow1->isChecked() && b.FileWindow2->isChecked());
+  EXPECT_FALSE(b.InfoWindow1->isChecked() || b.InfoWindow2->isChecked());
+  EXPECT_EQ(b.Panel2->width(), 200);
+  EXPECT_EQ(b.DirectoryListBox1->height(), b.Panel2->height() / 2);
+  EXPECT_EQ(b.FileListBox1->Mask().toStdString(), kFileMask);
+  EXPECT_EQ(QDir(b.FileListBox1->Directory()), QDir(QString::fromStdString(folder_.path().string())))
+      << "both lists start at the folder the program was started from";
+  EXPECT_TRUE(b.FileListBox1->FileName().isEmpty());
+
+  ASSERT_EQ(b.StatusPanels->Count(), 6);
+  const int widths[] = {400, 100, 75, 75, 75, 75};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(b.StatusPanels->PanelWidth(i), widths[i]);
+
+  const std::vector<std::pair<const char*, const char*>> buttons = {
+      {"Print", "Print The Current Image"},
+      {"Edit", "Edit Image"},
+      {"Refresh", "Refresh Image"},
+      {"Clear", "Clear Image"},
+      {"Fullscrn", "View the Current Image at Full Screen"},
+      {"Recent", "Add Current Image to Windows Recent Documents Folder for quick access"},
+      {"Tile", "Tile Image"},
+      {"Hex", "View the current Image in the Hex Viewer"},
+      {"Desktop", "Set Current Image as Wallpaper"},
+      {"Capture", "Scren Capture Utility"},
+      {"Loupe", "Loupe"},
+      {"Convert", "Convert Images"},
+      {"Show", "Slide Show"},
+      {"Options", "Program Options"},
+      {"Help", "Help"},
+      {"About", "About Lumeno"}};
+  std::vector<QToolButton*> row;
+  for (QToolButton* t : b.Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) row.push_back(t);
+  std::sort(row.begin(), row.end(), [](QToolButton* l, QToolButton* r) { return l->x() < r->x(); });
+  ASSERT_EQ(row.size(), buttons.size());
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    EXPECT_EQ(row[i]->text().toStdString(), buttons[i].first);
+    EXPECT_EQ(row[i]->toolTip().toStdString(), buttons[i].second);
+    EXPECT_EQ(row[i]->statusTip().toStdString(), buttons[i].second);
+    EXPECT_EQ(row[i]->size(), QSize(44, 44));
+    EXPECT_EQ(row[i]->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  }
+  for (int i = 0; i <= 8; ++i) EXPECT_EQ(b.ImageButton(i), row[std::size_t(i)]) << i;
+  EXPECT_LT(row.back()->x(), b.ComboBox1->x()) << "the zoom box sits at the right";
+  EXPECT_EQ(b.Panel1->height(), 47);
+  EXPECT_EQ(b.PageControl1->tabText(0).toStdString(), "Misc");
+  EXPECT_EQ(b.PageControl1->tabText(1).toStdString(), "Search");
+  EXPECT_EQ(b.ProgressBar1->minimum(), 0);
+  EXPECT_EQ(b.ProgressBar1->maximum(), 100);
+  stop();
+
+  start();
+  EXPECT_EQ(shortcutRuns_, 1) << "later runs find the settings key";
+}
+
+TEST_F(Browser, MenusAndContextMenus) {
+  Tmainfrm& b = start();
+  QStringList bar;
+  for (QAction* a : b.menuBar()->actions()) bar << a->text();
+  EXPECT_EQ(bar, QStringList({"&File", "&Image", "&View", "&Tools", "&Favourites", "&Help"}));
+  EXPECT_EQ(captions(b.File1),
+            QStringList({"&Open... [Ctrl+O]", "-", "&Print... [Ctrl+P]", "Pr&int Setup...", "-", "&Copy... [F8]",
+                         "&Move... [F7]", "&Delete... [Ctrl+Del]", "&Rename...", "Prop&erties [Alt+Return]",
+                         "E&xecute [Return]", "-", "&Exit [Alt+F4]"}));
+  EXPECT_EQ(captions(b.Image2), QStringList({"Quick Convert", "-", "&Copy Image [Ctrl+C]", "&Edit Image",
+                                             "R&eload Image [F5]", "-", "&Add to Recent Documents",
+                                             "&Set as Wallpaper"}));
+  EXPECT_EQ(captions(b.QuickConvert1), QStringList({"Bitmap", "GIF", "JPEG", "Tiff"}));
+  EXPECT_EQ(captions(b.View1), QStringList({"Tool&bar", "File &Window", "&Info Window", "-",
+                                            "&Full screen... [Ctrl+F]", "&Clear Screen [Esc]", "-", "&Zoom", "-",
+                                            "&Options..."}));
+  const QStringList zoom = {"&To Fit", "&Stretch", "-", "&500%", "&400%", "&300%", "&200%", "&100%", "&75%",
+                            "5&0%", "2&5%", "&10%"};
+  EXPECT_EQ(captions(b.Zoom1), zoom);
+  EXPECT_EQ(captions(b.Zoom2), zoom);
+  EXPECT_EQ(captions(b.Tools1), QStringList({"&Batch Conversion...", "He&x Viewer...", "&Loupe...",
+                                             "&Screen Capture...", "&Slide Show..."}));
+  EXPECT_EQ(captions(b.Favourites1), QStringList({"Add to Favourites...", "Organize Favourites...", "-"}));
+  EXPECT_FALSE(b.FavouritesSeparator->isVisible()) << "no favourites yet";
+  EXPECT_EQ(captions(b.Help1), QStringList({"&About...", "-", "&Corvanta Web Site", "-", "T&ip of the day...", "-",
+                                            "&Contents [F1]"}));
+  EXPECT_EQ(captions(b.PopupMenu1),
+            QStringList({"&Open...", "&Print...", "-", "R&eload Image", "&Clear Screen", "&Full screen...", "&Zoom",
+                         "-", "Quick Convert", "-", "&Set as Wallpaper", "-", "&Options..."}));
+  EXPECT_EQ(captions(b.PopupMenu2), QStringList({"Tool&bar", "File &Window", "&Info Window"}));
+  EXPECT_EQ(captions(b.PopupMenu3), QStringList({"Quick Convert - Bitmap", "Quick Convert - GIF",
+                                                 "Quick Convert - JPEG", "Quick Convert - Tiff", "-",
+                                                 "Conversion Options..."}));
+  // Quick convert senders carry the format as their tag: 0 bitmap, 1 JPEG, 2 GIF, 3 TIFF.
+  EXPECT_EQ(b.Bitmap1->data().toInt(), 0);
+  EXPECT_EQ(b.JPEG1->data().toInt(), 1);
+  EXPECT_EQ(b.GIF1->data().toInt(), 2);
+  EXPECT_EQ(b.Tiff1->data().toInt(), 3);
+  EXPECT_EQ(b.Bitmap1->statusTip().toStdString(), "Convert this image into a Bitmap Image");
+  EXPECT_EQ(b.QCTiffButton->toolTip().toStdString(), "Convert the current image into a Tiff Image");
+  EXPECT_EQ(b.QCOptionsButton->toolTip().toStdString(), "Conversion Options");
+}
+
+TEST_F(Browser, HintsGoToPanelZero) {
+  Tmainfrm& b = start();
+  QStatusTipEvent tip("Clear Image");
+  QApplication::sendEvent(&b, &tip);
+  EXPECT_EQ(status(0).toStdString(), "Clear Image");
+  QStatusTipEvent none("");
+  QApplication::sendEvent(&b, &none);
+  EXPECT_EQ(status(0).toStdString(), "");
+  EXPECT_TRUE(b.StatusBar1->currentMessage().isEmpty()) << "hints never cover the panels";
+}
+
+TEST_F(Browser, SecondStartRestoresZoomWidthPanelsAndFile) {
+  const std::string photo = folder_.file("photo.bmp");
+  writeBitmap(photo, 20, 10);
+  {
+    Tmainfrm& b = start();
+    b.FileListBox1->SetFileName(QString::fromStdString(photo));
+    b.ComboBox1->setCurrentIndex(3);
+    b.ComboBox1Change();
+    b.Toolbar1Click();
+    b.InfoWindow1Click();
+    // Drag the splitter 60 pixels to the right.
+    auto* bar = b.findChild<TSplitter*>("Splitter2");
+    ASSERT_NE(bar, nullptr);
+    const QPointF at(1, 5);
+    const QPointF global = bar->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(60, 0), global + QPointF(60, 0), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(60, 0), global + QPointF(60, 0), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    settle();
+    EXPECT_EQ(b.Panel2->width(), 260);
+    stop();
+  }
+  Tmainfrm& again = start();
+  EXPECT_EQ(again.ComboBox1->currentIndex(), 3);
+  EXPECT_EQ(again.Panel2->width(), 260);
+  EXPECT_TRUE(again.ToolBar1->isHidden());
+  EXPECT_FALSE(again.Toolbar1->isChecked());
+  EXPECT_FALSE(again.Toolbar2->isChecked());
+  EXPECT_FALSE(again.Panel5->isHidden());
+  EXPECT_TRUE(again.InfoWindow2->isChecked());
+  EXPECT_FALSE(again.Panel2->isHidden());
+  EXPECT_EQ(again.FileListBox1->FileName().toStdString(), photo) << "Remember Filename reselects the last file";
+  EXPECT_EQ(status(1).toStdString(), "photo.bmp");
+  EXPECT_EQ(status(3).toStdString(), "20 x 10");
+}
+
+TEST_F(Browser, CommandLineWinsAndRelativeNamesUseTheStartFolder) {
+  writeBitmap(folder_.file("remembered.bmp"), 4, 4);
+  writeBitmap(folder_.file("named.bmp"), 6, 3);
+  {
+    Tmainfrm& b = start();
+    b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("remembered.bmp")));
+    stop();
+  }
+  QDir::setCurrent(QString::fromStdString(folder_.path().string()));
+  start({"named.bmp"});
+  EXPECT_EQ(w().FileListBox1->FileName().toStdString(), folder_.file("named.bmp"));
+  EXPECT_EQ(status(3).toStdString(), "6 x 3");
+  stop();
+
+  QDir::setCurrent(QString::fromStdString(folder_.path().string()));
+  start({"no-such-file.bmp"});
+  EXPECT_TRUE(w().FileListBox1->FileName().isEmpty()) << "a missing named file is ignored, not replaced";
+  EXPECT_EQ(status(1).toStdString(), "");
+}
+
+TEST_F(Browser, WrongTypedSettingShowsTheErrorAndOpensWithDefaults) {
+  {
+    TSettings stored;
+    stored.zoom = 2;
+    stored.splitleft = 230;
+    stored.iwvisible = true;
+    stored.fwvisible = false;
+    WriteSettings(stored);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+    reg.DeleteValue("tbvisible");
+    reg.WriteString("tbvisible", "yes");
+    reg.CloseKey();
+  }
+  Tmainfrm& b = start();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].first, "Invalid data type for 'tbvisible'");
+  EXPECT_EQ(messages_[0].second, TMsgDlgType::mtError);
+  EXPECT_EQ(shortcutRuns_, 0);
+  EXPECT_EQ(b.ComboBox1->currentIndex(), 2) << "read before the bad value";
+  EXPECT_EQ(b.Panel2->width(), 230);
+  EXPECT_FALSE(b.ToolBar1->isHidden()) << "the bad value and the rest keep their defaults";
+  EXPECT_FALSE(b.Panel2->isHidden());
+  EXPECT_TRUE(b.Panel5->isHidden());
+}
+
+TEST_F(Browser, PanelTogglesRestorePanelAndSplitter) {
+  Tmainfrm& b = start();
+  auto* bar = b.findChild<TSplitter*>("Splitter2");
+  ASSERT_NE(bar, nullptr);
+  b.FileWindow1Click();
+  EXPECT_TRUE(b.Panel2->isHidden());
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_FALSE(b.FileWindow1->isChecked());
+  EXPECT_FALSE(b.FileWindow2->isChecked());
+  EXPECT_FALSE(Settings().fwvisible);
+  b.FileWindow1Click();
+  EXPECT_FALSE(b.Panel2->isHidden());
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_TRUE(b.FileWindow2->isChecked());
+
+  // The context twin runs the same toggle.
+  b.InfoWindow2->trigger();
+  EXPECT_FALSE(b.Panel5->isHidden());
+  EXPECT_TRUE(b.InfoWindow1->isChecked());
+  EXPECT_TRUE(b.InfoWindow2->isChecked());
+  b.Toolbar2->trigger();
+  EXPECT_TRUE(b.ToolBar1->isHidden());
+  EXPECT_FALSE(b.Toolbar1->isChecked());
+}
+
+TEST_F(Browser, LoadsJPEGAndBMPWithTheirStatus) {
+  LUMENO_REQUIRE_FIXTURE(jpeg, "jpeg/pillow-hopper.jpg");
+  LUMENO_REQUIRE_FIXTURE(bmp, "bmp/bmpsuite-rgb24.bmp");
+  Tmainfrm& b = start();
+  struct Case {
+    std::string path;
+    const char* name;
+    const char* dimensions;
+    const char* extension;
+    TFileClass cls;
+  };
+  const Case cases[] = {{jpeg, "pillow-hopper.jpg", "128 x 128", ".jpg", fcJPEG},
+                        {bmp, "bmpsuite-rgb24.bmp", "127 x 64", ".bmp", fcRaster}};
+  for (const Case& c : cases) {
+    b.FileListBox1->SetFileName(QString::fromStdString(c.path));
+    settle();
+    EXPECT_EQ(status(1).toStdString(), c.name);
+    EXPECT_EQ(status(2), formatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
+    EXPECT_EQ(status(3).toStdString(), c.dimensions);
+    EXPECT_EQ(status(4).toStdString(), FileTypeDescription(c.path, c.extension));
+    EXPECT_EQ(status(5), *attributeText(FileGetAttr(c.path)));
+    EXPECT_EQ(b.CurrentExtension.toStdString(), c.extension);
+    EXPECT_EQ(b.FileClass, c.cls);
+    // Small enough for the area: shown at natural size at the top-left.
+    EXPECT_FALSE(b.JPEGImage1->isHidden());
+    EXPECT_TRUE(b.ImageAspect1->isHidden());
+    EXPECT_EQ(b.JPEGImage1->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(b.JPEGImage1->size(), QSize(b.JPEGImage1->Picture().Width(), b.JPEGImage1->Picture().Height()));
+    EXPECT_TRUE(b.ImageButton2->isEnabled());
+    EXPECT_TRUE(b.ReloadImage1->isEnabled());
+    EXPECT_TRUE(b.CopyImage1->isEnabled());
+    EXPECT_TRUE(b.ProgressBar1->isHidden());
+  }
+}
+
+TEST_F(Browser, JPEGProgressReachesTheBarAndTheDitherSetting) {
+  LUMENO_REQUIRE_FIXTURE(jpeg, "jpeg/wuffs-peacock.default.jpeg");
+  Tmainfrm& b = start();
+  int steps = 0;
+  QObject::connect(b.JPEGImage1, &TRasterView::progress, [&] { ++steps; });
+  b.FileListBox1->SetFileName(QString::fromStdString(jpeg));
+  EXPECT_GT(steps, 0) << "progress step 1 reports during the decode";
+  EXPECT_EQ(b.JPEGImage1->JPEG().ProgressStep(), 1);
+  EXPECT_EQ(b.JPEGImage1->JPEG().NumOfColors(), TNumOfColors::TrueColor);
+  EXPECT_EQ(b.JPEGImage1->JPEG().Quality(), 80);
+  EXPECT_EQ(b.JPEGImage1->JPEG().Dither(), TDither::Ordered) << "\"jpegdither\" 0 after the load";
+  EXPECT_EQ(b.ProgressBar1->value(), 0) << "reset by the zoom step";
+  EXPECT_TRUE(b.ProgressBar1->isHidden());
+}
+
+TEST_F(Browser, DisableAndEnableAfterClear) {
+  const std::string photo = folder_.file("shown.bmp");
+  writeBitmap(photo, 30, 20);
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(photo));
+  for (int i : {2, 3, 6}) EXPECT_TRUE(b.ImageButton(i)->isEnabled()) << i;
+  EXPECT_TRUE(b.CopyImage1->isEnabled());
+  EXPECT_TRUE(b.ReloadImage1->isEnabled());
+
+  b.ImageButton3Click();
+  EXPECT_TRUE(b.ImageButton2->isEnabled()) << "\"Refresh\" stays available after Clear";
+  for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) EXPECT_FALSE(b.ImageButton(i)->isEnabled()) << i;
+  EXPECT_TRUE(b.ReloadImage1->isEnabled());
+  for (QAction* a : b.ImageCommands())
+    if (a != b.ReloadImage1) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  for (QAction* a : b.FileCommands()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  // The context twins and the toolbar are not Disablemenu's business.
+  EXPECT_TRUE(b.ReloadImage2->isEnabled());
+  EXPECT_TRUE(b.ClearScreen2->isEnabled());
+  EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
+
+  b.ImageButton2Click();
+  EXPECT_TRUE(b.CopyImage1->isEnabled()) << "reload shows the file again";
+  EXPECT_EQ(status(3).toStdString(), "30 x 20");
+}
+
+TEST_F(Browser, ReloadWithNoFileDisablesTheImageButtons) {
+  Tmainfrm& b = start();
+  b.ImageButton2Click();
+  for (int i = 0; i <= 8; ++i) EXPECT_FALSE(b.ImageButton(i)->isEnabled()) << i;
+  EXPECT_FALSE(b.CopyImage1->isEnabled());
+  EXPECT_FALSE(b.ReloadImage1->isEnabled());
+}
+
+TEST_F(Browser, EmptyFileLeavesThePreviousStatusAndPicture) {
+  const std::string photo = folder_.file("first.bmp");
+  writeBitmap(photo, 12, 7);
+  test::WriteFileBytes(folder_.file("empty.jpg"), {});
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(photo));
+  QStringList before;
+  for (int i = 1; i <= 5; ++i) before << status(i);
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("empty.jpg")));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(status(i), before[i - 1]) << i;
+  EXPECT_EQ(b.JPEGImage1->Picture().Width(), 12) << "an empty file is not loaded";
+  EXPECT_EQ(b.FileClass, fcRaster);
+}
+
+TEST_F(Browser, UnknownExtensionOnlyFillsTheStatus) {
+  const std::string photo = folder_.file("first.bmp");
+  writeBitmap(photo, 12, 7);
+  test::WriteFileBytes(folder_.file("notes.xyz"), TBytes{'h', 'e', 'l', 'l', 'o'});
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(photo));
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("notes.xyz")));
+  EXPECT_EQ(b.FileListBox1->FileName().toStdString(), folder_.file("notes.xyz"))
+      << "a file outside the mask is listed and selected";
+  EXPECT_TRUE(b.FileListBox1->Items().contains("first.bmp")) << "the mask still lists the rest";
+  EXPECT_EQ(status(1).toStdString(), "notes.xyz");
+  EXPECT_EQ(status(2).toStdString(), "5B");
+  EXPECT_EQ(status(3).toStdString(), "0 x 0");
+  EXPECT_EQ(status(4).toStdString(), FileTypeDescription(folder_.file("notes.xyz"), ".xyz"));
+  EXPECT_EQ(b.FileClass, fcUnrecognised);
+  EXPECT_EQ(b.CurrentExtension.toStdString(), ".xyz");
+  EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0) << "the views were emptied";
+
+  // Reading the folder again drops the extra entry.
+  b.FileListBox1->Update();
+  EXPECT_FALSE(b.FileListBox1->Items().contains("notes.xyz"));
+}
+
+TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
+  Tmainfrm& b = start();
+  // A BMP header that claims far more than the file holds is refused: the
+  // load ends silently and the status bar keeps the previous file.
+  writeBitmap(folder_.file("good.bmp"), 5, 5);
+  TBytes lie = test::ReadFileBytes(folder_.file("good.bmp"));
+  lie[18] = 0xFF, lie[19] = 0xFF, lie[20] = 0xFF, lie[21] = 0x00;  // width 16 million
+  test::WriteFileBytes(folder_.file("huge.bmp"), lie);
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("good.bmp")));
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("huge.bmp")));
+  EXPECT_EQ(status(1).toStdString(), "good.bmp");
+  EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
+
+  // A JPEG error is swallowed inside its step: the status still shows the file.
+  const TBytes garbage(300, 0x5A);
+  TBytes notJpeg = {0xFF, 0xD8, 0xFF, 0xE0};
+  notJpeg.insert(notJpeg.end(), garbage.begin(), garbage.end());
+  test::WriteFileBytes(folder_.file("broken.jpg"), notJpeg);
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("broken.jpg")));
+  EXPECT_EQ(status(1).toStdString(), "broken.jpg");
+  EXPECT_EQ(status(3).toStdString(), "0 x 0");
+
+  // Shared damaged files and truncations of good ones, of every raster class.
+  std::vector<std::string> files;
+  for (const char* name : {"jpeg/pillow-truncated_jpeg.jpg", "jpeg/wuffs-peacock.default.truncated.jpeg",
+                           "jpeg/wuffs-peacock.progressive.truncated.jpeg",
+                           "jpeg/wuffs-hippopotamus-bad-comment-length.jpeg", "bmp/bmpsuite-bad-badrle.bmp",
+                           "bmp/bmpsuite-bad-reallybig.bmp", "bmp/bmpsuite-bad-rletopdown.bmp",
+                           "bmp/bmpsuite-bad-shortfile.bmp", "bmp/imagers-rle_overflow.bmp",
+                           "gif/wuffs-hippopotamus.interlaced.truncated.gif", "ico/imagers-bad-smile-incorrect-image-length.ico",
+                           "ico/imagers-truncated_mask_32bpp.ico"}) {
+    const std::string path = test::FixturePath(name);
+    if (!path.empty()) files.push_back(path);
+  }
+  for (const char* name : {"jpeg/wuffs-peacock.default.jpeg", "bmp/bmpsuite-pal8rle.bmp", "gif/giflib-fire.gif",
+                           "tiff/pillow-hopper.tif", "pcx/kimg-indexed8.pcx"}) {
+    const std::string path = test::FixturePath(name);
+    if (path.empty()) continue;
+    const TBytes whole = test::ReadFileBytes(path);
+    const std::string ext = QFileInfo(QString::fromStdString(path)).suffix().toStdString();
+    for (std::size_t cut : {std::size_t(1), std::size_t(10), std::size_t(60), whole.size() / 3, whole.size() - 1}) {
+      if (cut >= whole.size()) continue;
+      const std::string piece = folder_.file("cut" + std::to_string(cut) + "." + ext);
+      test::WriteFileBytes(piece, ByteSpan(whole.data(), cut));
+      files.push_back(piece);
+    }
+  }
+  for (const std::string& file : files) {
+    b.FileListBox1->SetFileName(QString::fromStdString(file));
+    settle();
+    b.ComboBox1->setCurrentIndex(0);
+    b.ComboBox1Change();
+    b.ComboBox1->setCurrentIndex(9);
+    b.ComboBox1Change();
+  }
+  EXPECT_GT(files.size(), 10u) << "the sweep found its inputs";
+  // Still a working browser afterwards.
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("good.bmp")));
+  EXPECT_EQ(status(1).toStdString(), "good.bmp");
+  EXPECT_EQ(status(3).toStdString(), "5 x 5");
+}
+
+TEST_F(Browser, ZoomLayoutInTheWindow) {
+  Tmainfrm& b = start();
+  const QSize area = b.ScrollBox1->ClientSize();
+  ASSERT_GT(area.width(), 100);
+  ASSERT_GT(area.height(), 100);
+  writeBitmap(folder_.file("fits.bmp"), area.width() - 4, area.height() - 4);
+  writeBitmap(folder_.file("wide.bmp"), area.width() - 3, area.height() - 4);
+  writeBitmap(folder_.file("tall.bmp"), area.width() - 4, area.height() - 3);
+  writeBitmap(folder_.file("odd.bmp"), 101, 51);
+
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("fits.bmp")));
+  EXPECT_FALSE(b.JPEGImage1->isHidden());
+  EXPECT_TRUE(b.ImageAspect1->isHidden());
+  EXPECT_EQ(b.JPEGImage1->geometry(), QRect(0, 0, area.width() - 4, area.height() - 4));
+  for (const char* big : {"wide.bmp", "tall.bmp"}) {
+    b.FileListBox1->SetFileName(QString::fromStdString(folder_.file(big)));
+    EXPECT_TRUE(b.JPEGImage1->isHidden()) << big;
+    EXPECT_FALSE(b.ImageAspect1->isHidden()) << big;
+    EXPECT_EQ(b.ImageAspect1->geometry(), QRect(QPoint(0, 0), area)) << big;
+    EXPECT_EQ(b.ImageAspect1->Picture().Width(), b.JPEGImage1->Picture().Width());
+  }
+
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("odd.bmp")));
+  // The Zoom menu item "5&0%" carries index 6.
+  QAction* fifty = nullptr;
+  for (QAction* a : b.Zoom1->actions())
+    if (a->text() == "5&0%") fifty = a;
+  ASSERT_NE(fifty, nullptr);
+  fifty->trigger();
+  EXPECT_EQ(b.ComboBox1->currentIndex(), 6);
+  EXPECT_DOUBLE_EQ(b.ZoomFactor, 0.5);
+  EXPECT_EQ(b.JPEGImage1->geometry(), QRect(0, 0, 50, 26)) << "50.5 -> 50, 25.5 -> 26";
+  EXPECT_TRUE(b.ScrollBox1->AutoScroll());
+
+  b.ComboBox1->setCurrentIndex(0);
+  b.ComboBox1Change();
+  EXPECT_EQ(b.JPEGImage1->size(), QSize(505, 255));
+  EXPECT_TRUE(b.ScrollBox1->AutoScroll());
+
+  b.ComboBox1->setCurrentIndex(10);
+  b.ComboBox1Change();
+  EXPECT_FALSE(b.ScrollBox1->AutoScroll());
+  EXPECT_EQ(b.JPEGImage1->geometry(), QRect(QPoint(0, 0), b.ScrollBox1->ClientSize()));
+  EXPECT_TRUE(b.JPEGImage1->Stretch());
+
+  // An index with no table entry is shown as "To Fit".
+  b.ComboBox1->setCurrentIndex(-1);
+  b.ComboBox1Change();
+  EXPECT_EQ(b.JPEGImage1->geometry(), QRect(0, 0, 101, 51));
+  EXPECT_DOUBLE_EQ(b.ZoomFactor, 1.0);
+}
+
+TEST_F(Browser, TileModeShowsTheTiledView) {
+  writeBitmap(folder_.file("tile.bmp"), 16, 16);
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("tile.bmp")));
+  b.ImageButton6Click();
+  EXPECT_TRUE(b.TileMode);
+  EXPECT_TRUE(b.ImageButton6->isChecked());
+  EXPECT_FALSE(b.ProImage3->isHidden());
+  EXPECT_TRUE(b.JPEGImage1->isHidden());
+  EXPECT_TRUE(b.ImageAspect1->isHidden());
+  EXPECT_EQ(b.ProImage3->Picture().Width(), 16);
+  EXPECT_TRUE(b.ProImage3->Tiled());
+
+  // In tile mode a load neither resets the progress bar nor enables the image buttons.
+  b.ImageButton3Click();
+  b.ProgressBar1->show();
+  b.ProgressBar1->setValue(40);
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("tile.bmp")));
+  EXPECT_EQ(b.ProgressBar1->value(), 40);
+  EXPECT_FALSE(b.ImageButton3->isEnabled());
+
+  b.ImageButton6Click();
+  EXPECT_FALSE(b.TileMode);
+  EXPECT_FALSE(b.ImageButton6->isChecked());
+  EXPECT_TRUE(b.ProImage3->isHidden());
+  EXPECT_FALSE(b.JPEGImage1->isHidden());
+}
+
+TEST_F(Browser, GIFStillAndAnimated) {
+  LUMENO_REQUIRE_FIXTURE(still, "gif/giflib-porsche.gif");
+  LUMENO_REQUIRE_FIXTURE(animated, "gif/giflib-welcome2.gif");
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(animated));
+  EXPECT_TRUE(b.AnimatedGIF);
+  EXPECT_FALSE(b.ComboBox1->isEnabled());
+  EXPECT_FALSE(b.Zoom1->menuAction()->isEnabled());
+  EXPECT_FALSE(b.Zoom2->menuAction()->isEnabled());
+  EXPECT_FALSE(b.GIFAnimator1->isHidden());
+  EXPECT_EQ(status(3).toStdString(), "290 x 48") << "the first frame is the raster picture";
+  EXPECT_FALSE(b.JPEGImage1->isHidden()) << "shown again beneath the animator";
+
+  b.FileListBox1->SetFileName(QString::fromStdString(still));
+  EXPECT_FALSE(b.AnimatedGIF);
+  EXPECT_TRUE(b.ComboBox1->isEnabled());
+  EXPECT_TRUE(b.Zoom1->menuAction()->isEnabled());
+  EXPECT_TRUE(b.GIFAnimator1->isHidden());
+  EXPECT_EQ(status(3).toStdString(), "320 x 200");
+  EXPECT_EQ(b.SharedGIF->ImageCount(), 1);
+}
+
+TEST_F(Browser, IconContainersAndTIFF) {
+  LUMENO_REQUIRE_FIXTURE(icon, "ico/imagers-smile.ico");
+  LUMENO_REQUIRE_FIXTURE(tiff, "tiff/pillow-hopper.tif");
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(tiff));
+  EXPECT_EQ(status(3).toStdString(), "128 x 128");
+  EXPECT_EQ(b.FileClass, fcTIFF);
+  EXPECT_TRUE(messages_.empty());
+
+  b.FileListBox1->SetFileName(QString::fromStdString(icon));
+  EXPECT_EQ(b.FileClass, fcIcons);
+  EXPECT_FALSE(b.IconListBox1->isHidden());
+  EXPECT_GE(b.IconListBox1->IconCount(), 1);
+  EXPECT_EQ(status(3).toStdString(), "0 x 0");
+
+  b.FileListBox1->SetFileName(QString::fromStdString(tiff));
+  EXPECT_TRUE(b.IconListBox1->isHidden());
+}
+
+TEST_F(Browser, FolderChangeClearsAndDisablesRefresh) {
+  writeBitmap(folder_.file("a.bmp"), 8, 8);
+  std::filesystem::create_directory(folder_.path() / "sub");
+  writeBitmap(folder_.file("sub/b.JPG.bmp"), 3, 3);
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("a.bmp")));
+  ASSERT_TRUE(b.ImageButton2->isEnabled());
+  b.DirectoryListBox1->SetDirectory(QString::fromStdString((folder_.path() / "sub").string()));
+  EXPECT_FALSE(b.ImageButton2->isEnabled());
+  EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
+  EXPECT_EQ(b.FileListBox1->Items(), QStringList({"b.JPG.bmp"}));
+  EXPECT_EQ(QDir(b.PathComboBox1->Path()), QDir(QString::fromStdString((folder_.path() / "sub").string())));
+  EXPECT_EQ(QDir::current(), QDir(b.DirectoryListBox1->Directory()));
+
+  // Choosing a folder in the path combo moves the tree.
+  b.PathComboBox1->setCurrentIndex(b.PathComboBox1->count() - 2);
+  emit b.PathComboBox1->activated(b.PathComboBox1->count() - 2);
+  EXPECT_EQ(QDir(b.DirectoryListBox1->Directory()), QDir(QString::fromStdString(folder_.path().string())));
+  EXPECT_TRUE(b.FileListBox1->Items().contains("a.bmp"));
+}
+
+TEST_F(Browser, SavesEverySettingAtClose) {
+  Tmainfrm& b = start();
+  b.FileWindow1Click();
+  stop();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(reg.GetValueNames().size(), 23u);
+  EXPECT_FALSE(reg.ReadBool("fwvisible"));
+  EXPECT_EQ(reg.ReadInteger("zoom"), 9);
+  EXPECT_EQ(reg.ReadInteger("splitleft"), 200);
+  EXPECT_EQ(reg.ReadString("filename"), "");
+  EXPECT_TRUE(TRegistry().KeyExists("Software\\lumeno\\Tmainfrm")) << "placement saved at close";
+}
+
+TEST(AboutBox, CaptionPagesAndButtons) {
+  TAboutBox box;
+  EXPECT_EQ(box.windowTitle().toStdString(), "About Lumeno");
+  EXPECT_TRUE(box.isModal());
+  EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(box.AboutButton->text().toStdString(), "About");
+  EXPECT_EQ(box.CreditsButton->text().toStdString(), "Credits");
+  EXPECT_EQ(box.LegalButton->text().toStdString(), "Legal");
+  EXPECT_EQ(box.CloseButton->text().toStdString(), "Close");
+  EXPECT_EQ(box.Page(), 0);
+  box.CreditsButton->click();
+  EXPECT_EQ(box.Page(), 1);
+  box.LegalButton->click();
+  EXPECT_EQ(box.Page(), 2);
+  box.AboutButton->click();
+  EXPECT_EQ(box.Page(), 0);
+  bool found = false;
+  for (QLabel* l : box.findChildren<QLabel*>()) found = found || l->text().contains("2.00");
+  EXPECT_TRUE(found) << "the box shows the version";
+  box.show();
+  box.CloseButton->click();
+  EXPECT_FALSE(box.isVisible());
+}
+
+}  // namespace
+}  // namespace lumeno
