@@ -133,17 +133,20 @@ class TGraphicTiff {
   std::uint32_t entriesCutOff_ = 0;
 };
 
-// The file header and the chain of directories. Holds the file's bytes.
+// The file header and the chain of directories. A file given by name stays
+// open and is read where needed (directories through a small cache, strips
+// straight into the caller's memory), so a large picture is not held twice.
 class TFileTiff {
  public:
   TFileTiff() = default;
+  ~TFileTiff();
   TFileTiff(const TFileTiff&) = delete;
   TFileTiff& operator=(const TFileTiff&) = delete;
 
-  // Reads and parses the file unless it is the one already parsed. A file
-  // that cannot be read counts as invalid.
+  // Opens and parses the file unless it is the one already parsed. A file
+  // that cannot be opened counts as invalid.
   void SetFileName(const std::string& fileName);
-  // Parses a file image held in memory; `fileName` is only recorded.
+  // Parses a copy of a file image held in memory; `fileName` is only recorded.
   void SetData(ByteSpan data, const std::string& fileName);
 
   const std::string& FileName() const { return fileName_; }
@@ -157,26 +160,40 @@ class TFileTiff {
   std::size_t Count() const { return images_.size(); }
   const TGraphicTiff& Image(std::size_t i) const { return *images_[i]; }
 
-  ByteSpan Data() const { return {data_.get(), size_}; }
-  // Reads in the file's byte order; false when the bytes lie outside the file.
-  bool Read16(std::uint64_t position, std::uint16_t& value) const;
-  bool Read32(std::uint64_t position, std::uint32_t& value) const;
   bool Contains(std::uint64_t position, std::uint64_t length) const {
     return position <= size_ && length <= size_ - position;
   }
+  // Copies bytes of the file; false when they lie outside it (or the file
+  // could not deliver them).
+  bool ReadBytes(std::uint64_t position, std::size_t length, std::uint8_t* out) const;
+  // Reads in the file's byte order; false when the bytes lie outside the file.
+  bool Read16(std::uint64_t position, std::uint16_t& value) const;
+  bool Read32(std::uint64_t position, std::uint32_t& value) const;
 
  private:
+  void Close();
   void Parse();
+  bool ReadThroughCache(std::uint64_t position, std::size_t length, std::uint8_t* out) const;
 
   std::string fileName_;
   bool haveFile_ = false;
-  // Not a TBytes: a vector would zero the whole file's size before reading it.
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::size_t size_ = 0;
+  TBytes memory_;   // SetData
+  int fd_ = -1;     // SetFileName
+  std::uint64_t size_ = 0;
   bool littleEndian_ = true;
   bool valid_ = false;
   bool loopCut_ = false;
   std::vector<std::unique_ptr<TGraphicTiff>> images_;
+
+  // Directory and table reads of an open file go through a few 16 KB windows.
+  struct TWindow {
+    std::uint64_t start = ~std::uint64_t(0);
+    std::size_t length = 0;
+    std::uint64_t lastUse = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;
+  };
+  mutable TWindow windows_[4];
+  mutable std::uint64_t useClock_ = 0;
 };
 
 // Reads every page of the file into `bitmap` (the last page stays). Returns true

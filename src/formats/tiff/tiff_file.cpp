@@ -25,31 +25,19 @@ std::uint32_t elementSize(std::uint16_t type) {
   }
 }
 
-// Whole file into an uninitialised buffer; false when it cannot be read.
-bool readFile(const std::string& fileName, std::unique_ptr<std::uint8_t[]>& data, std::size_t& size) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-    ::close(fd);
-    return false;
+constexpr std::size_t kWindowSize = 16384;
+constexpr std::size_t kWindowAlign = 4096;
+
+// pread until `length` bytes arrived; false when the file ends first.
+bool readAt(int fd, std::uint64_t position, std::size_t length, std::uint8_t* out) {
+  while (length > 0) {
+    const ssize_t n = ::pread(fd, out, length, off_t(position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    position += std::uint64_t(n);
+    length -= std::size_t(n);
   }
-  const std::size_t expected = std::size_t(st.st_size);
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[expected ? expected : 1]);
-  std::size_t done = 0;
-  while (done < expected) {
-    const ssize_t n = ::read(fd, buffer.get() + done, expected - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;  // the file shrank meanwhile: parse what is there
-    done += std::size_t(n);
-  }
-  ::close(fd);
-  data = std::move(buffer);
-  size = done;
   return true;
 }
 
@@ -59,16 +47,62 @@ bool TTiffEntry::ValuesInField() const {
   return std::uint64_t(Count) * elementSize(Type) <= 4;
 }
 
+TFileTiff::~TFileTiff() { Close(); }
+
+void TFileTiff::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  memory_.clear();
+  size_ = 0;
+  for (TWindow& w : windows_) {
+    w.start = ~std::uint64_t(0);
+    w.length = 0;
+  }
+}
+
+bool TFileTiff::ReadBytes(std::uint64_t position, std::size_t length, std::uint8_t* out) const {
+  if (!Contains(position, length)) return false;
+  if (length == 0) return true;
+  if (fd_ < 0) {
+    std::memcpy(out, memory_.data() + position, length);
+    return true;
+  }
+  if (length > kWindowAlign) return readAt(fd_, position, length, out);
+  return ReadThroughCache(position, length, out);
+}
+
+bool TFileTiff::ReadThroughCache(std::uint64_t position, std::size_t length, std::uint8_t* out) const {
+  TWindow* window = nullptr;
+  for (TWindow& w : windows_)
+    if (w.length && position >= w.start && position - w.start + length <= w.length) window = &w;
+  if (!window) {
+    window = &windows_[0];
+    for (TWindow& w : windows_)
+      if (w.lastUse < window->lastUse) window = &w;
+    // Aligned down, so a read of up to one alignment unit always fits.
+    const std::uint64_t start = position / kWindowAlign * kWindowAlign;
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(kWindowSize, size_ - start));
+    if (!window->bytes) window->bytes.reset(new std::uint8_t[kWindowSize]);
+    window->length = 0;
+    if (!readAt(fd_, start, want, window->bytes.get())) return false;  // the file shrank meanwhile
+    window->start = start;
+    window->length = want;
+  }
+  window->lastUse = ++useClock_;
+  std::memcpy(out, window->bytes.get() + (position - window->start), length);
+  return true;
+}
+
 bool TFileTiff::Read16(std::uint64_t position, std::uint16_t& value) const {
-  if (!Contains(position, 2)) return false;
-  const std::uint8_t* p = data_.get() + position;
+  std::uint8_t p[2];
+  if (!ReadBytes(position, 2, p)) return false;
   value = littleEndian_ ? std::uint16_t(p[0] | (p[1] << 8)) : std::uint16_t((p[0] << 8) | p[1]);
   return true;
 }
 
 bool TFileTiff::Read32(std::uint64_t position, std::uint32_t& value) const {
-  if (!Contains(position, 4)) return false;
-  const std::uint8_t* p = data_.get() + position;
+  std::uint8_t p[4];
+  if (!ReadBytes(position, 4, p)) return false;
   value = littleEndian_
               ? std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
                     (std::uint32_t(p[3]) << 24)
@@ -79,23 +113,28 @@ bool TFileTiff::Read32(std::uint64_t position, std::uint32_t& value) const {
 
 void TFileTiff::SetFileName(const std::string& fileName) {
   if (haveFile_ && fileName == fileName_) return;
+  Close();
   fileName_ = fileName;
   haveFile_ = true;
-  data_.reset();
-  size_ = 0;
-  if (!readFile(fileName, data_, size_)) {
-    data_.reset();
-    size_ = 0;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      fd_ = fd;
+      size_ = std::uint64_t(st.st_size);
+    } else {
+      ::close(fd);
+    }
   }
   Parse();
 }
 
 void TFileTiff::SetData(ByteSpan data, const std::string& fileName) {
+  Close();
   fileName_ = fileName;
   haveFile_ = true;
-  data_.reset(new std::uint8_t[data.size() ? data.size() : 1]);
-  if (!data.empty()) std::memcpy(data_.get(), data.data(), data.size());
-  size_ = data.size();
+  memory_.assign(data.begin(), data.end());
+  size_ = memory_.size();
   Parse();
 }
 
@@ -104,8 +143,8 @@ void TFileTiff::Parse() {
   valid_ = false;
   loopCut_ = false;
   littleEndian_ = true;
-  if (size_ < 8) return;
-  const std::uint8_t* p = data_.get();
+  std::uint8_t p[2];
+  if (size_ < 8 || !ReadBytes(0, 2, p)) return;
   if (p[0] == 'I' && p[1] == 'I')
     littleEndian_ = true;
   else if (p[0] == 'M' && p[1] == 'M')
@@ -169,7 +208,9 @@ void TGraphicTiff::Read(std::uint32_t offset) {
       file.Read16(position + 8, v);
       e.Value = v;
     } else if (e.ValuesInField() && size == 1) {
-      e.Value = file.Data()[position + 8];
+      std::uint8_t b = 0;
+      file.ReadBytes(position + 8, 1, &b);
+      e.Value = b;
     } else {
       file.Read32(position + 8, e.Value);
     }
@@ -194,8 +235,9 @@ bool TGraphicTiff::ReadValue(const TTiffEntry& entry, std::uint32_t index, std::
   const std::uint64_t position = base + std::uint64_t(index) * size;
   const TFileTiff& file = *owner_;
   if (size == 1) {
-    if (!file.Contains(position, 1)) return false;
-    value = file.Data()[position];
+    std::uint8_t b = 0;
+    if (!file.ReadBytes(position, 1, &b)) return false;
+    value = b;
     return true;
   }
   if (size == 2) {

@@ -1,6 +1,9 @@
 // Reading uncompressed baseline TIFF pages into a bitmap. Every problem is
 // reported to the message sink; nothing is raised.
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,40 +56,28 @@ struct TColourTable {
 };
 
 // The strips seen as one run of bytes, in strip order. Reads past the end
-// give zeros; sequential reads cost nothing to locate.
+// of the data give zeros; sequential reads cost nothing to locate.
 class TStripData {
  public:
-  TStripData(const TGraphicTiff& ifd) : ifd_(ifd), file_(ifd.Owner().Data()) {}
+  explicit TStripData(const TGraphicTiff& ifd) : ifd_(ifd), file_(ifd.Owner()) {}
 
-  // Checks every strip against the file and adds up the byte counts.
-  bool Validate() {
-    total_ = 0;
+  // Checks every strip against the file.
+  bool Validate() const {
     for (std::size_t i = 0; i < ifd_.StripCount(); ++i) {
       const TTiffStrip s = *ifd_.Strip(i);
-      if (!ifd_.Owner().Contains(s.Offset, s.ByteCount)) return false;
-      total_ += s.ByteCount;
+      if (!file_.Contains(s.Offset, s.ByteCount)) return false;
     }
     return true;
   }
 
-  std::uint64_t Total() const { return total_; }
-
-  // n bytes at `position`: a pointer into the file when they lie in one strip,
-  // else copied into `scratch` (zeros past the end of the data).
-  const std::uint8_t* Get(std::uint64_t position, std::size_t n, std::uint8_t* scratch) {
-    Seek(position);
-    if (index_ < ifd_.StripCount() && position - start_ + n <= current_.ByteCount)
-      return file_.data() + current_.Offset + (position - start_);
-    Copy(scratch, position, n);
-    return scratch;
-  }
-
+  // Copies n bytes at `position` of the data into `out`.
   void Copy(std::uint8_t* out, std::uint64_t position, std::size_t n) {
     Seek(position);
     while (n > 0 && index_ < ifd_.StripCount()) {
       const std::uint64_t within = position - start_;
       const std::size_t take = std::size_t(std::min<std::uint64_t>(n, current_.ByteCount - within));
-      std::memcpy(out, file_.data() + current_.Offset + within, take);
+      // Validated against the file size; a file that shrank since reads as zeros.
+      if (!file_.ReadBytes(current_.Offset + within, take, out)) std::memset(out, 0, take);
       out += take;
       position += take;
       n -= take;
@@ -98,11 +89,9 @@ class TStripData {
  private:
   // Makes the current strip the one holding `position` (or the end).
   void Seek(std::uint64_t position) {
-    if (position < start_) {
+    if (!loaded_ || position < start_) {
       index_ = 0;
       start_ = 0;
-      Load();
-    } else if (!loaded_) {
       Load();
     }
     while (index_ < ifd_.StripCount() && position - start_ >= current_.ByteCount) {
@@ -117,26 +106,86 @@ class TStripData {
   }
 
   const TGraphicTiff& ifd_;
-  ByteSpan file_;
-  std::uint64_t total_ = 0;
+  const TFileTiff& file_;
   std::size_t index_ = 0;
   std::uint64_t start_ = 0;
   TTiffStrip current_{};
   bool loaded_ = false;
 };
 
+// TIFF samples R, G, B become the bitmap's B, G, R: `pixels` pixels from
+// `src` to `dst` (distinct buffers).
+void swapCopyScalar(std::uint8_t* dst, const std::uint8_t* src, std::size_t pixels) {
+  for (std::size_t x = 0; x < pixels; ++x, dst += 3, src += 3) {
+    dst[0] = src[2];
+    dst[1] = src[1];
+    dst[2] = src[0];
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Five pixels per 16-byte shuffle; the 16th byte is rewritten by the next step.
+__attribute__((target("ssse3"))) void swapCopySsse3(std::uint8_t* dst, const std::uint8_t* src, std::size_t pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  std::size_t left = pixels * 3;
+  while (left >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v, order));
+    src += 15;
+    dst += 15;
+    left -= 15;
+  }
+  swapCopyScalar(dst, src, left / 3);
+}
+
+void swapCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t pixels) {
+  static const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+  if (haveSsse3)
+    swapCopySsse3(dst, src, pixels);
+  else
+    swapCopyScalar(dst, src, pixels);
+}
+#else
+void swapCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t pixels) { swapCopyScalar(dst, src, pixels); }
+#endif
+
+// One row of n bytes: the pixels within the width swapped, any rest copied.
+void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, int width, bool rgb) {
+  if (!rgb) {
+    std::memcpy(dst, src, n);
+    return;
+  }
+  const std::size_t pixels = std::min(std::size_t(width), n / 3);
+  swapCopy(dst, src, pixels);
+  std::memcpy(dst + 3 * pixels, src + 3 * pixels, n - 3 * pixels);
+}
+
+// Rows are moved in blocks of about this many bytes, so that a block is still
+// in the cache when its colours are swapped.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
 // Fills the bitmap's rows from the image data. The TIFF row size comes from
 // the first strip; rows whose size is not a multiple of 4 are padded to one,
 // and that padded run of rows is what the bitmap's rows are cut from.
-void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap) {
+void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap, bool rgb) {
   const std::size_t stride = std::size_t(bitmap.Stride());
   const int height = bitmap.Height();
-  std::vector<std::uint8_t> scratch(stride);
+  const int width = bitmap.Width();
+  const int blockRows = int(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(stride, 1)));
+  std::vector<std::uint8_t> block;
   if (tiffRow % 4 == 0) {
-    // The data already has the bitmap's layout.
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* src = data.Get(std::uint64_t(y) * stride, stride, scratch.data());
-      std::memcpy(bitmap.ScanLine(y), src, stride);
+    // The data already has the bitmap's layout: straight into the pixels,
+    // or through a cached block when the colours need swapping.
+    if (rgb) block.resize(std::size_t(blockRows) * stride);
+    for (int y0 = 0; y0 < height; y0 += blockRows) {
+      const int rows = std::min(blockRows, height - y0);
+      const std::uint64_t at = std::uint64_t(y0) * stride;
+      if (!rgb) {
+        data.Copy(bitmap.ScanLine(y0), at, std::size_t(rows) * stride);
+        continue;
+      }
+      data.Copy(block.data(), at, std::size_t(rows) * stride);
+      for (int i = 0; i < rows; ++i) copyRow(bitmap.ScanLine(y0 + i), block.data() + std::size_t(i) * stride, stride, width, true);
     }
     return;
   }
@@ -144,11 +193,15 @@ void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap) {
   if (padded == stride) {
     // The usual case: one TIFF row per bitmap row, then padding.
     const std::size_t n = std::size_t(tiffRow);
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = bitmap.ScanLine(y);
-      const std::uint8_t* src = data.Get(std::uint64_t(y) * tiffRow, n, scratch.data());
-      std::memcpy(row, src, n);
-      std::memset(row + n, 0, stride - n);
+    block.resize(std::size_t(blockRows) * n);
+    for (int y0 = 0; y0 < height; y0 += blockRows) {
+      const int rows = std::min(blockRows, height - y0);
+      data.Copy(block.data(), std::uint64_t(y0) * tiffRow, std::size_t(rows) * n);
+      for (int i = 0; i < rows; ++i) {
+        std::uint8_t* row = bitmap.ScanLine(y0 + i);
+        copyRow(row, block.data() + std::size_t(i) * n, n, width, rgb);
+        std::memset(row + n, 0, stride - n);
+      }
     }
     return;
   }
@@ -173,14 +226,10 @@ void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap) {
       done += span;
       linear += span;
     }
-  }
-}
-
-void swapRedBlue(TBitmap& bitmap) {
-  const int width = bitmap.Width();
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    std::uint8_t* p = bitmap.ScanLine(y);
-    for (int x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
+    if (rgb) {
+      const std::vector<std::uint8_t> copy(row, row + stride);
+      copyRow(row, copy.data(), stride, width, true);
+    }
   }
 }
 
@@ -319,8 +368,7 @@ TOutcome readPage(const TGraphicTiff& ifd, TBitmap& bitmap, TTiffMessageSink& si
                                           : TPixelFormat::pf24bit;
   result.Reset(int(width), int(height), format);
   if (bits <= 8) result.SetPalette(colours.Palette(1 << bits));
-  fillRows(data, tiffRow, result);
-  if (kind == TKind::Rgb) swapRedBlue(result);
+  fillRows(data, tiffRow, result, kind == TKind::Rgb);
   bitmap = std::move(result);
   return TOutcome::Loaded;
 }

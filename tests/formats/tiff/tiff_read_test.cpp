@@ -594,3 +594,53 @@ INSTANTIATE_TEST_SUITE_P(Messages, TiffMessageTest, ::testing::ValuesIn(messageC
 
 }  // namespace
 }  // namespace lumeno
+
+namespace lumeno {
+namespace {
+
+// A file read by name goes through the directory cache and reads strips in
+// place; it must give exactly what the same bytes give from memory, also when
+// the strip tables are far larger than one cache window.
+TEST(TiffFileReading, ByNameEqualsFromMemoryWithLargeStripTables) {
+  const int width = 5, height = 3000;
+  TiffBuilder t(false);
+  std::vector<std::uint32_t> offsets, counts;
+  for (int y = 0; y < height; ++y) {
+    TBytes row(width);
+    for (int x = 0; x < width; ++x) row[std::size_t(x)] = std::uint8_t(x * 50 + y);
+    offsets.push_back(t.Append(row));
+    counts.push_back(width);
+  }
+  t.NewIfd().Short(256, width).Short(257, height).Short(258, 8).Short(259, 1).Short(262, 1).Short(278, 1)
+      .Longs(273, offsets).Longs(279, counts).Add();
+  test::TempDir dir;
+  const std::string name = dir.file("strips.tif");
+  test::WriteFileBytes(name, t.Bytes());
+
+  TBitmap fromFile, fromMemory;
+  TTiffMessageCollector sink;
+  ASSERT_TRUE(ReadTiffIntoBitmap(name, fromFile, sink));
+  const ReadResult r = readBytes(t.Bytes());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(fromFile, r.bitmap);
+  for (int y = 0; y < height; y += 499)
+    for (int x = 0; x < width; ++x) EXPECT_EQ(fromFile.GetIndex(x, y), (x * 50 + y) & 0xFF) << x << "," << y;
+}
+
+TEST(TiffFileReading, SameNameIsNotParsedAgain) {
+  test::TempDir dir;
+  const std::string name = dir.file("a.tif");
+  TiffBuilder t;
+  addGreyPage(t, 2, 2, 11);
+  test::WriteFileBytes(name, t.Bytes());
+  TFileTiff file;
+  file.SetFileName(name);
+  ASSERT_TRUE(file.Valid());
+  test::WriteFileBytes(name, TBytes{'X'});
+  file.SetFileName(name);
+  EXPECT_TRUE(file.Valid());
+  EXPECT_EQ(file.Count(), 1u);
+}
+
+}  // namespace
+}  // namespace lumeno

@@ -247,7 +247,9 @@ TEST_P(TiffRoundTripTest, ReadsBackThroughOurReaderAndTheReferenceTools) {
   ASSERT_EQ(back.Width(), c.width);
   ASSERT_EQ(back.Height(), c.height);
   EXPECT_EQ(back.BitsPerPixel(), c.readBits);
-  if (original.IsIndexed()) EXPECT_EQ(back.Palette(), original.Palette());
+  if (original.IsIndexed()) {
+    EXPECT_EQ(back.Palette(), original.Palette());
+  }
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) ASSERT_EQ(back.GetPixel(x, y), original.GetPixel(x, y)) << x << "," << y;
 
