@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to the icon container reader and decodes every image
+// of every group it finds, and the same bytes as a bare icon bitmap and DIB.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/errors.h"
+#include "platform/iconfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const lumeno::ByteSpan bytes(data, size);
+  try {
+    const lumeno::TIconFile file{lumeno::TBytes(bytes.begin(), bytes.end())};
+    for (int g = 0; g < file.GroupCount(); ++g) {
+      (void)file.BestEntry(g);
+      for (const auto& entry : file.Group(g).Entries) {
+        if (entry.Png) continue;
+        try {
+          (void)lumeno::DecodeIconBitmap(file.EntryData(entry));
+        } catch (const lumeno::EInvalidGraphic&) {
+        }
+      }
+    }
+  } catch (const lumeno::EInvalidGraphic&) {
+  }
+  try {
+    (void)lumeno::DecodeIconBitmap(bytes);
+  } catch (const lumeno::EInvalidGraphic&) {
+  }
+  try {
+    (void)lumeno::DecodeDib(bytes);
+  } catch (const lumeno::EInvalidGraphic&) {
+  }
+  return 0;
+}

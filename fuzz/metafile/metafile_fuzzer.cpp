@@ -1,0 +1,32 @@
+// Loads arbitrary bytes as a metafile and plays whatever loads onto a 64 x 64
+// image, with the picture's own size and with a flipped target.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/errors.h"
+#include "platform/gui/metafile.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QGuiApplication app(*argc, *argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  lumeno::TMetafile metafile;
+  try {
+    metafile.LoadFromStream(lumeno::ByteSpan(data, size));
+  } catch (const lumeno::EInvalidGraphic&) {
+    return 0;
+  }
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  metafile.Paint(painter, QRectF(0, 0, 64, 64));
+  metafile.Paint(painter, QRectF(64, 64, -64, -64));
+  return 0;
+}
