@@ -1,0 +1,115 @@
+#include "convert/commandline.h"
+
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+
+namespace lumeno {
+
+namespace {
+
+bool parseInt(const std::string& text, int low, int high, int& value) {
+  int v = 0;
+  const auto* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, v);
+  if (result.ec != std::errc() || result.ptr != end || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string ConvertUsage() {
+  return "usage: lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR]\n"
+         "                [--gif-palette 0-7] [--gif-dither 0-6] [--jpeg-quality 0-100] FILE...\n";
+}
+
+int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaults& defaults,
+                      std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  TConvertFormat format{};
+  bool overwrite = false;
+  std::string outputFolder;
+  int jpegQuality = defaults.jpegQuality;
+  int gifColours = defaults.gifColours;
+  int gifDither = defaults.gifDither;
+  std::vector<std::string> files;
+
+  auto usageError = [&](const std::string& message) {
+    err << "lumeno: " << message << "\n" << ConvertUsage();
+    return 2;
+  };
+
+  if (args.size() < 2 || args[0] != "--convert") return usageError("--convert needs a format");
+  if (!ParseConvertFormat(args[1], format)) return usageError("unknown format '" + args[1] + "'");
+  bool optionsEnded = false;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (optionsEnded || a.empty() || a[0] != '-') {
+      files.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--overwrite") {
+      overwrite = true;
+    } else if (a == "--output") {
+      const std::string* v = value();
+      if (!v || v->empty()) return usageError("--output needs a folder");
+      outputFolder = *v;
+    } else if (a == "--gif-palette") {
+      const std::string* v = value();
+      if (!v || !parseInt(*v, 0, 7, gifColours)) return usageError("--gif-palette needs 0 to 7");
+    } else if (a == "--gif-dither") {
+      const std::string* v = value();
+      if (!v || !parseInt(*v, 0, 6, gifDither)) return usageError("--gif-dither needs 0 to 6");
+    } else if (a == "--jpeg-quality") {
+      const std::string* v = value();
+      if (!v || !parseInt(*v, 0, 100, jpegQuality)) return usageError("--jpeg-quality needs 0 to 100");
+    } else {
+      return usageError("unknown option '" + a + "'");
+    }
+  }
+  if (files.empty()) return usageError("no files to convert");
+
+  if (!outputFolder.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(outputFolder, ec)) {
+      err << "lumeno: output folder '" << outputFolder << "' does not exist\n";
+      return 2;
+    }
+  }
+
+  TEncodeOptions encode;
+  encode.jpegQuality = jpegQuality;
+  // The settings hold list positions; the reduction methods count from 1.
+  encode.gifReduction = TColorReduction(gifColours + 1);
+  encode.gifDither = TDitherMode(gifDither);
+
+  int passed = 0, failed = 0, skipped = 0;
+  for (const std::string& source : files) {
+    std::string target = ReplaceExtension(source, ConvertExtension(format));
+    if (!outputFolder.empty())
+      target = (fs::path(outputFolder) / fs::path(target).filename()).string();
+    std::error_code ec;
+    if (!overwrite && fs::exists(target, ec)) {
+      out << "skipped " << source << ": " << target << " already exists (use --overwrite)\n";
+      ++skipped;
+      continue;
+    }
+    try {
+      const TBitmap bitmap = DecodeImageFile(source, defaults.decode);
+      EncodeImageFile(bitmap, format, target, encode);
+      out << "converted " << source << " -> " << target << "\n";
+      ++passed;
+    } catch (const std::exception& e) {
+      out << "failed " << source << ": " << e.what() << "\n";
+      ++failed;
+    }
+  }
+  out << passed << " passed, " << failed << " failed";
+  if (skipped) out << ", " << skipped << " skipped";
+  out << "\n";
+  return failed ? 1 : 0;
+}
+
+}  // namespace lumeno

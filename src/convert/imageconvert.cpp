@@ -1,0 +1,183 @@
+#include "convert/imageconvert.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "formats/gif/gifimage.h"
+#include "formats/pcx/pcx.h"
+#include "formats/tiff/tiff.h"
+#include "platform/fileio.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/icons.h"
+#include "platform/gui/qtbitmap.h"
+
+namespace lumeno {
+
+namespace {
+
+std::string lowerExtension(const std::string& fileName) {
+  const auto slash = fileName.find_last_of('/');
+  const auto dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = fileName.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+std::string joinMessages(const std::vector<std::string>& messages) {
+  std::string text;
+  for (const auto& m : messages) {
+    if (!text.empty()) text += "; ";
+    text += m;
+  }
+  return text;
+}
+
+TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
+  TJPEGImage jpeg;
+  jpeg.SetLoading(true);  // set every option first, decode once
+  jpeg.SetNumOfColors(options.jpegColors);
+  jpeg.SetGrayScale(options.jpegGray);
+  jpeg.SetDither(options.jpegDither);
+  jpeg.SetLoading(false);
+  jpeg.SetFileName(fileName);
+  const TBitmap* bitmap = jpeg.Picture().BitmapIfAny();
+  if (!bitmap || bitmap->Empty()) throw EConvertError("No image in " + fileName);
+  return *bitmap;
+}
+
+TBitmap decodeMetafile(const std::string& fileName) {
+  TPicture picture;
+  picture.LoadFromFile(fileName);
+  const TGraphic* graphic = picture.Graphic();
+  if (!graphic || graphic->Empty()) throw EConvertError("No picture in " + fileName);
+  // Metafiles draw over the page's white, as the browser's view shows them.
+  QImage image(graphic->Width(), graphic->Height(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    DrawGraphic(painter, QRectF(0, 0, image.width(), image.height()), *graphic);
+  }
+  return FromQImage(image, TPixelFormat::pf24bit);
+}
+
+TBitmap decodeIcon(const std::string& fileName) {
+  const QImage icon = ExtractIcon(fileName, 0);
+  if (icon.isNull()) throw EConvertError("No icon in " + fileName);
+  return FromQImage(icon, TPixelFormat::pf32bit);
+}
+
+}  // namespace
+
+const char* ConvertExtension(TConvertFormat format) {
+  switch (format) {
+    case TConvertFormat::Bitmap: return ".bmp";
+    case TConvertFormat::JPEG: return ".jpg";
+    case TConvertFormat::GIF: return ".gif";
+    case TConvertFormat::TIFF: return ".tif";
+  }
+  return ".bmp";
+}
+
+bool ParseConvertFormat(const std::string& text, TConvertFormat& format) {
+  std::string t = text;
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (t == "bmp") format = TConvertFormat::Bitmap;
+  else if (t == "jpg" || t == "jpeg") format = TConvertFormat::JPEG;
+  else if (t == "gif") format = TConvertFormat::GIF;
+  else if (t == "tif" || t == "tiff") format = TConvertFormat::TIFF;
+  else return false;
+  return true;
+}
+
+std::string ReplaceExtension(const std::string& fileName, const std::string& extension) {
+  const auto slash = fileName.find_last_of('/');
+  const auto dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return fileName + extension;
+  return fileName.substr(0, dot) + extension;
+}
+
+TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options) {
+  const std::string ext = lowerExtension(fileName);
+  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jfif") return decodeJPEG(fileName, options);
+  if (ext == ".bmp") {
+    TBitmap bitmap;
+    bitmap.LoadFromFile(fileName);
+    return bitmap;
+  }
+  if (ext == ".pcx") {
+    TPCXBitmap bitmap;
+    bitmap.LoadFromFile(fileName);
+    return TBitmap(static_cast<const TBitmap&>(bitmap));
+  }
+  if (ext == ".gif") {
+    TGIFImage gif;
+    gif.LoadFromFile(fileName);
+    if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
+    return gif.Bitmap();
+  }
+  if (ext == ".tif" || ext == ".tiff") {
+    TBitmap bitmap;
+    TTiffMessageCollector messages;
+    if (!ReadTiffIntoBitmap(fileName, bitmap, messages) || bitmap.Empty())
+      throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
+                                                    : joinMessages(messages.Messages));
+    return bitmap;
+  }
+  if (ext == ".ico" || ext == ".icl" || ext == ".dll" || ext == ".exe" || ext == ".ocx")
+    return decodeIcon(fileName);
+  if (ext == ".wmf" || ext == ".emf") return decodeMetafile(fileName);
+  throw EConvertError("Not a supported image file: " + fileName);
+}
+
+void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
+                     const TEncodeOptions& options) {
+  if (bitmap.Empty()) throw EConvertError("Nothing to convert");
+  switch (format) {
+    case TConvertFormat::Bitmap:
+      bitmap.SaveToFile(target);
+      return;
+    case TConvertFormat::JPEG: {
+      TJPEGImage jpeg;
+      jpeg.SetQuality(std::clamp(options.jpegQuality, 0, 100));
+      // The encoder takes 8- and 24-bit bitmaps only; icons (32 bits) and
+      // 1-, 4- or 16-bit pictures are converted as they are shown.
+      TBitmap& source = jpeg.Picture().Bitmap();
+      source = bitmap;
+      if (source.PixelFormat() != TPixelFormat::pf8bit && source.PixelFormat() != TPixelFormat::pf24bit)
+        source.SetPixelFormat(TPixelFormat::pf24bit);
+      jpeg.SaveToFile(target);
+      return;
+    }
+    case TConvertFormat::GIF: {
+      // New images copy the writer's defaults at creation.
+      TGIFImage::DefaultColorReduction = options.gifReduction;
+      TGIFImage::DefaultDitherMode = options.gifDither;
+      TGIFImage gif;
+      gif.Assign(bitmap);
+      gif.SaveToFile(target);
+      return;
+    }
+    case TConvertFormat::TIFF: {
+      // The TIFF writer leaves an empty file for a 1-bit bitmap and cuts a
+      // 4-bit one to a multiple of 4 pixels wide: write both as 8-bit palette
+      // images, which keep every pixel and colour.
+      TBitmap source = bitmap;
+      if (source.PixelFormat() == TPixelFormat::pf1bit || source.PixelFormat() == TPixelFormat::pf4bit)
+        source.SetPixelFormat(TPixelFormat::pf8bit);
+      TTiffMessageCollector messages;
+      if (!WriteBitmapAsTiff(source, target, messages))
+        throw EConvertError(messages.Messages.empty() ? "Cannot write " + target
+                                                      : joinMessages(messages.Messages));
+      return;
+    }
+  }
+}
+
+}  // namespace lumeno

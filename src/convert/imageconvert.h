@@ -1,0 +1,58 @@
+#pragma once
+// Reading any image the program shows into a bitmap, and writing a bitmap as
+// BMP, JPEG, GIF or TIFF: the work shared by quick convert, batch conversion
+// and the headless --convert mode.
+#include <string>
+
+#include "formats/gif/colorreduction.h"
+#include "formats/jpeg/jpegimage.h"
+#include "platform/bitmap.h"
+#include "platform/errors.h"
+
+namespace lumeno {
+
+// The four written formats, numbered as the quick-convert tags and the batch
+// target list count them.
+enum class TConvertFormat { Bitmap = 0, JPEG = 1, GIF = 2, TIFF = 3 };
+
+// ".bmp", ".jpg", ".gif", ".tif".
+const char* ConvertExtension(TConvertFormat format);
+// "bmp", "jpg"/"jpeg", "gif", "tif"/"tiff" (any case); false for anything else.
+bool ParseConvertFormat(const std::string& text, TConvertFormat& format);
+
+// The file name with its extension (from the last "." after the last "/")
+// replaced by `extension`, or `extension` appended when it has none.
+std::string ReplaceExtension(const std::string& fileName, const std::string& extension);
+
+// A conversion failure with the user-facing text.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// How JPEG files are decoded (the browser's raster view options).
+struct TDecodeOptions {
+  TNumOfColors jpegColors = TNumOfColors::TrueColor;
+  bool jpegGray = false;
+  TDither jpegDither = TDither::FS;
+};
+
+// Reads the file by its extension into a bitmap as the browser would show it:
+// JPEG through the JPEG adaptor, BMP, PCX, the first GIF frame, the last TIFF
+// page, the first icon of an icon container, a metafile drawn at its natural
+// size. Raises EConvertError (or the codec's exception) with a clear text.
+TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options = {});
+
+struct TEncodeOptions {
+  int jpegQuality = 75;
+  TColorReduction gifReduction = TColorReduction::rmNetscape;
+  TDitherMode gifDither = TDitherMode::dmNearest;
+};
+
+// Writes the bitmap in the format to `target`, through a temporary file in the
+// target's folder renamed into place: on any failure the old target (which may
+// be the source itself) is left as it was. Raises on failure.
+void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
+                     const TEncodeOptions& options);
+
+}  // namespace lumeno

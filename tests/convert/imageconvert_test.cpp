@@ -1,0 +1,357 @@
+// Converting every readable format into every writable one, through the
+// headless command and the shared conversion code, with the results read back
+// by our readers and by third-party tools.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "convert/commandline.h"
+#include "convert/formatregistration.h"
+#include "convert/imageconvert.h"
+#include "formats/gif/gifimage.h"
+#include "formats/tiff/tiff.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace lumeno;
+using lumeno::test::TempDir;
+
+namespace {
+
+// Metafile text and icon decoding need a GUI application object (offscreen).
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "imageconvert_test";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QGuiApplication>(argc, argv);
+    RegisterAllPictureFormats();
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+bool haveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Converted {
+  int status;
+  std::string out, err;
+};
+
+Converted convert(std::vector<std::string> args, const TConvertDefaults& defaults = {}) {
+  std::ostringstream out, err;
+  const int status = RunConvertCommand(args, defaults, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Mean per-channel difference between two bitmaps of the same size.
+double meanChannelDifference(const TBitmap& a, const TBitmap& b) {
+  double total = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const TColor p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+      total += std::abs(GetRValue(p) - GetRValue(q)) + std::abs(GetGValue(p) - GetGValue(q)) +
+               std::abs(GetBValue(p) - GetBValue(q));
+    }
+  return total / (3.0 * a.Width() * a.Height());
+}
+
+// Largest per-channel difference between two bitmaps of the same size.
+int maxChannelDifference(const TBitmap& a, const TBitmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const TColor p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+      worst = std::max({worst, std::abs(GetRValue(p) - GetRValue(q)),
+                        std::abs(GetGValue(p) - GetGValue(q)), std::abs(GetBValue(p) - GetBValue(q))});
+    }
+  return worst;
+}
+
+}  // namespace
+
+TEST(ReplaceExtension, ReplacesTheLastExtensionOfTheNameOnly) {
+  const struct {
+    const char* in;
+    const char* ext;
+    const char* out;
+  } rows[] = {
+      {"/p/photo.jpg", ".bmp", "/p/photo.bmp"},
+      {"/p/photo.JPEG", ".gif", "/p/photo.gif"},
+      {"/p/archive.tar.tiff", ".tif", "/p/archive.tar.tif"},
+      {"/p/noext", ".jpg", "/p/noext.jpg"},
+      {"/p.d/noext", ".jpg", "/p.d/noext.jpg"},
+      {"photo.bmp", ".bmp", "photo.bmp"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ReplaceExtension(r.in, r.ext), r.out) << r.in;
+}
+
+TEST(ParseConvertFormat, AcceptsTheFourFormatsInAnyCase) {
+  TConvertFormat f{};
+  ASSERT_TRUE(ParseConvertFormat("BMP", f));
+  EXPECT_EQ(f, TConvertFormat::Bitmap);
+  ASSERT_TRUE(ParseConvertFormat("jpeg", f));
+  EXPECT_EQ(f, TConvertFormat::JPEG);
+  ASSERT_TRUE(ParseConvertFormat("Gif", f));
+  EXPECT_EQ(f, TConvertFormat::GIF);
+  ASSERT_TRUE(ParseConvertFormat("tiff", f));
+  EXPECT_EQ(f, TConvertFormat::TIFF);
+  EXPECT_FALSE(ParseConvertFormat("png", f));
+  EXPECT_FALSE(ParseConvertFormat("", f));
+}
+
+// Every readable kind of source, each converted into every written format.
+struct SourceCase {
+  const char* fixture;
+  int width, height;
+  bool lossless;  // BMP and TIFF give back exactly the decoded pixels
+};
+
+class ConvertMatrix : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
+  const SourceCase& c = GetParam();
+  LUMENO_REQUIRE_FIXTURE(source, c.fixture);
+  TempDir dir;
+  const TBitmap decoded = DecodeImageFile(source);
+  ASSERT_EQ(decoded.Width(), c.width);
+  ASSERT_EQ(decoded.Height(), c.height);
+
+  const Converted result =
+      [&] {
+        Converted all{0, "", ""};
+        for (const char* fmt : {"bmp", "jpg", "gif", "tif"}) {
+          Converted r = convert({"--convert", fmt, "--output", dir.path().string(), source});
+          all.status |= r.status;
+          all.out += r.out;
+          all.err += r.err;
+        }
+        return all;
+      }();
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.find("failed "), std::string::npos) << result.out;
+
+  const std::string stem = fs::path(source).stem().string();
+  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif"}) {
+    const std::string target = (dir.path() / (stem + ext)).string();
+    ASSERT_TRUE(fs::exists(target)) << target;
+    const TBitmap back = DecodeImageFile(target);
+    ASSERT_EQ(back.Width(), c.width) << target;
+    ASSERT_EQ(back.Height(), c.height) << target;
+    const int diff = maxChannelDifference(decoded, back);
+    if (std::string(ext) == ".bmp" || std::string(ext) == ".tif") {
+      EXPECT_EQ(diff, 0) << target;
+    } else if (std::string(ext) == ".jpg") {
+      EXPECT_LT(meanChannelDifference(decoded, back), 20.0) << target;  // lossy, small icons the most
+    }
+    if (haveTool("identify")) {
+      const std::string size = run("identify -format '%w %h' '" + target + "[0]' 2>/dev/null");
+      EXPECT_EQ(size, std::to_string(c.width) + " " + std::to_string(c.height)) << target;
+    }
+  }
+  // BMP and TIFF pixels as a third-party decoder sees them. A palette TIFF
+  // keeps only the high byte of each 16-bit colour-map value, which that
+  // decoder scales back with its own rounding: allow 1.
+  if (haveTool("convert")) {
+    std::string ours;
+    for (int y = 0; y < decoded.Height(); ++y)
+      for (int x = 0; x < decoded.Width(); ++x) {
+        const TColor p = decoded.GetPixel(x, y);
+        ours += char(GetRValue(p));
+        ours += char(GetGValue(p));
+        ours += char(GetBValue(p));
+      }
+    const struct {
+      const char* ext;
+      int tolerance;
+    } targets[] = {{".bmp", 0}, {".tif", 1}};
+    for (const auto& t : targets) {
+      const std::string target = (dir.path() / (stem + t.ext)).string();
+      const std::string theirs = run("convert '" + target + "' -depth 8 rgb:- 2>/dev/null");
+      ASSERT_EQ(theirs.size(), ours.size()) << target;
+      std::size_t worse = 0;
+      for (std::size_t i = 0; i < ours.size(); ++i)
+        if (std::abs(int(std::uint8_t(ours[i])) - int(std::uint8_t(theirs[i]))) > t.tolerance) ++worse;
+      EXPECT_EQ(worse, 0u) << target << ": channels differing beyond " << t.tolerance;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ConvertMatrix,
+    ::testing::Values(SourceCase{"jpeg/pillow-hopper.jpg", 128, 128, true},
+                      SourceCase{"bmp/bmpsuite-rgb24.bmp", 127, 64, true},
+                      SourceCase{"bmp/bmpsuite-pal8.bmp", 127, 64, true},
+                      SourceCase{"bmp/bmpsuite-pal1.bmp", 127, 64, true},
+                      SourceCase{"pcx/kimg-indexed8.pcx", 32, 32, true},
+                      SourceCase{"pcx/kimg-16color.pcx", 200, 168, true},
+                      SourceCase{"gif/wuffs-hippopotamus.regular.gif", 36, 28, true},
+                      SourceCase{"tiff/pillow-hopper.tif", 128, 128, true},
+                      SourceCase{"tiff/zig-sample-pal8-raw.tiff", 128, 128, true},
+                      SourceCase{"ico/pillow-hopper.ico", 16, 16, true},
+                      SourceCase{"pe/winres-vs32-icons.exe", 32, 32, true},
+                      SourceCase{"wmf/pillow-drawing.wmf", 110, 110, false}),
+    [](const auto& info) {
+      std::string name = fs::path(info.param.fixture).filename().string();
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(ConvertCommand, PalettisedSourceKeepsItsPaletteInTheGif) {
+  LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-pal8.bmp");
+  TempDir dir;
+  ASSERT_EQ(convert({"--convert", "gif", "--output", dir.path().string(), source}).status, 0);
+  TGIFImage gif;
+  gif.LoadFromFile(dir.file("bmpsuite-pal8.gif"));
+  const TBitmap original = DecodeImageFile(source);
+  EXPECT_EQ(maxChannelDifference(original, gif.Bitmap()), 0);
+}
+
+TEST(ConvertCommand, BesideTheSourceAndExistingTargetsSkippedUnlessOverwriting) {
+  LUMENO_REQUIRE_FIXTURE(fixture, "jpeg/pillow-hopper.jpg");
+  TempDir dir;
+  const std::string source = dir.file("photo.jpg");
+  fs::copy_file(fixture, source);
+  const std::string target = dir.file("photo.bmp");
+  lumeno::test::WriteFileBytes(target, TBytes{'o', 'l', 'd'});
+
+  Converted r = convert({"--convert", "bmp", source});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("skipped " + source), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 passed, 0 failed, 1 skipped"), std::string::npos) << r.out;
+  EXPECT_EQ(lumeno::test::ReadFileBytes(target), (TBytes{'o', 'l', 'd'}));
+
+  r = convert({"--convert", "bmp", "--overwrite", source});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("1 passed, 0 failed"), std::string::npos) << r.out;
+  EXPECT_EQ(DecodeImageFile(target).Width(), 128);
+}
+
+TEST(ConvertCommand, ConvertingABitmapOntoItselfRewritesItWhole) {
+  LUMENO_REQUIRE_FIXTURE(fixture, "bmp/bmpsuite-pal8.bmp");
+  TempDir dir;
+  const std::string source = dir.file("same.bmp");
+  fs::copy_file(fixture, source);
+  const TBitmap before = DecodeImageFile(source);
+  const Converted r = convert({"--convert", "bmp", "--overwrite", source});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(DecodeImageFile(source), before);
+  // Nothing but the rewritten file is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ConvertCommand, DamagedAndMissingSourcesFailWithoutWritingAnything) {
+  TempDir dir;
+  const std::string damaged = dir.file("broken.jpg");
+  lumeno::test::WriteFileBytes(damaged, TBytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J'});
+  const std::string unknown = dir.file("notes.txt");
+  lumeno::test::WriteFileBytes(unknown, TBytes{'h', 'i'});
+  const Converted r =
+      convert({"--convert", "gif", damaged, dir.file("missing.bmp"), unknown});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("failed " + damaged), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("failed " + dir.file("missing.bmp")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 passed, 3 failed"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir.file("broken.gif")));
+  EXPECT_FALSE(fs::exists(dir.file("notes.gif")));
+}
+
+TEST(ConvertCommand, ReadOnlyOrMissingOutputFolder) {
+  LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
+  Converted r = convert({"--convert", "jpg", "--output", "/nonexistent/folder", source});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos);
+
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is still writable";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0555);
+  r = convert({"--convert", "jpg", "--output", dir.path().string(), source});
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("failed "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A full disk, made with a file-size limit in a child process: the write
+// fails, the existing target survives unchanged and no temporary file stays.
+TEST(ConvertCommand, FullDiskKeepsTheExistingTarget) {
+  LUMENO_REQUIRE_FIXTURE(source, "tiff/pillow-hopper.tif");
+  TempDir dir;
+  const std::string target = dir.file("pillow-hopper.bmp");
+  const TBytes old(100, 'x');
+  lumeno::test::WriteFileBytes(target, old);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::ostringstream out, err;
+    const int status = RunConvertCommand(
+        {"--convert", "bmp", "--overwrite", "--output", dir.path().string(), source}, {}, out, err);
+    _exit(status == 1 && out.str().find("1 failed") != std::string::npos ? 0 : 10 + status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(lumeno::test::ReadFileBytes(target), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ConvertCommand, OverridesAndMalformedCommandLines) {
+  LUMENO_REQUIRE_FIXTURE(source, "jpeg/pillow-hopper.jpg");
+  TempDir dir;
+  // Monochrome palette (list position 3) from the command line wins over the settings.
+  TConvertDefaults defaults;
+  defaults.gifColours = 6;
+  ASSERT_EQ(convert({"--convert", "gif", "--gif-palette", "3", "--output", dir.path().string(), source},
+                    defaults).status,
+            0);
+  TGIFImage gif;
+  gif.LoadFromFile(dir.file("pillow-hopper.gif"));
+  ASSERT_EQ(gif.ImageCount(), 1);
+  EXPECT_EQ(gif.Images(0).ColorMap.Count(), 2);
+
+  // Higher JPEG quality gives a larger file.
+  TempDir low, high;
+  ASSERT_EQ(convert({"--convert", "jpg", "--jpeg-quality", "10", "--output", low.path().string(), source}).status, 0);
+  ASSERT_EQ(convert({"--convert", "jpg", "--jpeg-quality", "95", "--output", high.path().string(), source}).status, 0);
+  EXPECT_LT(fs::file_size(low.file("pillow-hopper.jpg")), fs::file_size(high.file("pillow-hopper.jpg")));
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--convert"}, {"--convert", "png", source}, {"--convert", "gif"},
+        {"--convert", "gif", "--gif-dither", "7", source}, {"--convert", "gif", "--gif-palette", "x", source},
+        {"--convert", "jpg", "--jpeg-quality", "101", source}, {"--convert", "jpg", "--bogus", source}}) {
+    const Converted r = convert(bad);
+    EXPECT_EQ(r.status, 2) << bad.size();
+    EXPECT_NE(r.err.find("usage: lumeno --convert"), std::string::npos);
+  }
+}
