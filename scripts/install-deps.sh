@@ -12,7 +12,7 @@ packages=(
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm
   # windres and a linker build resource-only DLLs for the icon tests
-  binutils-mingw-w64-x86-64
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 )
 if [[ "${1:-}" == "--with-extras" ]]; then shift; packages+=("$@"); fi
 
