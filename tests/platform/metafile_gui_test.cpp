@@ -303,6 +303,16 @@ TEST(Wmf, HatchBrushDrawsLinesOverTheBackground) {
 
 TEST(Wmf, TextIsDrawnFromItsReferencePoint) {
   Wmf w;
+  // A shape drawn in opaque mode on black first: the transparent text after
+  // it must not take that background.
+  w.colour(0x0201, 0);  // SETBKCOLOR black
+  w.rec(0x0102, {2});   // SETBKMODE OPAQUE
+  w.pen(5, 0, 0);
+  w.brush(2, kBlue, 4);  // HS_CROSS
+  w.select(0);
+  w.select(1);
+  w.rectangle(90, 0, 100, 10);
+  w.rec(0x01F0, {0});  // DELETEOBJECT: the font takes slot 0
   // CREATEFONTINDIRECT: height -40, width, escapement, orientation, weight 700,
   // italic/underline, strike-out/charset, 2 words of precision, face "Arial".
   TBytes face = {'A', 'r', 'i', 'a', 'l', 0};
@@ -313,10 +323,11 @@ TEST(Wmf, TextIsDrawnFromItsReferencePoint) {
   w.rec(0x012E, {0});       // SETTEXTALIGN TA_TOP | TA_LEFT
   w.rec(0x0521, {2, 'H' | ('H' << 8), 50, 10});  // TEXTOUT length, "HH", y, x
   const QImage image = render(load(w.file()));
-  int redBelow = 0, redAbove = 0, redLeft = 0;
+  int redBelow = 0, redAbove = 0, redLeft = 0, black = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) {
       const QColor c(image.pixel(x, y));
+      if (x < 88 && c.red() < 60 && c.green() < 60 && c.blue() < 60) ++black;
       if (c.red() > 200 && c.green() < 80) {
         if (y >= 50 && y < 95) ++redBelow;
         if (y < 48) ++redAbove;
@@ -326,6 +337,17 @@ TEST(Wmf, TextIsDrawnFromItsReferencePoint) {
   EXPECT_GT(redBelow, 100) << "the glyphs hang below a top-aligned reference point";
   EXPECT_EQ(redAbove, 0);
   EXPECT_EQ(redLeft, 0);
+  EXPECT_EQ(black, 0) << "transparent text has no background";
+  // The cross-hatched square drawn in opaque mode shows its black background.
+  int hatchBlue = 0, hatchBlack = 0;
+  for (int y = 1; y < 9; ++y)
+    for (int x = 91; x < 99; ++x) {
+      const QColor c(image.pixel(x, y));
+      hatchBlue += c == QColor(B);
+      hatchBlack += c == QColor(Qt::black);
+    }
+  EXPECT_GT(hatchBlue, 0);
+  EXPECT_GT(hatchBlack, 0);
 }
 
 TEST(Wmf, NaturalSizeFromTheHeader) {

@@ -651,6 +651,9 @@ void Player::text(QPointF reference, const QString& str, const std::vector<doubl
   if (s.bkMode == 2 && !(options & 2))
     painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.ascent() + metrics.descent()), s.bkColor);
   painter_.setFont(font);
+  // The background behind the text was filled above when the mode asks for
+  // it; Qt's own opaque text background would use the last shape's colour.
+  painter_.setBackgroundMode(Qt::TransparentMode);
   painter_.setPen(s.textColor);
   if (offsets.empty()) {
     painter_.drawText(QPointF(x, y), str);
@@ -721,3 +724,4 @@ void Player::patBlt(const QRectF& dest, std::uint32_t rop) {
 }
 
 }  // namespace lumeno::metafile
+
