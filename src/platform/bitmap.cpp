@@ -1,12 +1,35 @@
 #include "platform/bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/errors.h"
 
 namespace lumeno {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+}  // namespace
+
+void* AllocatePixelMemory(std::size_t bytes) {
+  if (bytes >= 2 * kHugePage) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
+      ::madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: failure changes nothing
+      return memory;
+    }
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+  throw std::bad_alloc();
+}
+
+void FreePixelMemory(void* memory) noexcept { std::free(memory); }
 
 int BitsPerPixel(TPixelFormat format) {
   switch (format) {
@@ -150,7 +173,7 @@ void TBitmap::Reset(int width, int height, TPixelFormat format) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const Geometry geo = geometryFor(width, height, format);
-  std::vector<std::uint8_t> pixels(geo.bytes, 0);
+  TPixelBuffer pixels(geo.bytes, 0);
   pixels_ = std::move(pixels);
   width_ = width;
   height_ = height;
@@ -173,7 +196,7 @@ void TBitmap::SetSize(int width, int height) {
   if (width == width_ && height == height_ && pixels_.size() == std::size_t(stride_) * height_)
     return;
   const Geometry geo = geometryFor(width, height, format_);
-  std::vector<std::uint8_t> pixels(geo.bytes, 0);
+  TPixelBuffer pixels(geo.bytes, 0);
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
   const int bpp = BitsPerPixel();

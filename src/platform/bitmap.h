@@ -39,6 +39,23 @@ struct TRGBQuad {
 inline TRGBQuad RGBQuad(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {b, g, r, 0}; }
 using TPalette = std::vector<TRGBQuad>;
 
+// Pixel storage. Large buffers are aligned for and advised to use huge pages:
+// a 12-megapixel picture otherwise costs thousands of page faults on first
+// touch, more than decoding it.
+void* AllocatePixelMemory(std::size_t bytes);
+void FreePixelMemory(void* memory) noexcept;
+template <class T>
+struct TPixelAllocator {
+  using value_type = T;
+  TPixelAllocator() = default;
+  template <class U>
+  TPixelAllocator(const TPixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { FreePixelMemory(p); }
+  friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) { return true; }
+};
+using TPixelBuffer = std::vector<std::uint8_t, TPixelAllocator<std::uint8_t>>;
+
 class TBitmap : public TGraphic {
  public:
   TBitmap() = default;
@@ -82,8 +99,8 @@ class TBitmap : public TGraphic {
   const std::uint8_t* ScanLine(int y) const {
     return pixels_.data() + std::size_t(y) * std::size_t(stride_);
   }
-  std::vector<std::uint8_t>& Pixels() { return pixels_; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  TPixelBuffer& Pixels() { return pixels_; }
+  const TPixelBuffer& Pixels() const { return pixels_; }
 
   // Colour table of an indexed bitmap (up to 2^bits entries; may be shorter).
   const TPalette& Palette() const { return palette_; }
@@ -133,7 +150,7 @@ class TBitmap : public TGraphic {
   TPixelFormat format_ = TPixelFormat::pf24bit;
   int stride_ = 0;
   TPalette palette_;
-  std::vector<std::uint8_t> pixels_;
+  TPixelBuffer pixels_;
 };
 
 // Default palettes of the platform, as our own tables.
