@@ -160,13 +160,14 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         if (rgn.size() < 32) break;
         const std::uint32_t count = u32(rgn, 8);
         if (count > (rgn.size() - 32) / 16) break;
-        QPainterPath region;
+        std::vector<QRectF> rects;
+        rects.reserve(count);
         for (std::uint32_t k = 0; k < count; ++k) {
           const std::size_t o = 32 + 16 * std::size_t(k);
           const auto v = [&](std::size_t at) { return double(std::int32_t(u32(rgn, o + at))); };
-          region.addRect(QRectF(QPointF(v(0), v(4)), QPointF(v(8), v(12))));
+          rects.emplace_back(QPointF(v(0), v(4)), QPointF(v(8), v(12)));
         }
-        pl.setClipDevice(region, int(mode));
+        pl.setClipRects(rects, int(mode));
         break;
       }
       case 67: if (r.has(12)) pl.selectClipPath(int(r.u(8))); break;  // SELECTCLIPPATH

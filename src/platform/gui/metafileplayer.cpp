@@ -62,6 +62,19 @@ double ellipseAngle(const QRectF& box, QPointF p) {
   return std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx) * 180.0 / M_PI;
 }
 
+// A device-space polygon as a pixel region; GDI clip regions are pixel sets.
+QRegion regionOf(const QPainterPath& device) {
+  const QRectF box = device.boundingRect();
+  // Far outside any device: the region of everything a painter can reach.
+  constexpr double kFar = 1 << 24;
+  if (!(box.width() < kFar && box.height() < kFar && std::abs(box.x()) < kFar && std::abs(box.y()) < kFar))
+    return QRegion(QRect(-int(kFar), -int(kFar), 2 * int(kFar), 2 * int(kFar)));
+  QRegion region;
+  for (const QPolygonF& polygon : device.toFillPolygons())
+    region = region.xored(QRegion(polygon.toPolygon(), device.fillRule()));
+  return region;
+}
+
 }  // namespace
 
 QColor colorRef(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
@@ -85,7 +98,7 @@ Player::Player(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm, bo
     : painter_(painter), base_(base), pixelsPerMm_(pixelsPerMm), windowToTarget_(windowToTarget), target_(target) {
   painter_.save();
   hadClip_ = painter_.hasClipping();
-  if (hadClip_) initialClip_ = painter_.transform().map(painter_.clipPath());
+  if (hadClip_) initialClip_ = regionOf(painter_.transform().map(painter_.clipPath()));
   painter_.setRenderHint(QPainter::Antialiasing, false);
   s.font.face = "Arial";
 }
@@ -95,27 +108,29 @@ Player::~Player() { painter_.restore(); }
 // ------------------------------------------------------------------ objects
 
 int Player::addObject(const Object& object) {
-  for (std::size_t i = 0; i < objects_.size(); ++i)
-    if (objects_[i].kind == Object::None) {
-      objects_[i] = object;
-      return int(i);
-    }
-  // 65535 handles is the most a WMF header can declare.
-  if (objects_.size() >= 65535) return -1;
-  objects_.push_back(object);
-  return int(objects_.size() - 1);
+  std::size_t slot;
+  if (!free_.empty()) {
+    slot = *free_.begin();
+    free_.erase(free_.begin());
+  } else {
+    // 65535 handles is the most a WMF header can declare.
+    if (nextSlot_ >= 65535) return -1;
+    slot = nextSlot_++;
+  }
+  objects_[slot] = object;
+  return int(slot);
 }
 
 void Player::setObject(std::size_t index, const Object& object) {
   if (index >= 65536) return;
-  if (index >= objects_.size()) objects_.resize(index + 1);
   objects_[index] = object;
 }
 
 void Player::selectObject(std::size_t index) {
   // An index that names no object (a damaged record) selects nothing.
-  if (index >= objects_.size()) return;
-  const Object& o = objects_[index];
+  const auto it = objects_.find(index);
+  if (it == objects_.end()) return;
+  const Object& o = it->second;
   switch (o.kind) {
     case Object::PenKind: s.pen = o.pen; break;
     case Object::BrushKind: s.brush = o.brush; break;
@@ -132,7 +147,7 @@ void Player::selectStockObject(unsigned stock) {
 }
 
 void Player::deleteObject(std::size_t index) {
-  if (index < objects_.size()) objects_[index] = Object{};
+  if (objects_.erase(index) && index < nextSlot_) free_.insert(index);
 }
 
 void Player::saveDC() {
@@ -206,54 +221,73 @@ QTransform Player::page() const {
 void Player::applyClip() {
   painter_.setTransform(QTransform());
   if (!s.clipped) {
-    if (hadClip_) painter_.setClipPath(initialClip_);
+    if (hadClip_) painter_.setClipRegion(initialClip_);
     else painter_.setClipping(false);
     return;
   }
-  painter_.setClipPath(hadClip_ ? s.clip.intersected(initialClip_) : s.clip);
+  painter_.setClipRegion(hadClip_ ? s.clip.intersected(initialClip_) : s.clip);
 }
 
-void Player::intersectClipRect(const QRectF& r) {
-  QPainterPath p;
-  p.addRect(r.normalized());
-  const QPainterPath device = full().map(p);
-  s.clip = s.clipped ? s.clip.intersected(device) : device;
-  s.clipped = true;
-  applyClip();
-}
-
-void Player::excludeClipRect(const QRectF& r) {
-  QPainterPath p;
-  p.addRect(r.normalized());
-  QPainterPath everything;
-  everything.addRect(QRectF(-1e7, -1e7, 2e7, 2e7));
-  s.clip = (s.clipped ? s.clip : everything).subtracted(full().map(p));
-  s.clipped = true;
-  applyClip();
-}
-
-void Player::setClipDevice(const QPainterPath& region, int mode) {
-  const QPainterPath device = base_.map(region);
-  if (!s.clipped && mode != 5) {
-    if (mode == 1) s.clip = device;       // RGN_AND with no clip yet
-    else if (mode == 4) return;           // RGN_DIFF from everything: no clip
-    else s.clip = device;                 // RGN_OR, RGN_XOR
+void Player::combineClip(const QRegion& region, int mode) {
+  if (!s.clipped) {
+    // No clip yet: the region is "everything".
+    if (mode == 4) return;  // everything minus the region is not a useful bound; keep no clip
+    s.clip = region;
   } else {
     switch (mode) {
-      case 1: s.clip = s.clip.intersected(device); break;
-      case 2: s.clip = s.clip.united(device); break;
-      case 3: s.clip = s.clip.united(device).subtracted(s.clip.intersected(device)); break;
-      case 4: s.clip = s.clip.subtracted(device); break;
-      default: s.clip = device; break;
+      case 1: s.clip = s.clip.intersected(region); break;  // RGN_AND
+      case 2: s.clip = s.clip.united(region); break;       // RGN_OR
+      case 3: s.clip = s.clip.xored(region); break;        // RGN_XOR
+      case 4: s.clip = s.clip.subtracted(region); break;   // RGN_DIFF
+      default: s.clip = region; break;                     // RGN_COPY
     }
   }
   s.clipped = true;
   applyClip();
 }
 
+void Player::intersectClipRect(const QRectF& r) {
+  QPainterPath p;
+  p.addRect(r.normalized());
+  combineClip(regionOf(full().map(p)), 1);
+}
+
+void Player::excludeClipRect(const QRectF& r) {
+  QPainterPath p;
+  p.addRect(r.normalized());
+  const QRegion cut = regionOf(full().map(p));
+  if (!s.clipped) {
+    s.clip = QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
+    s.clipped = true;
+  }
+  combineClip(cut, 4);
+}
+
+void Player::setClipRects(const std::vector<QRectF>& rects, int mode) {
+  // Pixel rectangles of the target, kept inside what an int can hold.
+  const auto pixels = [&](const QRectF& r) {
+    constexpr double kFar = 1 << 24;
+    const QRectF m = base_.mapRect(r.normalized());
+    return QRectF(QPointF(std::clamp(m.left(), -kFar, kFar), std::clamp(m.top(), -kFar, kFar)),
+                  QPointF(std::clamp(m.right(), -kFar, kFar), std::clamp(m.bottom(), -kFar, kFar)))
+        .toAlignedRect();
+  };
+  QRegion region;
+  if (rects.size() <= 4096) {
+    for (const QRectF& r : rects) region += pixels(r);
+  } else {
+    // Uniting is linear in the region's size; past a few thousand bands the
+    // outline is taken instead of the exact shape.
+    QRectF box;
+    for (const QRectF& r : rects) box |= r.normalized();
+    region = pixels(box);
+  }
+  combineClip(region, mode);
+}
+
 void Player::resetClip() {
   s.clipped = false;
-  s.clip = QPainterPath();
+  s.clip = QRegion();
   applyClip();
 }
 
@@ -262,8 +296,8 @@ void Player::selectClipPath(int mode) {
   device.setFillRule(s.fillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
   path_ = QPainterPath();
   inPath_ = false;
-  // The path is in target coordinates already; undo the base for setClipDevice.
-  setClipDevice(base_.inverted().map(device), mode);
+  // The path is in target coordinates already.
+  combineClip(regionOf(device), mode);
 }
 
 // ------------------------------------------------------------------ paths
@@ -641,7 +675,7 @@ void Player::text(QPointF reference, const QString& str, const std::vector<doubl
     QPainterPath r;
     r.addRect(rect.normalized());
     painter_.setTransform(QTransform());
-    painter_.setClipPath(t.map(r), Qt::IntersectClip);
+    painter_.setClipRegion(regionOf(t.map(r)), Qt::IntersectClip);
   }
   QTransform placement;
   placement.translate(p.x(), p.y());

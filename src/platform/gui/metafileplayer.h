@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 #include <QTransform>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +70,7 @@ struct State {
   QTransform world;
   QPointF position;     // current position, logical
   bool clipped = false;
-  QPainterPath clip;    // in the painter's device coordinates
+  QRegion clip;         // in the painter's device pixels, as a DC's clip region
 };
 
 enum class ArcKind { Arc, Chord, Pie, ArcTo };
@@ -108,7 +111,9 @@ class Player {
   // Clipping; rectangles in logical units, regions in recording device units.
   void intersectClipRect(const QRectF& r);
   void excludeClipRect(const QRectF& r);
-  void setClipDevice(const QPainterPath& deviceRegion, int mode);  // RGN_* modes, region in recording device units
+  // Combines a region given as rectangles in recording device units with the
+  // clip by an RGN_* mode.
+  void setClipRects(const std::vector<QRectF>& rects, int mode);
   void resetClip();
   void selectClipPath(int mode);
 
@@ -154,9 +159,15 @@ class Player {
   QSizeF pixelsPerMm_;
   bool windowToTarget_;
   QRectF target_;
+  void combineClip(const QRegion& region, int mode);
+
   bool hadClip_ = false;
-  QPainterPath initialClip_;
-  std::vector<Object> objects_;
+  QRegion initialClip_;
+  // Handles: a map, so a record naming a high handle costs one entry; `free_`
+  // keeps the freed slots so WMF creations take the lowest free one.
+  std::map<std::size_t, Object> objects_;
+  std::set<std::size_t> free_;
+  std::size_t nextSlot_ = 0;
   std::vector<State> saved_;
   bool inPath_ = false;
   QPainterPath path_;  // device coordinates
