@@ -1,18 +1,49 @@
-// libFuzzer target: any byte string through the TIFF reader; whatever it
-// reads is written again and read back, which must then succeed.
+// libFuzzer target: any byte string through the TIFF reader, both from memory
+// and from a file (which reads through the directory cache and in place), and
+// the two must agree; whatever is read is written again and read back, which
+// must then succeed.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "formats/tiff/tiff.h"
 #include "platform/errors.h"
 
+namespace {
+
+const std::string& scratchFile() {
+  static const std::string name = "/tmp/lumeno-fuzz-tiff-" + std::to_string(::getpid()) + ".tif";
+  return name;
+}
+
+bool writeScratch(const std::uint8_t* data, std::size_t size) {
+  const int fd = ::open(scratchFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, data, size) == ssize_t(size);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lumeno::TFileTiff file;
-  file.SetData(lumeno::ByteSpan(data, size), "fuzz.tif");
+  file.SetData(lumeno::ByteSpan(data, size), scratchFile());
   lumeno::TBitmap bitmap;
   lumeno::TTiffMessageCollector sink;
-  lumeno::ReadTiffIntoBitmap(file, bitmap, sink);
+  const bool ok = lumeno::ReadTiffIntoBitmap(file, bitmap, sink);
+
+  if (writeScratch(data, size)) {
+    lumeno::TBitmap fromFile;
+    lumeno::TTiffMessageCollector fileSink;
+    const bool fileOk = lumeno::ReadTiffIntoBitmap(scratchFile(), fromFile, fileSink);
+    if (fileOk != ok || !(fromFile == bitmap) || fileSink.Messages != sink.Messages) std::abort();
+  }
+
   if (bitmap.Empty() || bitmap.BitsPerPixel() == 1) return 0;
   const lumeno::TBytes written = lumeno::EncodeBitmapAsTiff(bitmap);
   lumeno::TFileTiff again;
