@@ -13,11 +13,13 @@ TStartAction StartActionFor(int argc, const char* const* argv) {
   if (first.rfind("--", 0) != 0) return TStartAction::Browse;
   if (first == "--help") return TStartAction::Help;
   if (first == "--version") return TStartAction::Version;
+  if (first == "--convert") return TStartAction::Convert;
   return TStartAction::Usage;
 }
 
 std::string UsageText() {
   return "usage: lumeno [FILE]\n"
+         "       lumeno --convert bmp|jpg|gif|tif [options] FILE...\n"
          "       lumeno --help | --version\n"
          "Shows FILE (or the file shown when the program last closed) in the image browser.\n";
 }

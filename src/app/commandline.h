@@ -6,12 +6,13 @@
 
 namespace lumeno {
 
-enum class TStartAction { Browse, Help, Version, Usage };
+enum class TStartAction { Browse, Help, Version, Convert, Usage };
 
-// argv[1] starting with "--" must be a known option ("--help", "--version");
-// anything else of that form is refused with the usage text (exit status 2),
-// so later modes of the program can take such names without old command
-// lines changing meaning. Everything else is the browser's optional file.
+// argv[1] starting with "--" must be a known option ("--help", "--version",
+// "--convert" for the headless conversion mode); anything else of that form
+// is refused with the usage text (exit status 2), so later modes of the
+// program can take such names without old command lines changing meaning.
+// Everything else is the browser's optional file.
 TStartAction StartActionFor(int argc, const char* const* argv);
 
 // The usage text, ending with a line break.

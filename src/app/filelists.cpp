@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace lumeno {
@@ -25,6 +26,27 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QTreeView(parent), model
   setUniformRowHeights(true);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { currentFolderChanged(current); });
+  // The model reads and sorts folders in the background; each time the rows
+  // settle, bring the current folder back into view.
+  auto reveal = [this] {
+    const QModelIndex index = model_->index(directory_);
+    if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtCenter);
+  };
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this, reveal](const QString& loaded) {
+    if (directory_.startsWith(loaded)) QMetaObject::invokeMethod(this, reveal, Qt::QueuedConnection);
+  });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this, reveal] {
+    QMetaObject::invokeMethod(this, reveal, Qt::QueuedConnection);
+  });
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  // Scrolling needs the laid-out view; before the first show it has no effect.
+  QMetaObject::invokeMethod(this, [this] {
+    const QModelIndex index = model_->index(directory_);
+    if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtCenter);
+  }, Qt::QueuedConnection);
 }
 
 void TDirectoryListBox::currentFolderChanged(const QModelIndex& current) {
@@ -42,8 +64,8 @@ void TDirectoryListBox::SetDirectory(const QString& path) {
   if (index.isValid() && selectionModel()->currentIndex() != index) {
     const QSignalBlocker block(selectionModel());
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    expand(index);
-    scrollTo(index);
+    for (QModelIndex up = index; up.isValid(); up = up.parent()) expand(up);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
   }
   if (fileList_) fileList_->SetDirectory(dir);
   emit changed();

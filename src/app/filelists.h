@@ -28,6 +28,9 @@ class TDirectoryListBox : public QTreeView {
  signals:
   void changed();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void currentFolderChanged(const QModelIndex& current);
   QFileSystemModel* model_;

@@ -1,13 +1,20 @@
 // Program entry: the display check and the command line come first, so that a
 // machine without a display gets one clear line instead of a toolkit abort.
 #include <QApplication>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/aboutbox.h"
 #include "app/browserhooks.h"
 #include "app/commandline.h"
 #include "app/mainfrm.h"
 #include "app/settings.h"
+#include "convert/commandline.h"
+#include "convert/formatregistration.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -21,6 +28,27 @@ int main(int argc, char** argv) {
     case TStartAction::Usage:
       std::fputs(UsageText().c_str(), stderr);
       return 2;
+    case TStartAction::Convert: {
+      // Headless: the saved settings give the defaults, no window is made.
+      // Drawing metafiles and text still wants a GUI application; the
+      // offscreen platform needs no display.
+      if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      QGuiApplication headless(argc, argv);
+      RegisterAllPictureFormats();
+      TSettings saved;
+      ReadSettings(saved);
+      TConvertDefaults defaults;
+      defaults.jpegQuality = saved.jpegquality;
+      defaults.gifColours = saved.gifcolours;
+      defaults.gifDither = saved.gifdither;
+      const TNumOfColors colours[] = {TNumOfColors::_16, TNumOfColors::_256, TNumOfColors::TrueColor};
+      if (saved.jpegcolours >= 0 && saved.jpegcolours <= 2) defaults.decode.jpegColors = colours[saved.jpegcolours];
+      defaults.decode.jpegGray = saved.jpeggrey;
+      if (saved.jpegdither == 0) defaults.decode.jpegDither = TDither::Ordered;
+      if (saved.jpegdither == 1) defaults.decode.jpegDither = TDither::None;
+      const std::vector<std::string> args(argv + 1, argv + argc);
+      return RunConvertCommand(args, defaults, std::cout, std::cerr);
+    }
     case TStartAction::Browse:
       break;
   }

@@ -27,7 +27,7 @@
 #include "app/zoomlayout.h"
 #include "controls/messages.h"
 #include "controls/placementstore.h"
-#include "formats/pcx/pcx.h"
+#include "convert/formatregistration.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -45,12 +45,9 @@ const char* const kPendingProperty = "lumenoPending";
 QString hintOf(const char* hint) { return QString::fromUtf8(hint); }
 
 void registerFormatsOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Newest registration wins a lookup: the animation reader ("gif") last.
-  RegisterPCXFormat();
-  RegisterGIFFormats();
+  // Metafiles, PCX and GIF; the animation reader ("gif") is registered last
+  // and so reads GIF files loaded by name.
+  RegisterAllPictureFormats();
 }
 
 // The TIFF reader's problems, each shown in a plain message box.
@@ -69,6 +66,12 @@ TStatusPanels::TStatusPanels(const std::vector<int>& widths, QWidget* parent)
     auto* label = new QLabel(this);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setIndent(2);
+    // The panels are narrow (75 pixels for "2400 x 1600"): the small face of
+    // the program's status bar.
+    QFont small = label->font();
+    small.setFamily(QStringLiteral("Arial"));
+    small.setPointSizeF(8);
+    label->setFont(small);
     label->setObjectName(QStringLiteral("Panel%1").arg(i));
     labels_.push_back(label);
   }
@@ -346,6 +349,9 @@ void Tmainfrm::buildToolbar() {
   ToolBar1->setFloatable(false);
   ToolBar1->toggleViewAction()->setVisible(false);
   ToolBar1->setContextMenuPolicy(Qt::CustomContextMenu);
+  ToolBar1->setContentsMargins(0, 0, 0, 0);
+  ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+  ToolBar1->layout()->setSpacing(0);
   connect(ToolBar1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->exec(ToolBar1->mapToGlobal(p)); });
   addToolBar(Qt::TopToolBarArea, ToolBar1);
@@ -353,13 +359,16 @@ void Tmainfrm::buildToolbar() {
   Panel1 = new QWidget;
   Panel1->setObjectName("Panel1");
   Panel1->setFixedHeight(47);
+  // The buttons may run off a narrow window; they never widen it.
+  Panel1->setMinimumWidth(1);
   ProImage1 = new TProImage(Panel1);
   ProImage1->setObjectName("ProImage1");
   ProImage1->SetTiled(true);
   Panel1->installEventFilter(this);
 
   auto* row = new QHBoxLayout(Panel1);
-  row->setContentsMargins(1, 1, 4, 1);
+  row->setSizeConstraint(QLayout::SetNoConstraint);
+  row->setContentsMargins(0, 1, 2, 1);
   row->setSpacing(0);
   auto button = [&](const char* name, const char* caption, const char* hint, void (Tmainfrm::*slot)()) {
     auto* b = new QToolButton(Panel1);
@@ -396,6 +405,8 @@ void Tmainfrm::buildToolbar() {
   ConvertButton = button("ConvertButton", "Convert", "Convert Images", &Tmainfrm::BatchConversion1Click);
   ConvertButton->setMenu(PopupMenu3);
   ConvertButton->setPopupMode(QToolButton::MenuButtonPopup);
+  // The drop-down arrow sits beside the 44-pixel face.
+  ConvertButton->setFixedSize(44 + 12, 44);
   ShowButton = button("ShowButton", "Show", "Slide Show", &Tmainfrm::SlideShow1Click);
   OptionsButton = button("OptionsButton", "Options", "Program Options", &Tmainfrm::Options1Click);
   HelpButton = button("HelpButton", "Help", "Help", &Tmainfrm::Contents1Click);
@@ -1006,11 +1017,15 @@ void Tmainfrm::ComboBox1Change() {
   ScrollBox1->Realign();
 
   if (metafile) {
-    // A shown metafile enables what works on it: everything but the editor.
+    // A shown metafile enables the image buttons but the editor's, and the
+    // file commands; the menu's image commands work on the raster picture,
+    // which is empty now, so they are off except "R&eload Image".
     if (natural.height() != 0) {
       setImageButtonsEnabled(true);
       enableCommand(ImageButton1, false);
+      Disablemenu();
       Enablemenu();
+      enableCommand(ReloadImage1, true);
     }
   } else if (natural.height() != 0) {
     setImageButtonsEnabled(true);

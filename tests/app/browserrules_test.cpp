@@ -192,7 +192,9 @@ TEST(CommandLine, UnknownDoubleDashOptionsAreRefused) {
       {{"lumeno", "-x.jpg"}, TStartAction::Browse},
       {{"lumeno", "--help"}, TStartAction::Help},
       {{"lumeno", "--version"}, TStartAction::Version},
-      {{"lumeno", "--convert", "a.bmp"}, TStartAction::Usage},
+      {{"lumeno", "--convert", "bmp", "a.jpg"}, TStartAction::Convert},
+      {{"lumeno", "--convertx"}, TStartAction::Usage},
+      {{"lumeno", "--open", "a.bmp"}, TStartAction::Usage},
       {{"lumeno", "--"}, TStartAction::Usage},
       {{"lumeno", "photo.jpg", "--convert"}, TStartAction::Browse},
   };

@@ -143,7 +143,9 @@ TEST_F(Browser, FirstRunDefaultsAndLayout) {
     EXPECT_EQ(row[i]->text().toStdString(), buttons[i].first);
     EXPECT_EQ(row[i]->toolTip().toStdString(), buttons[i].second);
     EXPECT_EQ(row[i]->statusTip().toStdString(), buttons[i].second);
-    EXPECT_EQ(row[i]->size(), QSize(44, 44));
+    EXPECT_EQ(row[i]->height(), 44);
+    // The Convert button's drop-down arrow comes on top of its 44-pixel face.
+    EXPECT_EQ(row[i]->width(), row[i] == b.ConvertButton ? 56 : 44) << buttons[i].first;
     EXPECT_EQ(row[i]->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
   }
   for (int i = 0; i <= 8; ++i) EXPECT_EQ(b.ImageButton(i), row[std::size_t(i)]) << i;
@@ -627,6 +629,32 @@ TEST_F(Browser, IconContainersAndTIFF) {
 
   b.FileListBox1->SetFileName(QString::fromStdString(tiff));
   EXPECT_TRUE(b.IconListBox1->isHidden());
+}
+
+TEST_F(Browser, MetafilesShowInTheirOwnView) {
+  LUMENO_REQUIRE_FIXTURE(wmf, "wmf/pillow-drawing.wmf");
+  writeBitmap(folder_.file("before.bmp"), 9, 9);
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("before.bmp")));
+  ASSERT_TRUE(b.CopyImage1->isEnabled());
+  b.FileListBox1->SetFileName(QString::fromStdString(wmf));
+  EXPECT_EQ(b.FileClass, fcMetafile);
+  EXPECT_EQ(status(1).toStdString(), "pillow-drawing.wmf");
+  EXPECT_EQ(status(3).toStdString(), "0 x 0") << "the raster view holds no picture";
+  EXPECT_FALSE(b.Image1->isHidden());
+  EXPECT_TRUE(b.JPEGImage1->isHidden());
+  EXPECT_EQ(b.Image1->geometry(), QRect(0, 0, b.Image1->Picture().Width(), b.Image1->Picture().Height()));
+  EXPECT_GT(b.Image1->Picture().Width(), 0);
+  EXPECT_TRUE(b.ImageButton2->isEnabled());
+  EXPECT_TRUE(b.ImageButton3->isEnabled());
+  EXPECT_FALSE(b.ImageButton1->isEnabled()) << "no editor for metafiles";
+  EXPECT_TRUE(b.ReloadImage1->isEnabled());
+  EXPECT_FALSE(b.CopyImage1->isEnabled()) << "nothing raster to copy";
+
+  b.ComboBox1->setCurrentIndex(10);
+  b.ComboBox1Change();
+  EXPECT_EQ(b.Image1->geometry(), QRect(QPoint(0, 0), b.ScrollBox1->ClientSize()));
+  EXPECT_TRUE(b.Image1->Stretch());
 }
 
 TEST_F(Browser, FolderChangeClearsAndDisablesRefresh) {
