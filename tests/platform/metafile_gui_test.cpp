@@ -373,6 +373,7 @@ TEST(Wmf, NaturalSizeFromTheHeader) {
       {"placeable, negative origin", drawing.file(true, -500, -250, 500, 250, 1000), 96, 48},
       {"no placeable header, window in twips", windowed.file(false), 192, 48},
       {"no placeable header, no window", pixels.file(false), 40, 20},
+      {"one unit to the inch is kept to 2^20 pixels", drawing.file(true, -32000, 0, 32000, 1, 1), 1 << 20, 96},
   };
   for (const Case& c : cases) {
     const TMetafile m = load(c.data);

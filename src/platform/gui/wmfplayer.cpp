@@ -324,16 +324,19 @@ WmfInfo ReadWmf(ByteSpan data) {
   });
   if (!framed) throw EInvalidGraphic(SInvalidMetafile);
 
+  // Sizes are kept within 2^20 pixels, as for enhanced metafiles: a one-unit
+  // inch would otherwise ask the views for millions of pixels.
+  const auto pixels = [](double v) { return int(std::min(std::lround(std::abs(v)), 1L << 20)); };
   if (info.placeable) {
     info.window = info.bbox;
-    info.width = int(std::lround(std::abs(info.bbox.width()) * 96.0 / info.unitsPerInch));
-    info.height = int(std::lround(std::abs(info.bbox.height()) * 96.0 / info.unitsPerInch));
+    info.width = pixels(info.bbox.width() * 96.0 / info.unitsPerInch);
+    info.height = pixels(info.bbox.height() * 96.0 / info.unitsPerInch);
   } else if (haveExt) {
     // Without the placeable header the file names no unit; its window is
     // taken in twips (1440 to the inch), the unit most such files are made in.
     info.window = QRectF(org, ext);
-    info.width = int(std::lround(std::abs(ext.width()) * 96.0 / 1440));
-    info.height = int(std::lround(std::abs(ext.height()) * 96.0 / 1440));
+    info.width = pixels(ext.width() * 96.0 / 1440);
+    info.height = pixels(ext.height() * 96.0 / 1440);
   } else {
     // No window at all: the default mapping, one unit to a pixel; the picture
     // is what the records draw.
