@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,10 +39,14 @@ std::string makeFile(const std::filesystem::path& dir, bool palette) {
   return name;
 }
 
+// The floor: the file's bytes into a buffer that is already there.
 void rawRead(benchmark::State& state, const std::string& name) {
   const auto size = std::filesystem::file_size(name);
+  // Pixel memory like a bitmap's (huge pages when large), touched once before.
+  std::unique_ptr<std::uint8_t, void (*)(void*)> buffer(
+      static_cast<std::uint8_t*>(lumeno::AllocatePixelMemory(size)), lumeno::FreePixelMemory);
+  std::memset(buffer.get(), 0, size);
   for (auto _ : state) {
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
     const int fd = ::open(name.c_str(), O_RDONLY);
     std::size_t done = 0;
     while (done < size) {
@@ -85,6 +90,34 @@ void libtiffRead(benchmark::State& state, const std::string& name) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(name)));
 }
 
+// libtiff decoding into the same destination as ours: a fresh bitmap's rows
+// (the sample widths here make TIFF rows and bitmap rows the same size). The
+// RGB to BGR swap that a bitmap would need is left out, in libtiff's favour.
+void libtiffIntoBitmap(benchmark::State& state, const std::string& name) {
+  for (auto _ : state) {
+    TIFF* tif = TIFFOpen(name.c_str(), "r");
+    if (!tif) {
+      state.SkipWithError("libtiff cannot open");
+      return;
+    }
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t samples = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    lumeno::TBitmap bitmap;
+    bitmap.Reset(int(width), int(height), samples == 3 ? lumeno::TPixelFormat::pf24bit : lumeno::TPixelFormat::pf8bit);
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const tstrip_t strips = TIFFNumberOfStrips(tif);
+    for (tstrip_t s = 0; s < strips; ++s)
+      if (TIFFReadEncodedStrip(tif, s, bitmap.Pixels().data() + std::size_t(s) * stripSize, stripSize) < 0)
+        state.SkipWithError("libtiff read failed");
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(bitmap.Pixels().data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(name)));
+}
+
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -111,6 +144,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark((std::string("libtiff/") + kinds[i]).c_str(), [file](benchmark::State& s) { libtiffRead(s, file); })
         ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("libtiff_bitmap/") + kinds[i]).c_str(),
+                                 [file](benchmark::State& s) { libtiffIntoBitmap(s, file); })
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   CollectingReporter reporter;
@@ -123,9 +159,11 @@ int main(int argc, char** argv) {
     auto get = [&](const std::string& name) {
       return t.count(name + "/real_time") ? t[name + "/real_time"] : t[name];
     };
-    const double ours = get("ours/" + k), lib = get("libtiff/" + k), raw = get("raw/" + k);
-    std::printf("%-9s ours %.2f ms, libtiff %.2f ms, raw read %.2f ms: libtiff/ours = %.2f (goal > 1), ours/raw = %.2f (goal <= 3)\n",
-                kind, ours, lib, raw, lib / ours, ours / raw);
+    const double ours = get("ours/" + k), lib = get("libtiff/" + k), libBitmap = get("libtiff_bitmap/" + k),
+                 raw = get("raw/" + k);
+    std::printf("%-9s ours %.2f ms, libtiff %.2f ms (into a bitmap %.2f ms), raw read %.2f ms: "
+                "libtiff/ours = %.2f (into a bitmap %.2f; goal > 1), ours/raw = %.2f (goal <= 3)\n",
+                kind, ours, lib, libBitmap, raw, lib / ours, libBitmap / ours, ours / raw);
   }
   std::filesystem::remove_all(dir);
   benchmark::Shutdown();
