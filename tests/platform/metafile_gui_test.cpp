@@ -578,6 +578,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmfRecords, ::testing::ValuesIn(kEmfCases), [](c
   return n;
 });
 
+TEST(Emf, TextRecordsDrawTheirCharacters) {
+  // EXTTEXTOUTW and SMALLTEXTOUT (8-bit characters, no rectangle), each in
+  // its own half; a large font so the glyphs cover many pixels.
+  Emf e;
+  TBytes font;
+  for (std::int32_t v : {1, -40, 0, 0, 0, 700}) put32(font, std::uint32_t(v));
+  for (int i = 0; i < 8; ++i) font.push_back(0);
+  for (char ch : std::string("Arial")) put16(font, ch);
+  font.resize(font.size() + 2 * (32 - 5) + 4 * 0, 0);
+  e.rec(82, {}, font);  // EXTCREATEFONTINDIRECTW, handle 1
+  e.rec(37, {1});
+  e.rec(24, {std::int32_t(kRed)});  // SETTEXTCOLOR
+  e.rec(18, {1});                   // SETBKMODE TRANSPARENT
+  TBytes w;
+  put16(w, 'H');
+  put16(w, 'H');
+  // bounds, mode, scales, reference, count, string offset, options, rectangle, dx offset
+  e.rec(84, {0, 0, 100, 50, 1, 0, 0, 5, 5, 2, 76, 0, 0, 0, 0, 0, 0}, w);
+  TBytes a = {'H', 'H'};
+  e.rec(108, {5, 55, 2, 0x100 | 0x200, 1, 0, 0}, a);  // SMALLTEXTOUT
+  const QImage image = render(load(e.file()));
+  int top = 0, bottom = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const QColor c(image.pixel(x, y));
+      if (c.red() > 200 && c.green() < 80) (y < 50 ? top : bottom)++;
+    }
+  EXPECT_GT(top, 100);
+  EXPECT_GT(bottom, 100);
+}
+
 TEST(Emf, NaturalSizeFromTheFrameOrTheBounds) {
   Emf e;
   e.solid(kRed);

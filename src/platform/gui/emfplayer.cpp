@@ -308,12 +308,33 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         std::vector<double> dx;
         // ETO_PDY (0x2000) doubles the spacing array with vertical advances.
         const std::uint32_t step = (options & 0x2000) ? 8 : 4;
-        const ByteSpan spacing = r.part(offDx, chars * step);
+        // An offset into the fixed fields means the writer left the array out.
+        const ByteSpan spacing = offDx >= 76 ? r.part(offDx, chars * step) : ByteSpan();
         if (chars && !spacing.empty())
           for (std::uint32_t k = 0; k < chars; ++k) dx.push_back(std::int32_t(u32(spacing, k * step)));
         // ETO_GLYPH_INDEX (0x10) text holds glyph numbers, not characters.
         if (options & 0x10) break;
         pl.text(ref, text, dx, options, rect);
+        break;
+      }
+
+      case 108: {  // SMALLTEXTOUT: x, y, count, options, mode, scales, [clip], text
+        if (!r.has(36)) break;
+        const std::uint32_t chars = r.u(16), options = r.u(20);
+        std::size_t at = 36;
+        QRectF rect;
+        if (!(options & 0x100)) {  // without ETO_NO_RECT a clipping rectangle comes first
+          if (!r.has(52)) break;
+          rect = r.rectl(36);
+          at = 52;
+        }
+        const bool small = options & 0x200;  // ETO_SMALL_CHARS: 8-bit characters
+        if (chars > r.bytes.size()) break;
+        const ByteSpan str = r.part(std::uint32_t(at), chars * (small ? 1u : 2u));
+        if ((chars && str.empty()) || (options & 0x10)) break;
+        const QString text = small ? QString::fromLatin1(reinterpret_cast<const char*>(str.data()), qsizetype(chars))
+                                   : utf16Text(str, chars);
+        pl.text(r.point(8), text, {}, options & 6, rect);
         break;
       }
 
