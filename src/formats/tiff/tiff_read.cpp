@@ -5,6 +5,8 @@
 #include <immintrin.h>
 #endif
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -383,7 +385,18 @@ bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink
   bool loaded = false;
   bool reported = false;
   for (std::size_t i = 0; i < file.Count(); ++i) {
-    const TOutcome outcome = readPage(file.Image(i), bitmap, sink);
+    TOutcome outcome;
+    // The reader reports and never raises: a page the memory cannot hold is
+    // abandoned like any other.
+    try {
+      outcome = readPage(file.Image(i), bitmap, sink);
+    } catch (const std::bad_alloc&) {
+      sink.Message("Out of memory");
+      outcome = TOutcome::Abandoned;
+    } catch (const std::exception& e) {
+      sink.Message(e.what());
+      outcome = TOutcome::Abandoned;
+    }
     if (outcome == TOutcome::Loaded) loaded = true;
     if (outcome == TOutcome::Abandoned || outcome == TOutcome::Stop) reported = true;
     if (outcome == TOutcome::Stop) break;

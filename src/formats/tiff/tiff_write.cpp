@@ -3,6 +3,8 @@
 // else the RGB layout; the data comes first and the directory last, whose
 // offset is patched into the header at the end.
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "formats/tiff/tiff.h"
 #include "platform/errors.h"
@@ -197,6 +199,9 @@ bool WriteBitmapAsTiff(const TBitmap& bitmap, const std::string& fileName, TTiff
     const TBytes data = EncodeBitmapAsTiff(bitmap);
     WriteFileAtomically(fileName, data);
     return true;
+  } catch (const std::bad_alloc&) {
+    sink.Message("Out of memory");
+    return false;
   } catch (const std::exception& e) {
     sink.Message(e.what());
     return false;
