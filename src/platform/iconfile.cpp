@@ -5,6 +5,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/errors.h"
 #include "platform/fileio.h"
 
@@ -363,7 +368,19 @@ TArgbImage DecodeIconBitmap(ByteSpan data) {
   return out;
 }
 
-TIconFile::TIconFile(TBytes data) : data_(std::move(data)) {
+TIconFile::TIconFile(TBytes data) {
+  auto buffer = std::make_shared<const TBytes>(std::move(data));
+  data_ = ByteSpan(*buffer);
+  storage_ = std::move(buffer);
+  parse();
+}
+
+TIconFile::TIconFile(std::shared_ptr<const void> storage, ByteSpan data)
+    : storage_(std::move(storage)), data_(data) {
+  parse();
+}
+
+void TIconFile::parse() {
   LeReader r{data_};
   if (r.has(0, 0x40) && data_[0] == 'M' && data_[1] == 'Z') {
     const std::size_t header = r.u32(0x3C);
@@ -388,7 +405,40 @@ TIconFile::TIconFile(TBytes data) : data_(std::move(data)) {
   throw EInvalidGraphic(SInvalidIcon);
 }
 
-TIconFile TIconFile::FromFile(const std::string& fileName) { return TIconFile(ReadWholeFile(fileName)); }
+namespace {
+
+// Files above this are mapped instead of read into memory.
+constexpr off_t kMapAbove = off_t(32) << 20;
+
+struct Mapping {
+  void* address = MAP_FAILED;
+  std::size_t size = 0;
+  ~Mapping() {
+    if (address != MAP_FAILED) ::munmap(address, size);
+  }
+};
+
+}  // namespace
+
+TIconFile TIconFile::FromFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    std::shared_ptr<Mapping> mapping;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMapAbove) {
+      mapping = std::make_shared<Mapping>();
+      mapping->size = std::size_t(st.st_size);
+      mapping->address = ::mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (mapping && mapping->address != MAP_FAILED) {
+      const ByteSpan bytes(static_cast<const std::uint8_t*>(mapping->address), mapping->size);
+      return TIconFile(std::shared_ptr<const void>(mapping, mapping.get()), bytes);
+    }
+  }
+  return TIconFile(ReadWholeFile(fileName));
+}
+
 
 // ICONDIR: reserved 0, type 1, count; then 16-byte ICONDIRENTRY records
 // (width, height, colour count, reserved, planes, bit count, bytes, offset).

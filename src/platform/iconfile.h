@@ -7,6 +7,7 @@
 // Icons are counted as a desktop shell counts them: one per icon group (an
 // RT_GROUP_ICON resource), and an ".ico" file is a single icon.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@ class TIconFile {
   // read are left out; images that point outside the file are left out of
   // their group.
   explicit TIconFile(TBytes data);
-  // Reads the file first (EFOpenError when it cannot be read).
+  // Reads the file first (EFOpenError when it cannot be read). A large file
+  // (an installer, say) is mapped rather than read: only the pages holding
+  // the headers, the resource tree and the images asked for are touched.
   static TIconFile FromFile(const std::string& fileName);
 
   TIconContainerKind Kind() const { return kind_; }
@@ -54,7 +57,7 @@ class TIconFile {
   ByteSpan EntryData(const TIconEntryInfo& entry) const {
     return ByteSpan(data_).subspan(entry.Offset, entry.Size);
   }
-  const TBytes& Data() const { return data_; }
+  ByteSpan Data() const { return data_; }
 
   // The entry of a group that best fits a square icon of `size` pixels: the
   // smallest size difference, then the larger image (it shrinks better than a
@@ -62,11 +65,14 @@ class TIconFile {
   int BestEntry(int group, int size = 32) const;
 
  private:
+  TIconFile(std::shared_ptr<const void> storage, ByteSpan data);
+  void parse();
   void parseIco();
   void parsePe(std::size_t peOffset);
   void parseNe(std::size_t neOffset);
 
-  TBytes data_;
+  std::shared_ptr<const void> storage_;  // owns the bytes: a buffer or a mapping
+  ByteSpan data_;
   TIconContainerKind kind_ = TIconContainerKind::Ico;
   std::vector<TIconGroupInfo> groups_;
 };

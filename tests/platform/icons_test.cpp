@@ -291,6 +291,18 @@ TEST(IcoFile, CountAndExtractionFromABuiltFile) {
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
   EXPECT_EQ(image.pixel(5, 5), 0xFF00FF00u);
   EXPECT_TRUE(ExtractIcon(path, -1).isNull());
+
+  // The same file grown past the size from which files are mapped rather
+  // than read (the tail is a hole in the file, so this costs no disk).
+  const std::string grown = dir.file("grown.ico");
+  std::filesystem::copy_file(path, grown);
+  std::filesystem::resize_file(grown, std::uintmax_t(40) << 20);
+  EXPECT_EQ(IconCount(grown), 1);
+  EXPECT_TRUE(sameIcon(ExtractIcon(grown, 0), image));
+  // Copies share the mapping, which lives as long as any of them.
+  const TIconFile kept = TIconFile::FromFile(grown);
+  const TIconFile copy = kept;
+  EXPECT_TRUE(sameIcon(ExtractIcon(copy, 0), image));
 }
 
 // ---------------------------------------------------------------- hostile .ico directories
