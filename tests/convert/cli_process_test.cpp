@@ -1,0 +1,96 @@
+// The installed program's headless conversion, run as a separate process:
+// settings come from the store, results and the exit status from the command.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "formats/gif/gifimage.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using lumeno::test::TempDir;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string output;
+};
+
+Result runLumeno(const std::string& configHome, const std::string& arguments) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME='" +
+                              configHome + "' '" LUMENO_EXECUTABLE "' " + arguments + " 2>&1";
+  Result result{-1, ""};
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return result;
+}
+
+void writeSettings(const fs::path& configHome, int gifcolours) {
+  fs::create_directories(configHome / "lumeno");
+  std::ofstream out(configHome / "lumeno" / "user.reg");
+  char value[16];
+  std::snprintf(value, sizeof value, "%08x", gifcolours);
+  out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvanta\\Lumeno]\n\"gifcolours\"=dword:" << value
+      << "\n\n";
+}
+
+}  // namespace
+
+TEST(ConvertProcess, RunsWithoutADisplayAndTakesTheSavedGifPalette) {
+  LUMENO_REQUIRE_FIXTURE(source, "jpeg/pillow-hopper.jpg");
+  TempDir dir;
+  writeSettings(dir.path() / "config", 3);  // "Monochrome"
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+
+  Result r = runLumeno((dir.path() / "config").string(),
+                       "--convert gif --output '" + out.string() + "' '" + source + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("1 passed, 0 failed"), std::string::npos) << r.output;
+  lumeno::TGIFImage gif;
+  gif.LoadFromFile((out / "pillow-hopper.gif").string());
+  ASSERT_EQ(gif.ImageCount(), 1);
+  EXPECT_EQ(gif.Images(0).ColorMap.Count(), 2);
+
+  // The command line wins over the saved value: 256 greys.
+  r = runLumeno((dir.path() / "config").string(),
+                "--convert gif --overwrite --gif-palette 4 --output '" + out.string() + "' '" + source + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  gif.LoadFromFile((out / "pillow-hopper.gif").string());
+  EXPECT_EQ(gif.Images(0).ColorMap.Count(), 256);
+}
+
+TEST(ConvertProcess, ExitStatusTellsFailuresAndUsageErrors) {
+  LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
+  TempDir dir;
+  const std::string broken = dir.file("broken.bmp");
+  lumeno::test::WriteFileBytes(broken, lumeno::TBytes{'B', 'M', 1, 2, 3});
+  Result r = runLumeno(dir.path().string(),
+                       "--convert tif --output '" + dir.path().string() + "' '" + source + "' '" + broken + "'");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("1 passed, 1 failed"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir.file("bmpsuite-rgb24.tif")));
+  EXPECT_FALSE(fs::exists(dir.file("broken.tif")));
+
+  r = runLumeno(dir.path().string(), "--convert webp '" + source + "'");
+  EXPECT_EQ(r.status, 2) << r.output;
+}
+
+TEST(BrowserStart, WithoutADisplayOneLineAndFailure) {
+  TempDir dir;
+  const Result r = runLumeno(dir.path().string(), "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  EXPECT_NE(r.output.find("display"), std::string::npos) << r.output;
+}
