@@ -635,8 +635,7 @@ int TIconFile::BestEntry(int group, int size) const {
     const auto& e = entries[i];
     const long diff = std::labs(long(e.Width) - size) + std::labs(long(e.Height) - size);
     // Lower is better: size first, then prefer the larger image, then depth.
-    const long score = diff * 1000000L - (e.Width >= size ? 1000L : 0L) * 1L -
-                       std::min(e.BitCount, 32);
+    const long score = diff * 1000000L - (e.Width >= size ? 1000L : 0L) - std::min(e.BitCount, 32);
     if (best < 0 || score < bestScore) {
       best = int(i);
       bestScore = score;

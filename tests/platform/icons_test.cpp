@@ -305,6 +305,33 @@ TEST(IcoFile, CountAndExtractionFromABuiltFile) {
   EXPECT_TRUE(sameIcon(ExtractIcon(copy, 0), image));
 }
 
+TEST(IcoFile, TheImageNearestTheSystemSizeIsChosen) {
+  struct Image { int size, bpp; };
+  struct Case {
+    const char* name;
+    std::vector<Image> images;
+    int chosen;  // index into images
+  };
+  const Case cases[] = {
+      {"exact size over first", {{16, 32}, {32, 8}, {48, 32}}, 1},
+      {"deeper of two exact sizes", {{32, 4}, {32, 24}, {32, 8}}, 1},
+      {"larger of two equally near", {{16, 32}, {48, 8}}, 1},
+      {"nearer small over far large", {{24, 8}, {64, 32}}, 0},
+      {"single image of any size", {{20, 1}}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::tuple<int, int, TBytes>> images;
+    for (const Image& i : c.images) {
+      std::vector<std::uint32_t> px(std::size_t(i.size * i.size), 0xFF000000u | std::uint32_t(i.size));
+      images.emplace_back(i.size, i.size, iconBitmap(i.size, i.size, i.bpp, px));
+    }
+    const TIconFile file{icoFile(images)};
+    EXPECT_EQ(file.BestEntry(0), c.chosen) << c.name;
+    const QImage icon = ExtractIcon(file, 0);
+    EXPECT_EQ(icon.width(), c.images[std::size_t(c.chosen)].size) << c.name;
+  }
+}
+
 // ---------------------------------------------------------------- hostile .ico directories
 
 TEST(IcoFile, HostileDirectoriesGiveNoIconAndNoCrash) {

@@ -102,7 +102,6 @@ class Player {
   // Mapping.
   QTransform page() const;
   QTransform full() const { return s.world * page() * base_; }
-  void mappingChanged() {}
   void setWindowOrg(QPointF p) { s.windowOrg = p; }
   void setWindowExt(QSizeF e);
   void setViewportOrg(QPointF p) { s.viewportOrg = p; }
