@@ -175,6 +175,16 @@ const WmfCase kWmfCases[] = {
        return w;
      },
      {{25, 50, R}, {75, 50, W}}},
+    {"clip moved by an offset",
+     [] {
+       Wmf w;
+       w.solid(kRed);
+       w.rec(0x0416, {100, 50, 0, 0});  // INTERSECTCLIPRECT: the left half
+       w.rec(0x0220, {0, 50});          // OFFSETCLIPRGN y, x: now the right half
+       w.rectangle(0, 0, 100, 100);
+       return w;
+     },
+     {{25, 50, W}, {75, 50, R}}},
     {"excluded clip rectangle",
      [] {
        Wmf w;

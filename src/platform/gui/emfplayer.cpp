@@ -171,6 +171,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         break;
       }
       case 67: if (r.has(12)) pl.selectClipPath(int(r.u(8))); break;  // SELECTCLIPPATH
+      case 26: if (r.has(16)) pl.offsetClip(r.point(8)); break;       // OFFSETCLIPRGN
 
       // ---- objects
       case 37: {  // SELECTOBJECT

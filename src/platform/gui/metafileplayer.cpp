@@ -291,6 +291,15 @@ void Player::resetClip() {
   applyClip();
 }
 
+void Player::offsetClip(QPointF offset) {
+  if (!s.clipped) return;
+  const QTransform t = full();
+  const QPointF d = t.map(offset) - t.map(QPointF(0, 0));
+  if (std::abs(d.x()) > (1 << 24) || std::abs(d.y()) > (1 << 24)) return;
+  s.clip.translate(int(std::lround(d.x())), int(std::lround(d.y())));
+  applyClip();
+}
+
 void Player::selectClipPath(int mode) {
   QPainterPath device = path_;
   device.setFillRule(s.fillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);

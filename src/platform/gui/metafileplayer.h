@@ -114,6 +114,8 @@ class Player {
   // clip by an RGN_* mode.
   void setClipRects(const std::vector<QRectF>& rects, int mode);
   void resetClip();
+  // Moves the clip by a logical offset.
+  void offsetClip(QPointF offset);
   void selectClipPath(int mode);
 
   // Paths.

@@ -103,6 +103,7 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
         if (r.has(4)) pl.excludeClipRect(ltrb(r.p(3), r.p(2), r.p(1), r.p(0)));
         break;
       case 0x012C: pl.resetClip(); break;                                // SELECTCLIPREGION
+      case 0x0220: if (r.has(2)) pl.offsetClip(QPointF(r.p(1), r.p(0))); break;  // OFFSETCLIPRGN
 
       // ---- objects
       case 0x02FA: {  // CREATEPENINDIRECT: style, width (x, y), colour
