@@ -185,6 +185,24 @@ const WmfCase kWmfCases[] = {
        return w;
      },
      {{25, 50, W}, {75, 50, R}}},
+    {"region filled with a brush and used as the clip",
+     [] {
+       Wmf w;
+       w.solid(kRed);  // objects 0 (pen) and 1 (brush)
+       // CREATEREGION: next, type 6, count (2 words), size, 1 scan, max 2,
+       // bounds; scan { count 2, top 0, bottom 50, left 0, right 50, count 2 }.
+       w.rec(0x06FF, {0, 6, 0, 0, 34, 1, 2, 0, 0, 50, 50, 2, 0, 50, 0, 50, 2});  // object 2
+       w.brush(0, kGreen);                   // object 3
+       w.rec(0x0228, {2, 3});                // FILLREGION region, brush: the top-left quarter green
+       w.rec(0x012C, {2});                   // SELECTCLIPREGION
+       w.rectangle(0, 0, 100, 100);          // red, but only inside the region
+       w.rec(0x012C, {9});                   // no such region: the clip goes
+       w.brush(0, kBlue);                    // object 4
+       w.select(4);
+       w.rectangle(60, 60, 100, 100);
+       return w;
+     },
+     {{25, 25, R}, {75, 25, W}, {25, 75, W}, {80, 80, B}}},
     {"excluded clip rectangle",
      [] {
        Wmf w;
@@ -547,6 +565,17 @@ const EmfCase kEmfCases[] = {
     {"stretched DIB keeps its top row at the top",
      [] { return stretchDib(0, 0, 100, 100); },
      {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
+    {"region filled with a brush",
+     [] {
+       Emf e;
+       e.solid(kRed);
+       e.rec(39, {2, 0, std::int32_t(kBlue), 0});  // brush handle 2
+       TBytes rgn;
+       for (std::uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 100u, 50u, 0u, 0u, 100u, 50u}) put32(rgn, v);
+       e.rec(71, {0, 0, 100, 50, std::int32_t(rgn.size()), 2}, rgn);  // FILLRGN
+       return e;
+     },
+     {{50, 25, B}, {50, 75, W}}},
     {"saved state comes back with its clip",
      [] {
        Emf e;

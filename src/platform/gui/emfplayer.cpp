@@ -98,6 +98,21 @@ bool polyPolyPoints(const Record& r, bool small, std::vector<QPolygonF>& out) {
   return true;
 }
 
+// RGNDATA: a 32-byte header (size, type, rectangle count, region size,
+// bounds) and the rectangles. False when the count does not fit.
+bool regionData(ByteSpan rgn, std::vector<QRectF>& rects) {
+  if (rgn.size() < 32) return false;
+  const std::uint32_t count = u32(rgn, 8);
+  if (count > (rgn.size() - 32) / 16) return false;
+  rects.reserve(count);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const std::size_t o = 32 + 16 * std::size_t(k);
+    const auto v = [&](std::size_t at) { return double(std::int32_t(u32(rgn, o + at))); };
+    rects.emplace_back(QPointF(v(0), v(4)), QPointF(v(8), v(12)));
+  }
+  return true;
+}
+
 QString utf16Text(ByteSpan bytes, std::size_t chars) {
   QString s;
   s.reserve(qsizetype(chars));
@@ -149,6 +164,21 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
       // ---- clipping
       case 30: if (r.has(24)) pl.intersectClipRect(r.rectl(8)); break;  // INTERSECTCLIPRECT
       case 29: if (r.has(24)) pl.excludeClipRect(r.rectl(8)); break;    // EXCLUDECLIPRECT
+      case 71: case 74: {  // FILLRGN (bounds, size, brush, RGNDATA), PAINTRGN (bounds, size, RGNDATA)
+        if (!r.has(28)) break;
+        const bool fill = r.type == 71;
+        std::vector<QRectF> rects;
+        if (!regionData(r.part(fill ? 32 : 28, r.u(24)), rects)) break;
+        Brush brush = pl.s.brush;
+        if (fill) {
+          if (!r.has(32)) break;
+          const Object* o = pl.object(r.u(28));
+          if (!o || o->kind != Object::BrushKind) break;
+          brush = o->brush;
+        }
+        pl.fillDeviceRects(rects, brush);
+        break;
+      }
       case 75: {  // EXTSELECTCLIPRGN: size of region data, mode, RGNDATA
         if (!r.has(16)) break;
         const std::uint32_t size = r.u(8), mode = r.u(12);
@@ -156,17 +186,8 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
           if (mode == 5) pl.resetClip();  // RGN_COPY of no region
           break;
         }
-        const ByteSpan rgn = r.part(16, size);
-        if (rgn.size() < 32) break;
-        const std::uint32_t count = u32(rgn, 8);
-        if (count > (rgn.size() - 32) / 16) break;
         std::vector<QRectF> rects;
-        rects.reserve(count);
-        for (std::uint32_t k = 0; k < count; ++k) {
-          const std::size_t o = 32 + 16 * std::size_t(k);
-          const auto v = [&](std::size_t at) { return double(std::int32_t(u32(rgn, o + at))); };
-          rects.emplace_back(QPointF(v(0), v(4)), QPointF(v(8), v(12)));
-        }
+        if (!regionData(r.part(16, size), rects)) break;
         pl.setClipRects(rects, int(mode));
         break;
       }

@@ -75,6 +75,27 @@ QRegion regionOf(const QPainterPath& device) {
   return region;
 }
 
+QRegion unitedRects(const std::vector<QRectF>& rects, const QTransform& t) {
+  constexpr double kFar = 1 << 24;
+  const auto pixels = [&](const QRectF& r) {
+    const QRectF m = t.mapRect(r.normalized());
+    return QRectF(QPointF(std::clamp(m.left(), -kFar, kFar), std::clamp(m.top(), -kFar, kFar)),
+                  QPointF(std::clamp(m.right(), -kFar, kFar), std::clamp(m.bottom(), -kFar, kFar)))
+        .toAlignedRect();
+  };
+  QRegion region;
+  if (rects.size() <= 4096) {
+    for (const QRectF& r : rects) region += pixels(r);
+  } else {
+    // Uniting is linear in the region's size; past a few thousand bands the
+    // outline is taken instead of the exact shape.
+    QRectF box;
+    for (const QRectF& r : rects) box |= r.normalized();
+    region = pixels(box);
+  }
+  return region;
+}
+
 }  // namespace
 
 QColor colorRef(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
@@ -264,31 +285,59 @@ void Player::excludeClipRect(const QRectF& r) {
 }
 
 void Player::setClipRects(const std::vector<QRectF>& rects, int mode) {
-  // Pixel rectangles of the target, kept inside what an int can hold.
-  const auto pixels = [&](const QRectF& r) {
-    constexpr double kFar = 1 << 24;
-    const QRectF m = base_.mapRect(r.normalized());
-    return QRectF(QPointF(std::clamp(m.left(), -kFar, kFar), std::clamp(m.top(), -kFar, kFar)),
-                  QPointF(std::clamp(m.right(), -kFar, kFar), std::clamp(m.bottom(), -kFar, kFar)))
-        .toAlignedRect();
-  };
-  QRegion region;
-  if (rects.size() <= 4096) {
-    for (const QRectF& r : rects) region += pixels(r);
-  } else {
-    // Uniting is linear in the region's size; past a few thousand bands the
-    // outline is taken instead of the exact shape.
-    QRectF box;
-    for (const QRectF& r : rects) box |= r.normalized();
-    region = pixels(box);
-  }
-  combineClip(region, mode);
+  combineClip(unitedRects(rects, base_), mode);
 }
 
 void Player::resetClip() {
   s.clipped = false;
   s.clip = QRegion();
   applyClip();
+}
+
+const Object* Player::object(std::size_t index) const {
+  const auto it = objects_.find(index);
+  return it == objects_.end() ? nullptr : &it->second;
+}
+
+void Player::selectClipRegion(std::size_t index) {
+  const Object* o = object(index);
+  if (!o || o->kind != Object::RegionKind) {
+    resetClip();
+    return;
+  }
+  combineClip(unitedRects(o->region, full()), 5);
+}
+
+void Player::fillRegion(std::size_t index, std::size_t brushIndex, bool currentBrush) {
+  const Object* o = object(index);
+  if (inPath_ || !o || o->kind != Object::RegionKind) return;
+  Brush brush = s.brush;
+  if (!currentBrush) {
+    const Object* b = object(brushIndex);
+    if (!b || b->kind != Object::BrushKind) return;
+    brush = b->brush;
+  }
+  const QRegion region = unitedRects(o->region, full());
+  std::swap(brush, s.brush);
+  painter_.setTransform(QTransform());
+  painter_.setPen(Qt::NoPen);
+  applyRop2();
+  if (s.brush.style != 1)
+    for (const QRect& r : region) painter_.fillRect(r, qbrush());
+  std::swap(brush, s.brush);
+}
+
+void Player::fillDeviceRects(const std::vector<QRectF>& rects, const Brush& brush) {
+  if (inPath_) return;
+  const QRegion region = unitedRects(rects, base_);
+  Brush saved = s.brush;
+  s.brush = brush;
+  painter_.setTransform(QTransform());
+  painter_.setPen(Qt::NoPen);
+  applyRop2();
+  if (s.brush.style != 1)
+    for (const QRect& r : region) painter_.fillRect(r, qbrush());
+  s.brush = saved;
 }
 
 void Player::offsetClip(QPointF offset) {

@@ -47,10 +47,11 @@ struct Font {
 };
 
 struct Object {
-  enum Kind { None, PenKind, BrushKind, FontKind, Other } kind = None;
+  enum Kind { None, PenKind, BrushKind, FontKind, RegionKind, Other } kind = None;
   Pen pen;
   Brush brush;
   Font font;
+  std::vector<QRectF> region;  // logical rectangles of a WMF region
 };
 
 struct State {
@@ -114,6 +115,13 @@ class Player {
   // clip by an RGN_* mode.
   void setClipRects(const std::vector<QRectF>& rects, int mode);
   void resetClip();
+  // WMF regions: select one as the clip, or fill one with a brush (the
+  // current one when `brush` names none).
+  void selectClipRegion(std::size_t region);
+  void fillRegion(std::size_t region, std::size_t brush, bool currentBrush);
+  // EMF regions: rectangles in recording device units.
+  void fillDeviceRects(const std::vector<QRectF>& rects, const Brush& brush);
+  const Object* object(std::size_t index) const;
   // Moves the clip by a logical offset.
   void offsetClip(QPointF offset);
   void selectClipPath(int mode);

@@ -70,6 +70,29 @@ QRectF ltrb(double left, double top, double right, double bottom) {
   return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+// A Region object: next-in-chain, object type, object count, region size,
+// scan count, largest scan, bounds (left, top, right, bottom), then scans of
+// { count, top, bottom, count / 2 pairs of left and right, count again }.
+std::vector<QRectF> regionRects(ByteSpan b) {
+  std::vector<QRectF> rects;
+  if (b.size() < 22) return rects;
+  const auto s16 = [&](std::size_t o) { return double(std::int16_t(u16(b, o))); };
+  const std::size_t scans = u16(b, 10);
+  std::size_t at = 22;
+  for (std::size_t k = 0; k < scans && at + 6 <= b.size(); ++k) {
+    const std::size_t count = u16(b, at);
+    const double top = s16(at + 2), bottom = s16(at + 4);
+    if (count % 2 || at + 6 + 2 * count + 2 > b.size()) break;
+    for (std::size_t i = 0; i + 1 < count; i += 2)
+      rects.emplace_back(QPointF(s16(at + 6 + 2 * i), top), QPointF(s16(at + 8 + 2 * i), bottom));
+    at += 6 + 2 * count + 2;
+  }
+  // A region without scans is its bounds (an empty one stays empty).
+  if (scans == 0 && s16(18) > s16(14) && s16(20) > s16(16))
+    rects.emplace_back(QPointF(s16(14), s16(16)), QPointF(s16(18), s16(20)));
+  return rects;
+}
+
 void play(ByteSpan data, std::size_t records, Player& pl) {
   std::size_t end = 0;
   walk(data, records, end, [&](const Record& r) {
@@ -102,7 +125,9 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
       case 0x0415:                                                       // EXCLUDECLIPRECT
         if (r.has(4)) pl.excludeClipRect(ltrb(r.p(3), r.p(2), r.p(1), r.p(0)));
         break;
-      case 0x012C: pl.resetClip(); break;                                // SELECTCLIPREGION
+      case 0x012C: if (r.has(1)) pl.selectClipRegion(r.pu(0)); break;   // SELECTCLIPREGION
+      case 0x0228: if (r.has(2)) pl.fillRegion(r.pu(0), r.pu(1), false); break;  // FILLREGION region, brush
+      case 0x012B: if (r.has(1)) pl.fillRegion(r.pu(0), 0, true); break;         // PAINTREGION
       case 0x0220: if (r.has(2)) pl.offsetClip(QPointF(r.p(1), r.p(0))); break;  // OFFSETCLIPRGN
 
       // ---- objects
@@ -165,10 +190,16 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
         pl.addObject(o);
         break;
       }
-      case 0x00F7:  // CREATEPALETTE
-      case 0x06FF: {  // CREATEREGION
+      case 0x00F7: {  // CREATEPALETTE
         Object o;
         o.kind = Object::Other;
+        pl.addObject(o);
+        break;
+      }
+      case 0x06FF: {  // CREATEREGION
+        Object o;
+        o.kind = Object::RegionKind;
+        o.region = regionRects(r.from(0));
         pl.addObject(o);
         break;
       }
