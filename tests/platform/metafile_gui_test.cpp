@@ -279,6 +279,18 @@ const WmfCase kWmfCases[] = {
        return w;
      },
      {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
+    {"monochrome device bitmap takes the text and background colours",
+     [] {
+       Wmf w;
+       w.colour(0x0209, kRed);   // SETTEXTCOLOR: the 0 bits
+       w.colour(0x0201, kBlue);  // SETBKCOLOR: the 1 bits
+       // STRETCHBLT: rop, source h, w, y, x, dest h, w, y, x, then a 2 x 2
+       // monochrome Bitmap16 (type, width, height, 2 bytes a row, 1 plane,
+       // 1 bit): top row 0 1, bottom row 1 0.
+       w.rec(0x0B23, {0x0020, 0x00CC, 2, 2, 0, 0, 100, 100, 0, 0, 0, 2, 2, 2, 0x0101, 0x0040, 0x0080});
+       return w;
+     },
+     {{25, 25, R}, {75, 25, B}, {25, 75, B}, {75, 75, R}}},
     {"pattern fill with the brush",
      [] {
        Wmf w;

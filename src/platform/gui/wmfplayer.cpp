@@ -93,6 +93,33 @@ std::vector<QRectF> regionRects(ByteSpan b) {
   return rects;
 }
 
+// The device-dependent bitmap of the oldest blit records (Bitmap16): type,
+// width, height, bytes per row, planes, bits per pixel, then the rows top
+// down. Monochrome bits take the text colour for 0 and the background for 1,
+// as when a monochrome bitmap is copied onto colour.
+QImage bitmap16(ByteSpan b, QColor foreground, QColor background) {
+  if (b.size() < 10) return {};
+  const int width = std::int16_t(u16(b, 2)), height = std::int16_t(u16(b, 4));
+  const std::size_t rowBytes = u16(b, 6);
+  const int planes = b[8], bits = b[9];
+  if (width <= 0 || height <= 0 || planes != 1 || (bits != 1 && bits != 24 && bits != 32)) return {};
+  if (rowBytes < (std::size_t(width) * std::size_t(bits) + 7) / 8 ||
+      rowBytes * std::size_t(height) > b.size() - 10)
+    return {};
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = b.data() + 10 + std::size_t(y) * rowBytes;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (bits == 1) out[x] = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? background.rgb() : foreground.rgb();
+      else if (bits == 24) out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+      else out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    }
+  }
+  return image;
+}
+
 void play(ByteSpan data, std::size_t records, Player& pl) {
   std::size_t end = 0;
   walk(data, records, end, [&](const Record& r) {
@@ -279,8 +306,9 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
           pl.patBlt(QRectF(r.p(8), r.p(7), r.p(6), r.p(5)), r.p32(0));
           break;
         }
-        if (!r.has(8) || r.function == 0x0922) break;
-        const QImage img = dibImage(r.from(8), {});
+        if (!r.has(8)) break;
+        const QImage img = r.function == 0x0922 ? bitmap16(r.from(8), pl.s.textColor, pl.s.bkColor)
+                                                : dibImage(r.from(8), {});
         pl.image(QRectF(r.p(7), r.p(6), r.p(5), r.p(4)), img, QRectF(r.p(3), r.p(2), r.p(5), r.p(4)), r.p32(0));
         break;
       }
@@ -289,8 +317,9 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
           pl.patBlt(QRectF(r.p(10), r.p(9), r.p(8), r.p(7)), r.p32(0));
           break;
         }
-        if (!r.has(10) || r.function == 0x0B23) break;
-        const QImage img = dibImage(r.from(10), {});
+        if (!r.has(10)) break;
+        const QImage img = r.function == 0x0B23 ? bitmap16(r.from(10), pl.s.textColor, pl.s.bkColor)
+                                                : dibImage(r.from(10), {});
         pl.image(QRectF(r.p(9), r.p(8), r.p(7), r.p(6)), img, QRectF(r.p(5), r.p(4), r.p(3), r.p(2)), r.p32(0));
         break;
       }
