@@ -302,6 +302,48 @@ TEST_F(Browser, WrongTypedSettingShowsTheErrorAndOpensWithDefaults) {
   EXPECT_TRUE(b.Panel5->isHidden());
 }
 
+TEST_F(Browser, SkinJPEGOptionsAndAssociationChecksFromTheSettings) {
+  const std::string skin = folder_.file("skin.bmp");
+  writeBitmap(skin, 7, 5, RGB(1, 2, 3));
+  TSettings stored;
+  stored.skin = skin;
+  stored.jpegquality = 55;
+  stored.jpegcolours = 1;
+  stored.jpeggrey = true;
+  stored.jpegdither = 1;
+  stored.gifassoc = true;
+  stored.tifassoc = true;
+  WriteSettings(stored);
+  std::vector<std::string> checked;
+  BrowserHooks().checkAssociation = [&](const std::string& format) { checked.push_back(format); };
+  Tmainfrm& b = start();
+  EXPECT_EQ(b.ProImage1->Picture().Width(), 7);
+  EXPECT_EQ(b.ProImage2->Picture().Height(), 5);
+  EXPECT_FALSE(b.ProImage1->isHidden());
+  EXPECT_FALSE(b.ProImage2->isHidden());
+  EXPECT_EQ(b.JPEGImage1->JPEG().Quality(), 55);
+  EXPECT_EQ(b.JPEGImage1->JPEG().NumOfColors(), TNumOfColors::_256);
+  EXPECT_TRUE(b.JPEGImage1->JPEG().GrayScale());
+  EXPECT_EQ(b.JPEGImage1->JPEG().Dither(), TDither::None);
+  EXPECT_EQ(checked, std::vector<std::string>({"gif", "tif"}));
+  stop();
+
+  // No association check when "checkassoc" is off; a colour count outside
+  // 0..2 leaves the raster view's; the skin switched off hides both backgrounds.
+  stored.checkassoc = false;
+  stored.jpegcolours = 7;
+  stored.enableskin = false;
+  stored.skin = folder_.file("missing.bmp");
+  WriteSettings(stored);
+  checked.clear();
+  Tmainfrm& again = start();
+  EXPECT_TRUE(checked.empty());
+  EXPECT_EQ(again.JPEGImage1->JPEG().NumOfColors(), TNumOfColors::TrueColor);
+  EXPECT_TRUE(again.ProImage1->isHidden());
+  EXPECT_TRUE(again.ProImage2->isHidden());
+  EXPECT_EQ(again.ProImage1->Picture().Graphic(), nullptr) << "a missing skin keeps the design picture";
+}
+
 TEST_F(Browser, PanelTogglesRestorePanelAndSplitter) {
   Tmainfrm& b = start();
   auto* bar = b.findChild<TSplitter*>("Splitter2");
