@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -20,6 +22,9 @@
 #include "app/aboutbox.h"
 #include "app/attributepanel.h"
 #include "app/browserhooks.h"
+#include "app/filecommands.h"
+#include "app/filesearch.h"
+#include "app/quickconvert.h"
 #include "app/glyphs.h"
 #include "app/settings.h"
 #include "app/sizepanel.h"
@@ -222,12 +227,10 @@ void Tmainfrm::buildActions() {
   ConversionOptions1 = make("ConversionOptions1", "Conversion Options...", {}, "", &Tmainfrm::ConvertOptionsClick);
 
   // Windows and services built by other parts of the program.
-  for (QAction* a : {Print1, PrintSetup1, Copy1, Move1, Delete1, Rename1, Properties1, Execute1, Bitmap1, GIF1,
-                     JPEG1, Tiff1, EditImage1, AddtoRecentDocuments1, SetasWallpaper1, Fullscreen1, Options1,
+  for (QAction* a : {Print1, PrintSetup1, EditImage1, AddtoRecentDocuments1, SetasWallpaper1, Fullscreen1, Options1,
                      BatchConversion1, HexViewer1, Loupe1, ScreenCapture1, SlideShow1, AddtoFavourites1,
-                     OrganizeFavourites1, CorvantaWebSite1, Tipoftheday1, Contents1, Print2, Fullscreen2, Bitmap2,
-                     GIF2, JPEG2, Tiff2, SetasWallpaper2, Options2, QuickConvertBitmap1, QuickConvertGIF1,
-                     QuickConvertJPEG1, QuickConvertTiff1, ConversionOptions1})
+                     OrganizeFavourites1, CorvantaWebSite1, Tipoftheday1, Contents1, Print2, Fullscreen2,
+                     SetasWallpaper2, Options2, ConversionOptions1})
     MarkPending(a);
 }
 
@@ -621,12 +624,23 @@ void Tmainfrm::buildInfoWindow() {
 
   TabSheet2 = new QWidget;
   TabSheet2->setObjectName("TabSheet2");
+  auto* search = new QVBoxLayout(TabSheet2);
+  search->setContentsMargins(4, 4, 4, 4);
+  search->addWidget(new QLabel("Name:", TabSheet2));
+  Edit2 = new QLineEdit(TabSheet2);
+  Edit2->setObjectName("Edit2");
+  search->addWidget(Edit2);
+  search->addWidget(new QLabel("Results:", TabSheet2));
+  ListBox1 = new QListWidget(TabSheet2);
+  ListBox1->setObjectName("ListBox1");
+  search->addWidget(ListBox1, 1);
+  connect(Edit2, &QLineEdit::textChanged, this, &Tmainfrm::Edit2Change);
+  connect(ListBox1, &QListWidget::itemClicked, this, &Tmainfrm::ListBox1Click);
   PageControl1->addTab(TabSheet2, "Search");
   columns->addWidget(Panel5);
 
-  for (QToolButton* b : {QCBitmapButton, QCJPEGButton, QCGifButton, QCTiffButton, QCOptionsButton, FMCopyButton,
-                         FMMoveButton, FMDeleteButton, FMRenameButton, FMPropertiesButton, FMExecuteButton})
-    MarkPending(b);
+  // The options button opens the preferences, which are not part of the program yet.
+  MarkPending(QCOptionsButton);
 }
 
 void Tmainfrm::buildStatusBar() {
@@ -660,6 +674,7 @@ void Tmainfrm::FormCreate() {
   connect(DirectoryListBox1, &TDirectoryListBox::changed, this, &Tmainfrm::DirectoryListBox1Change);
   connect(PathComboBox1, &TPathComboBox::changed, this, &Tmainfrm::PathComboBox1Change);
   connect(FileListBox1, &TFileListBox::changed, this, &Tmainfrm::FileListBox1Change);
+  connect(DirectoryListBox1, &QAbstractItemView::doubleClicked, this, &Tmainfrm::DirectoryListBox1DblClick);
 
   SharedGIF = std::make_unique<TGIFImage>();
   FileListBox1->SetMask(QString::fromUtf8(kFileMask));
@@ -1105,14 +1120,86 @@ void Tmainfrm::OrganizeFavourites1Click() {}
 void Tmainfrm::CorvantaWebSite1Click() {}
 void Tmainfrm::Tipoftheday1Click() {}
 void Tmainfrm::Contents1Click() {}
-void Tmainfrm::Tiff1Click() {}
 void Tmainfrm::ConvertOptionsClick() {}
-void Tmainfrm::Copy1Click() {}
-void Tmainfrm::Move1Click() {}
-void Tmainfrm::Delete1Click() {}
-void Tmainfrm::Rename1Click() {}
-void Tmainfrm::Properties1Click() {}
-void Tmainfrm::Execute1Click() {}
+
+// ---- Quick convert
+
+int Tmainfrm::commandTag(QObject* from) const {
+  if (auto* action = qobject_cast<QAction*>(from)) return action->data().toInt();
+  return from ? from->property("tag").toInt() : -1;
+}
+
+void Tmainfrm::Tiff1Click() {
+  TQuickConvertHooks hooks;
+  hooks.refresh = [this] {
+    // Re-read the folder (the new file appears when the mask allows it) and
+    // select the source again, which loads it again.
+    const QString source = FileListBox1->FileName();
+    FileListBox1->Update();
+    FileListBox1->SetFileName(source);
+  };
+  const TQuickConvertResult result = QuickConvert(FileListBox1->FileName().toStdString(), JPEGImage1->JPEG(),
+                                                  commandTag(sender()), Settings(), SharedGIF, hooks);
+  // A writer's error reaches the user as the program's default handler shows it.
+  if (result.status == TQuickConvertStatus::Failed) MessageDlg(result.error, TMsgDlgType::mtError, mbOK);
+}
+
+// ---- File commands
+
+TFileCommandUi Tmainfrm::fileCommandUi() {
+  TFileCommandUi ui;
+  ui.owner = this;
+  ui.refresh = [this] {
+    RefreshFileList(*FileListBox1, [this] { ImageButton3Click(); }, [this] { enableCommand(ImageButton2, false); });
+  };
+  return ui;
+}
+
+void Tmainfrm::Copy1Click() {
+  const QString path = FileListBox1->FileName();
+  if (!path.isEmpty()) CopyCurrentFile(path, fileCommandUi());
+}
+void Tmainfrm::Move1Click() {
+  const QString path = FileListBox1->FileName();
+  if (!path.isEmpty()) MoveCurrentFile(path, fileCommandUi());
+}
+void Tmainfrm::Delete1Click() {
+  const QString path = FileListBox1->FileName();
+  if (!path.isEmpty()) DeleteCurrentFile(path, fileCommandUi());
+}
+void Tmainfrm::Rename1Click() {
+  const QString path = FileListBox1->FileName();
+  if (!path.isEmpty()) RenameCurrentFile(path, fileCommandUi());
+}
+void Tmainfrm::Properties1Click() {
+  const QString path = FileListBox1->FileName();
+  if (!path.isEmpty()) ShowProperties(path, fileCommandUi());
+}
+void Tmainfrm::Execute1Click() {
+  const QString path = FileListBox1->FileName();
+  if (!path.isEmpty()) ExecuteFile(path, fileCommandUi());
+}
+
+// ---- Search page
+
+void Tmainfrm::Edit2Change() {
+  ListBox1->setUpdatesEnabled(false);
+  ListBox1->clear();
+  ListBox1->addItems(SearchFileNames(DirectoryListBox1->Directory(), Edit2->text()));
+  ListBox1->setUpdatesEnabled(true);
+}
+
+void Tmainfrm::ListBox1Click() {
+  const QListWidgetItem* item = ListBox1->currentItem();
+  if (!item) return;
+  const QString path = SearchResultPath(DirectoryListBox1->Directory(), item->text());
+  if (!path.isEmpty()) FileListBox1->SetFileName(path);
+}
+
+void Tmainfrm::DirectoryListBox1DblClick() {
+  ListBox1->clear();
+  Edit2->clear();
+}
 
 // ---- Window events
 

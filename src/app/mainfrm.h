@@ -24,6 +24,8 @@
 #include "formats/gif/gifimage.h"
 
 class QComboBox;
+class QLineEdit;
+class QListWidget;
 class QGroupBox;
 class QMenu;
 
@@ -31,6 +33,7 @@ namespace lumeno {
 
 class TPlacementStore;
 class TAboutBox;
+struct TFileCommandUi;
 
 // The status bar's panels: fixed widths from the left, clipped by the window.
 class TStatusPanels : public QWidget {
@@ -116,6 +119,8 @@ class Tmainfrm : public QMainWindow {
   QTabWidget* PageControl1;
   QWidget* TabSheet1;  // "Misc"
   QWidget* TabSheet2;  // "Search"
+  QLineEdit* Edit2;      // search box ("Name:")
+  QListWidget* ListBox1; // search results ("Results:")
   QGroupBox* GroupBox1;  // "Quick Convert"
   QGroupBox* GroupBox2;  // "File Management"
   QProgressBar* ProgressBar1;
@@ -250,6 +255,11 @@ class Tmainfrm : public QMainWindow {
   void PathComboBox1Change();
   void CopyImage1Click();
 
+  // ---- Search page
+  void Edit2Change();
+  void ListBox1Click();
+  void DirectoryListBox1DblClick();
+
   // ---- Commands of windows built elsewhere (disabled until those land)
   void Print1Click();
   void PrintSetup1Click();
@@ -298,6 +308,8 @@ class Tmainfrm : public QMainWindow {
   void setImageButtonsEnabled(bool enabled);
   void enableCommand(QObject* command, bool enabled);
   void setZoomControlsEnabled(bool enabled);
+  int commandTag(QObject* sender) const;
+  TFileCommandUi fileCommandUi();
   void fillStatusBar(const QString& path, std::int64_t size, int attr);
   bool viewHoldsBitmap() const;
   void loadSkin();

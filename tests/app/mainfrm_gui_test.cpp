@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -432,8 +434,11 @@ TEST_F(Browser, DisableAndEnableAfterClear) {
   EXPECT_TRUE(b.ImageButton2->isEnabled()) << "\"Refresh\" stays available after Clear";
   for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) EXPECT_FALSE(b.ImageButton(i)->isEnabled()) << i;
   EXPECT_TRUE(b.ReloadImage1->isEnabled());
-  for (QAction* a : b.ImageCommands())
-    if (a != b.ReloadImage1) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  for (QAction* a : b.ImageCommands()) {
+    if (a != b.ReloadImage1) {
+      EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+  }
   for (QAction* a : b.FileCommands()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   // The context twins and the toolbar are not Disablemenu's business.
   EXPECT_TRUE(b.ReloadImage2->isEnabled());
@@ -504,9 +509,8 @@ TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
   EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
 
   // A JPEG error is swallowed inside its step: the status still shows the file.
-  const TBytes garbage(300, 0x5A);
-  TBytes notJpeg = {0xFF, 0xD8, 0xFF, 0xE0};
-  notJpeg.insert(notJpeg.end(), garbage.begin(), garbage.end());
+  TBytes notJpeg(304, 0x5A);  // a JPEG start and an APP0 marker, then nonsense
+  notJpeg[0] = 0xFF, notJpeg[1] = 0xD8, notJpeg[2] = 0xFF, notJpeg[3] = 0xE0;
   test::WriteFileBytes(folder_.file("broken.jpg"), notJpeg);
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("broken.jpg")));
   EXPECT_EQ(status(1).toStdString(), "broken.jpg");
@@ -732,6 +736,71 @@ TEST_F(Browser, SavesEverySettingAtClose) {
   EXPECT_EQ(reg.ReadInteger("splitleft"), 200);
   EXPECT_EQ(reg.ReadString("filename"), "");
   EXPECT_TRUE(TRegistry().KeyExists("Software\\lumeno\\Tmainfrm")) << "placement saved at close";
+}
+
+TEST_F(Browser, QuickConvertWritesBesideTheSourceAndReselectsIt) {
+  writeBitmap(folder_.file("pic.bmp"), 6, 4);
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("pic.bmp")));
+  b.JPEG1->trigger();
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder_.file("pic.jpg"))));
+  EXPECT_TRUE(b.FileListBox1->Items().contains("pic.jpg")) << "the list was read again";
+  EXPECT_EQ(b.FileListBox1->FileName().toStdString(), folder_.file("pic.bmp")) << "the source is selected again";
+  EXPECT_EQ(status(3).toStdString(), "6 x 4");
+
+  // Over an existing file the question comes first; No writes nothing.
+  messages_.clear();
+  SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
+    messages_.push_back({text, type});
+    return mrNo;
+  });
+  const auto before = std::filesystem::last_write_time(folder_.file("pic.bmp"));
+  b.QCBitmapButton->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].first, "pic.bmp already exists.  Do you wish to overwrite it?");
+  EXPECT_EQ(messages_[0].second, TMsgDlgType::mtWarning);
+  EXPECT_EQ(std::filesystem::last_write_time(folder_.file("pic.bmp")), before);
+}
+
+TEST_F(Browser, DeleteRefreshesTheListAndClearsWhenNothingIsLeft) {
+  writeBitmap(folder_.file("one.bmp"), 3, 3);
+  writeBitmap(folder_.file("two.bmp"), 5, 5);
+  SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
+    messages_.push_back({text, type});
+    return mrYes;
+  });
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("two.bmp")));
+  EXPECT_TRUE(b.Delete1->isEnabled()) << "Enablemenu turns the file commands on";
+  b.Delete1->trigger();
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back().first, "Do you wish to permanently delete this file?");
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder_.file("two.bmp"))));
+  EXPECT_EQ(b.FileListBox1->FileName().toStdString(), folder_.file("one.bmp")) << "the first file is shown";
+  EXPECT_EQ(status(3).toStdString(), "3 x 3");
+  b.FMDeleteButton->click();
+  EXPECT_EQ(b.FileListBox1->Count(), 0);
+  EXPECT_FALSE(b.ImageButton2->isEnabled()) << "an empty folder clears the view and disables Refresh";
+  EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
+}
+
+TEST_F(Browser, SearchPageListsAndOpens) {
+  writeBitmap(folder_.file("alpha.bmp"), 2, 2);
+  writeBitmap(folder_.file("beta.BMP"), 3, 3);
+  test::WriteFileBytes(folder_.file("gamma.wmf"), TBytes{1, 2, 3});
+  std::filesystem::create_directory(folder_.path() / "folder.jpg");
+  Tmainfrm& b = start();
+  b.Edit2->setText("*");
+  QStringList results;
+  for (int i = 0; i < b.ListBox1->count(); ++i) results << b.ListBox1->item(i)->text();
+  EXPECT_EQ(results, QStringList({"alpha.bmp", "beta.BMP"})) << "no metafiles, no folders";
+  b.ListBox1->setCurrentRow(1);
+  b.ListBox1Click();
+  EXPECT_EQ(b.FileListBox1->FileName().toStdString(), folder_.file("beta.BMP"));
+  EXPECT_EQ(status(3).toStdString(), "3 x 3");
+  b.DirectoryListBox1DblClick();
+  EXPECT_EQ(b.ListBox1->count(), 0);
+  EXPECT_TRUE(b.Edit2->text().isEmpty());
 }
 
 TEST(AboutBox, CaptionPagesAndButtons) {
