@@ -654,16 +654,7 @@ void Tmainfrm::buildStatusBar() {
 // ---- Start-up
 
 void Tmainfrm::FormCreate() {
-  // A small screen has no room for the right end of the toolbar.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const int screenWidth = screen->geometry().width();
-    if (screenWidth <= 640) {
-      resize(screenWidth, height());
-      HelpButton->hide();
-      AboutButton->hide();
-      ComboBox1->hide();
-    }
-  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) FitToScreenWidth(screen->geometry().width());
   if (BrowserHooks().loadFavourites) BrowserHooks().loadFavourites(*this);
 
   // Both lists start at the current directory with no file selected, so
@@ -681,6 +672,15 @@ void Tmainfrm::FormCreate() {
   Restoresettings();
 }
 
+void Tmainfrm::FitToScreenWidth(int screenWidth) {
+  // A small screen has no room for the right end of the toolbar.
+  if (screenWidth > 640) return;
+  resize(screenWidth, height());
+  HelpButton->hide();
+  AboutButton->hide();
+  ComboBox1->hide();
+}
+
 void Tmainfrm::Restoresettings() {
   TSettings& s = Settings();
   s = TSettings{};
@@ -696,7 +696,10 @@ void Tmainfrm::Restoresettings() {
     ComboBox1->setCurrentIndex(s.zoom >= 0 && s.zoom < kZoomEntries ? s.zoom : -1);
   }
   fileWindowWidth_ = s.splitleft;
-  Panel2->setFixedWidth(std::max(0, s.splitleft));
+  // The panel has a fixed width, which would widen the window: a stored width
+  // that leaves the image area less than the splitter's minimum is cut back.
+  const int widest = std::max(150, width() - 4 - 150);
+  Panel2->setFixedWidth(std::clamp(s.splitleft, 0, widest));
 
   Toolbar1->setChecked(s.tbvisible);
   Toolbar2->setChecked(s.tbvisible);

@@ -66,6 +66,9 @@ class Tmainfrm : public QMainWindow {
   // Program entry step 4: the command-line file when one is named and exists,
   // else the remembered file when "showfile" is on and it exists.
   void SelectStartupFile(const QStringList& arguments);
+  // Window creation on a screen 640 pixels wide or less: the window takes the
+  // screen's width and the "Help" and "About" buttons and the zoom box go.
+  void FitToScreenWidth(int screenWidth);
 
   // ---- Program-wide display state
   QString CurrentExtension;        // of the last file loaded, case kept, with the dot

@@ -206,6 +206,29 @@ TEST_F(Browser, MenusAndContextMenus) {
   EXPECT_EQ(b.QCOptionsButton->toolTip().toStdString(), "Conversion Options");
 }
 
+TEST_F(Browser, SmallScreensLoseTheRightEndOfTheToolbar) {
+  Tmainfrm& b = start();
+  b.FitToScreenWidth(641);
+  EXPECT_FALSE(b.HelpButton->isHidden());
+  EXPECT_FALSE(b.AboutButton->isHidden());
+  EXPECT_FALSE(b.ComboBox1->isHidden());
+  EXPECT_EQ(b.width(), 800);
+  b.FitToScreenWidth(640);
+  EXPECT_TRUE(b.HelpButton->isHidden());
+  EXPECT_TRUE(b.AboutButton->isHidden());
+  EXPECT_TRUE(b.ComboBox1->isHidden());
+  EXPECT_EQ(b.width(), 640);
+}
+
+TEST_F(Browser, AStoredFileWindowWiderThanTheWindowIsCutBack) {
+  TSettings stored;
+  stored.splitleft = 5000;
+  WriteSettings(stored);
+  Tmainfrm& b = start();
+  EXPECT_EQ(b.width(), 800) << "the window keeps its size";
+  EXPECT_EQ(b.Panel2->width(), 800 - 4 - 150);
+}
+
 TEST_F(Browser, HintsGoToPanelZero) {
   Tmainfrm& b = start();
   QStatusTipEvent tip("Clear Image");
