@@ -1,0 +1,238 @@
+// Quick convert from the browser window: every sender and its tag, the
+// overwrite question, the refresh and reselection, errors and the cursor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QToolButton>
+#include <filesystem>
+#include <set>
+
+#include "app/mainfrm.h"
+#include "app/browserhooks.h"
+#include "app/settings.h"
+#include "controls/messages.h"
+#include "convert/imageconvert.h"
+#include "platform/bitmap.h"
+#include "test_support.h"
+
+namespace lumeno {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedXdgHome;
+using test::TempDir;
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+TBitmap picture(int width, int height) {
+  TBitmap b(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) b.SetPixel(x, y, RGB(std::uint8_t(x * 30), std::uint8_t(y * 50), 90));
+  return b;
+}
+
+struct Asked {
+  std::string text;
+  TMsgDlgType type;
+  int buttons;
+};
+
+class QuickConvertWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::make_unique<ScopedXdgHome>();
+    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
+    SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int buttons) {
+      asked_.push_back({text, type, buttons});
+      return answer_;
+    });
+    picture(7, 5).SaveToFile(folder_.file("photo.bmp"));
+    window_ = std::make_unique<Tmainfrm>();
+    window_->show();
+    settle();
+    select("photo.bmp");
+  }
+  void TearDown() override {
+    window_.reset();
+    BrowserHooks() = TBrowserHooks{};
+    SetMessageDlgHook({});
+    QDir::setCurrent(QDir::tempPath());
+    home_.reset();
+  }
+  void select(const std::string& name) {
+    w().FileListBox1->SetFileName(QString::fromStdString(folder_.file(name)));
+    settle();
+  }
+  Tmainfrm& w() { return *window_; }
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_.path())) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  TempDir folder_;
+  std::unique_ptr<ScopedXdgHome> home_;
+  std::unique_ptr<Tmainfrm> window_;
+  std::vector<Asked> asked_;
+  int answer_ = mrYes;
+};
+
+TEST_F(QuickConvertWindow, EverySenderWritesItsTagsFormatBesideTheSource) {
+  struct Sender {
+    QObject* sender;
+    const char* extension;
+  };
+  const Sender senders[] = {
+      {w().Bitmap1, ".bmp"}, {w().JPEG1, ".jpg"}, {w().GIF1, ".gif"}, {w().Tiff1, ".tif"},
+      {w().Bitmap2, ".bmp"}, {w().JPEG2, ".jpg"}, {w().GIF2, ".gif"}, {w().Tiff2, ".tif"},
+      {w().QuickConvertBitmap1, ".bmp"}, {w().QuickConvertJPEG1, ".jpg"},
+      {w().QuickConvertGIF1, ".gif"},    {w().QuickConvertTiff1, ".tif"},
+      {w().QCBitmapButton, ".bmp"},      {w().QCJPEGButton, ".jpg"},
+      {w().QCGifButton, ".gif"},         {w().QCTiffButton, ".tif"},
+  };
+  for (const Sender& s : senders) {
+    SCOPED_TRACE(s.sender->objectName().toStdString());
+    for (const char* ext : {".jpg", ".gif", ".tif"}) fs::remove(folder_.file(std::string("photo") + ext));
+    asked_.clear();
+    if (auto* action = qobject_cast<QAction*>(s.sender)) {
+      ASSERT_TRUE(action->isEnabled());
+      action->trigger();
+    } else {
+      auto* button = qobject_cast<QToolButton*>(s.sender);
+      ASSERT_TRUE(button && button->isEnabled());
+      button->click();
+    }
+    settle();
+    const std::string target = folder_.file(std::string("photo") + s.extension);
+    ASSERT_TRUE(fs::exists(target));
+    const TBitmap back = DecodeImageFile(target);
+    EXPECT_EQ(back.Width(), 7);
+    EXPECT_EQ(back.Height(), 5);
+    // Only the bitmap target exists beforehand: it is the source itself.
+    if (std::string(s.extension) == ".bmp") {
+      ASSERT_EQ(asked_.size(), 1u);
+      EXPECT_EQ(asked_[0].text, "photo.bmp already exists.  Do you wish to overwrite it?");
+      EXPECT_EQ(asked_[0].type, TMsgDlgType::mtWarning);
+      EXPECT_EQ(asked_[0].buttons, mbYesNo);
+    } else {
+      EXPECT_TRUE(asked_.empty());
+    }
+    EXPECT_EQ(w().FileListBox1->FileName(), QString::fromStdString(folder_.file("photo.bmp")));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+}
+
+TEST_F(QuickConvertWindow, NoKeepsTheTargetAndDoesNotReadTheFolderAgain) {
+  const TBytes old{'o', 'l', 'd'};
+  test::WriteFileBytes(folder_.file("photo.gif"), old);
+  test::WriteFileBytes(folder_.file("later.jpg"), TBytes{1});  // listed only if the folder is read again
+  answer_ = mrNo;
+  w().GIF1->trigger();
+  settle();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "photo.gif already exists.  Do you wish to overwrite it?");
+  EXPECT_EQ(test::ReadFileBytes(folder_.file("photo.gif")), old);
+  EXPECT_FALSE(w().FileListBox1->Items().contains("later.jpg"));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  answer_ = mrYes;
+  w().GIF1->trigger();
+  settle();
+  EXPECT_NE(test::ReadFileBytes(folder_.file("photo.gif")), old);
+  EXPECT_TRUE(w().FileListBox1->Items().contains("later.jpg"));
+  EXPECT_TRUE(w().FileListBox1->Items().contains("photo.gif"));
+  EXPECT_EQ(w().FileListBox1->FileName(), QString::fromStdString(folder_.file("photo.bmp")));
+}
+
+TEST_F(QuickConvertWindow, ABitmapOverItselfIsRewrittenFromTheShownPicture) {
+  // The file changes on disk after it was shown: the conversion writes what is shown.
+  picture(3, 3).SaveToFile(folder_.file("photo.bmp"));
+  w().Bitmap1->trigger();
+  settle();
+  ASSERT_EQ(asked_.size(), 1u);
+  TBitmap back;
+  back.LoadFromFile(folder_.file("photo.bmp"));
+  EXPECT_EQ(back.Width(), 7);
+  EXPECT_EQ(back.Height(), 5);
+  EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp"}));
+  // Reselected and loaded again.
+  EXPECT_EQ(w().JPEGImage1->Picture().Width(), 7);
+}
+
+TEST_F(QuickConvertWindow, AfterAGIFConvertTheSharedImageIsANewOneWithTheSettings) {
+  Settings().gifcolours = 3;  // monochrome
+  Settings().gifdither = 1;
+  w().SharedGIF->ColorReduction = TColorReduction::rmPalette;  // no default gives this
+  w().GIF1->trigger();
+  settle();
+  ASSERT_NE(w().SharedGIF, nullptr);
+  EXPECT_EQ(w().SharedGIF->ColorReduction, TColorReduction::rmMonochrome);
+  EXPECT_EQ(w().SharedGIF->DitherMode, TDitherMode::dmFloydSteinberg);
+  // The next GIF selected is read into it.
+  select("photo.gif");
+  EXPECT_EQ(w().SharedGIF->ImageCount(), 1);
+  EXPECT_EQ(w().JPEGImage1->Picture().Width(), 7);
+}
+
+TEST_F(QuickConvertWindow, AWriterErrorIsShownAndTheCursorComesBack) {
+  fs::create_directory(folder_.path() / "photo.tif");  // the writer cannot replace a folder
+  w().Tiff1->trigger();
+  settle();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].type, TMsgDlgType::mtError);
+  EXPECT_EQ(asked_[0].buttons, mbOK);
+  EXPECT_FALSE(asked_[0].text.empty());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(fs::is_directory(folder_.path() / "photo.tif"));
+  EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp", "photo.tif"}));
+}
+
+TEST_F(QuickConvertWindow, NothingShownNothingWritten) {
+  w().ImageButton3Click();  // Clear
+  settle();
+  ASSERT_TRUE(w().QCJPEGButton->isEnabled()) << "the info window's buttons are not touched by the enabling";
+  w().QCJPEGButton->click();
+  settle();
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp"}));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QuickConvertWindow, CaptionsHintsAndTheOptionsCommands) {
+  const std::tuple<QToolButton*, const char*, const char*> buttons[] = {
+      {w().QCBitmapButton, "Bitmap", "Convert the current image into a Bitmap Image"},
+      {w().QCJPEGButton, "JPEG", "Convert the current image into a JPEG Image"},
+      {w().QCGifButton, "Gif", "Convert the current image into a GIF Image"},
+      {w().QCTiffButton, "Tiff", "Convert the current image into a Tiff Image"},
+      {w().QCOptionsButton, "Options", "Conversion Options"},
+  };
+  for (const auto& [button, caption, hint] : buttons) {
+    EXPECT_EQ(button->text(), caption);
+    EXPECT_EQ(button->statusTip(), hint);
+  }
+  const std::tuple<QAction*, const char*, const char*> items[] = {
+      {w().Bitmap1, "Bitmap", "Convert this image into a Bitmap Image"},
+      {w().JPEG1, "JPEG", "Convert this image into a JPEG Image"},
+      {w().GIF1, "GIF", "Convert this image into a GIF Image"},
+      {w().Tiff1, "Tiff", "Convert this image into a Tiff Image"},
+  };
+  for (const auto& [item, caption, hint] : items) {
+    EXPECT_EQ(item->text(), caption);
+    EXPECT_EQ(item->statusTip(), hint);
+  }
+  QStringList dropDown;
+  for (const QAction* a : w().PopupMenu3->actions()) dropDown << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(dropDown, (QStringList{"Quick Convert - Bitmap", "Quick Convert - GIF", "Quick Convert - JPEG",
+                                   "Quick Convert - Tiff", "-", "Conversion Options..."}));
+  // The preferences window is not part of the program yet.
+  EXPECT_FALSE(w().QCOptionsButton->isEnabled());
+  EXPECT_FALSE(w().ConversionOptions1->isEnabled());
+}
+
+}  // namespace
+}  // namespace lumeno
