@@ -78,7 +78,9 @@ TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new QStr
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+  // A click moves the current item first and selects it after; the change is
+  // announced once the item is selected, so FileName() names it.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!quiet_) emit changed();
   });
 }

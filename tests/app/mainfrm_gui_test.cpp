@@ -481,6 +481,29 @@ TEST_F(Browser, ReloadWithNoFileDisablesTheImageButtons) {
   EXPECT_FALSE(b.ReloadImage1->isEnabled());
 }
 
+TEST_F(Browser, ClickingAndArrowKeysInTheFileListLoad) {
+  writeBitmap(folder_.file("a.bmp"), 2, 3);
+  writeBitmap(folder_.file("b.bmp"), 4, 5);
+  Tmainfrm& b = start();
+  b.FileListBox1->SetDirectory(QString::fromStdString(folder_.path().string()));
+  settle();
+  const QRect second = b.FileListBox1->visualRect(b.FileListBox1->model()->index(1, 0));
+  ASSERT_FALSE(second.isEmpty());
+  QMouseEvent press(QEvent::MouseButtonPress, second.center(), b.FileListBox1->viewport()->mapToGlobal(second.center()),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(b.FileListBox1->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, second.center(),
+                      b.FileListBox1->viewport()->mapToGlobal(second.center()), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(b.FileListBox1->viewport(), &release);
+  EXPECT_EQ(status(1).toStdString(), "b.bmp");
+  EXPECT_EQ(status(3).toStdString(), "4 x 5");
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(b.FileListBox1, &up);
+  EXPECT_EQ(status(1).toStdString(), "a.bmp");
+  EXPECT_EQ(status(3).toStdString(), "2 x 3");
+}
+
 TEST_F(Browser, EmptyFileLeavesThePreviousStatusAndPicture) {
   const std::string photo = folder_.file("first.bmp");
   writeBitmap(photo, 12, 7);
