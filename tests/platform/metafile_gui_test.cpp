@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -718,6 +719,26 @@ TEST(Emf, AbsurdCountsInsideRecordsAreSkipped) {
   e.rec(43, {0, 0, 100, 100});
   const QImage image = render(load(e.file()));
   EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(R));
+}
+
+TEST(Emf, ExtremeCoordinatesInsideRecordsAreHarmless) {
+  // Found by fuzzing: a source row near the 32-bit limit overflowed the
+  // bottom-up conversion. Extreme values in the bitmap, pen and shape records
+  // must play without arithmetic faults (the sanitizer builds check that).
+  const std::int32_t low = std::numeric_limits<std::int32_t>::min() + 2, high = std::numeric_limits<std::int32_t>::max();
+  Emf e = stretchDib(0, 0, 100, 100);
+  const TBytes dib = dib2x2();
+  e.rec(81, {0, 0, 99, 99, 0, 0, 0, low, 2, high, 80, 40, 120, std::int32_t(dib.size() - 40), 0, 0x00CC0020, high, low}, dib);
+  e.rec(80, {0, 0, 99, 99, low, high, low, low, high, high, 76, 40, 116, std::int32_t(dib.size() - 40), 0, 0, 2}, dib);
+  e.rec(38, {3, 0, std::numeric_limits<std::int32_t>::min(), 0, std::int32_t(kBlue)});  // CREATEPEN width INT_MIN
+  e.rec(37, {3});
+  e.rec(37, {std::int32_t(0x80000005)});                  // NULL_BRUSH: outlines only
+  e.rec(42, {low, low, high, high});                      // ELLIPSE
+  e.rec(45, {low, low, high, high, low, high, high, low});  // ARC
+  e.rec(30, {low, low, high, high});                      // INTERSECTCLIPRECT
+  e.rec(26, {high, high});                                // OFFSETCLIPRGN
+  const QImage image = render(load(e.file()));
+  EXPECT_EQ(QColor(image.pixel(25, 25)), QColor(R)) << "the sound bitmap record before them still drew";
 }
 
 // ------------------------------------------------------------------ real files

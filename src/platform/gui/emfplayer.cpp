@@ -208,7 +208,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         Object o;
         o.kind = Object::PenKind;
         o.pen.style = int(r.u(12));
-        o.pen.width = std::abs(r.i(16));
+        o.pen.width = std::abs(double(r.i(16)));
         o.pen.color = colorRef(r.u(24));
         pl.setObject(r.u(8), o);
         break;
@@ -383,7 +383,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         // The source rectangle counts from the bottom row of the DIB.
         const double sh = r.i(44);
         pl.image(QRectF(r.i(24), r.i(28), r.i(72), r.i(76)), img,
-                 QRectF(r.i(32), img.height() - r.i(36) - sh, r.i(40), sh), r.u(68));
+                 QRectF(r.i(32), double(img.height()) - r.i(36) - sh, r.i(40), sh), r.u(68));
         break;
       }
       case 80: {  // SETDIBITSTODEVICE
@@ -391,7 +391,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         const QImage img = dibImage(r.part(r.u(48), r.u(52)), r.part(r.u(56), r.u(60)));
         if (img.isNull()) break;
         const double w = r.i(40), h = r.i(44);
-        pl.image(QRectF(r.i(24), r.i(28), w, h), img, QRectF(r.i(32), img.height() - r.i(36) - h, w, h),
+        pl.image(QRectF(r.i(24), r.i(28), w, h), img, QRectF(r.i(32), double(img.height()) - r.i(36) - h, w, h),
                  0x00CC0020);
         break;
       }
