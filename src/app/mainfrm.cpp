@@ -522,7 +522,7 @@ void Tmainfrm::buildImageArea() {
   IconListBox1 = new TIconListBox(area);
   IconListBox1->setObjectName("IconListBox1");
   IconListBox1->setFrameShape(QFrame::NoFrame);
-  IconListBox1->setBackgroundRole(QPalette::Button);
+  IconListBox1->viewport()->setBackgroundRole(QPalette::Button);
   IconListBox1->hide();
   for (QWidget* w : {(QWidget*)ProImage2, (QWidget*)ProImage3, (QWidget*)Image1, (QWidget*)ImageAspect1,
                      (QWidget*)JPEGImage1, (QWidget*)IconListBox1})
