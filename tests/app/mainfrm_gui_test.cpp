@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -471,6 +473,17 @@ TEST_F(Browser, DisableAndEnableAfterClear) {
   b.ImageButton2Click();
   EXPECT_TRUE(b.CopyImage1->isEnabled()) << "reload shows the file again";
   EXPECT_EQ(status(3).toStdString(), "30 x 20");
+}
+
+TEST_F(Browser, CopyImagePutsTheRasterPictureOnTheClipboard) {
+  writeBitmap(folder_.file("copy.bmp"), 7, 3, RGB(250, 20, 30));
+  Tmainfrm& b = start();
+  QGuiApplication::clipboard()->clear();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("copy.bmp")));
+  b.CopyImage1->trigger();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), QSize(7, 3));
+  EXPECT_EQ(copied.pixel(6, 2), qRgb(250, 20, 30));
 }
 
 TEST_F(Browser, ReloadWithNoFileDisablesTheImageButtons) {
