@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace lumeno {
