@@ -1,8 +1,6 @@
 // TGIFImage writing: the file layout byte for byte, palettised bitmaps kept,
 // other bitmaps reduced with the image's settings, the codec defaults, the
 // version rule, progress texts, and loaded animations written back whole.
-#include <dlfcn.h>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,10 +9,13 @@
 
 #include "formats/gif/colorreduction.h"
 #include "formats/gif/gifimage.h"
+#include "gif_test_streams.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
+
+using namespace giftest;
 
 // Restores the codec defaults a test changes.
 struct DefaultsGuard {
@@ -34,33 +35,6 @@ TBytes Save(const TGIFImage& gif) {
   return out;
 }
 
-struct GifLib {
-  void* handle = nullptr;
-  decltype(&DGifOpen) open = nullptr;
-  decltype(&DGifSlurp) slurp = nullptr;
-  decltype(&DGifCloseFile) close = nullptr;
-  GifLib() {
-    handle = dlopen("libgif.so.7", RTLD_NOW);
-    if (!handle) return;
-    open = reinterpret_cast<decltype(open)>(dlsym(handle, "DGifOpen"));
-    slurp = reinterpret_cast<decltype(slurp)>(dlsym(handle, "DGifSlurp"));
-    close = reinterpret_cast<decltype(close)>(dlsym(handle, "DGifCloseFile"));
-  }
-  bool ok() const { return open && slurp && close; }
-};
-
-struct MemoryReader {
-  const TBytes* data;
-  std::size_t pos = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* r = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(std::size_t(length), r->data->size() - r->pos);
-  std::memcpy(buffer, r->data->data() + r->pos, n);
-  r->pos += n;
-  return int(n);
-}
 
 // Frame 0 as giflib reads it: the indices and the colour table.
 struct Decoded {

@@ -2,8 +2,6 @@
 // code widths and the clear at 4095 checked by an independent decoder written
 // here, and the output read back by giflib (loaded at run time, so only this
 // test depends on it).
-#include <dlfcn.h>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,9 +13,12 @@
 #include <vector>
 
 #include "formats/gif/gifencoder.h"
+#include "gif_test_streams.h"
 
 namespace lumeno {
 namespace {
+
+using namespace giftest;
 
 using Pixels = std::vector<std::uint8_t>;
 
@@ -419,34 +420,6 @@ TEST(LZWHashTableTest, CollidingKeysFollowTheProbePath) {
   EXPECT_EQ(table.Slot(target), 0xFFFFFFFFu);
 }
 
-// giflib, loaded at run time.
-struct GifLib {
-  void* handle = nullptr;
-  decltype(&DGifOpen) open = nullptr;
-  decltype(&DGifSlurp) slurp = nullptr;
-  decltype(&DGifCloseFile) close = nullptr;
-  GifLib() {
-    handle = dlopen("libgif.so.7", RTLD_NOW);
-    if (!handle) return;
-    open = reinterpret_cast<decltype(open)>(dlsym(handle, "DGifOpen"));
-    slurp = reinterpret_cast<decltype(slurp)>(dlsym(handle, "DGifSlurp"));
-    close = reinterpret_cast<decltype(close)>(dlsym(handle, "DGifCloseFile"));
-  }
-  bool ok() const { return open && slurp && close; }
-};
-
-struct MemoryReader {
-  const TBytes* data;
-  std::size_t pos = 0;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* r = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(std::size_t(length), r->data->size() - r->pos);
-  std::memcpy(buffer, r->data->data() + r->pos, n);
-  r->pos += n;
-  return int(n);
-}
 
 // A minimal GIF around our image data: a grey global table of 2^bits entries.
 TBytes WrapInGif(const TBytes& imageData, int width, int height, int bits, bool interlaced) {
