@@ -407,7 +407,11 @@ void Tmainfrm::buildToolbar() {
   LoupeButton = button("LoupeButton", "Loupe", "Loupe", &Tmainfrm::Loupe1Click);
   ConvertButton = button("ConvertButton", "Convert", "Convert Images", &Tmainfrm::BatchConversion1Click);
   ConvertButton->setMenu(PopupMenu3);
-  ConvertButton->setPopupMode(QToolButton::MenuButtonPopup);
+  // The face opens batch conversion and the arrow the quick-convert menu.
+  // While batch conversion is not part of the program, the whole button opens
+  // the menu, so the quick conversions stay within reach.
+  ConvertButton->setPopupMode(IsPending(BatchConversion1) ? QToolButton::InstantPopup
+                                                          : QToolButton::MenuButtonPopup);
   // The drop-down arrow sits beside the 44-pixel face.
   ConvertButton->setFixedSize(44 + 12, 44);
   ShowButton = button("ShowButton", "Show", "Slide Show", &Tmainfrm::SlideShow1Click);
@@ -431,7 +435,7 @@ void Tmainfrm::buildToolbar() {
 
   for (QObject* b : {(QObject*)ImageButton0, (QObject*)ImageButton1, (QObject*)ImageButton4,
                      (QObject*)ImageButton5, (QObject*)ImageButton7, (QObject*)ImageButton8,
-                     (QObject*)CaptureButton, (QObject*)LoupeButton, (QObject*)ConvertButton,
+                     (QObject*)CaptureButton, (QObject*)LoupeButton,
                      (QObject*)ShowButton, (QObject*)OptionsButton, (QObject*)HelpButton})
     MarkPending(b);
 }
@@ -1128,8 +1132,12 @@ void Tmainfrm::ConvertOptionsClick() {}
 // ---- Quick convert
 
 int Tmainfrm::commandTag(QObject* from) const {
-  if (auto* action = qobject_cast<QAction*>(from)) return action->data().toInt();
-  return from ? from->property("tag").toInt() : -1;
+  // A sender without a tag converts nothing (an unset tag must not read as 0, the bitmap).
+  if (!from) return -1;
+  const QVariant tag = qobject_cast<QAction*>(from) ? static_cast<QAction*>(from)->data() : from->property("tag");
+  bool ok = false;
+  const int value = tag.toInt(&ok);
+  return ok ? value : -1;
 }
 
 void Tmainfrm::Tiff1Click() {

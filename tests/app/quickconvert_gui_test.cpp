@@ -203,6 +203,20 @@ TEST_F(QuickConvertWindow, NothingShownNothingWritten) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(QuickConvertWindow, ASenderWithoutATagConvertsNothing) {
+  // An untagged sender must not be taken for tag 0 (which would rewrite photo.bmp).
+  QAction untagged;
+  QToolButton untaggedButton;
+  QObject::connect(&untagged, &QAction::triggered, &w(), &Tmainfrm::Tiff1Click);
+  QObject::connect(&untaggedButton, &QToolButton::clicked, &w(), &Tmainfrm::Tiff1Click);
+  untagged.trigger();
+  untaggedButton.click();
+  w().Tiff1Click();  // no sender at all
+  settle();
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp"}));
+}
+
 TEST_F(QuickConvertWindow, CaptionsHintsAndTheOptionsCommands) {
   const std::tuple<QToolButton*, const char*, const char*> buttons[] = {
       {w().QCBitmapButton, "Bitmap", "Convert the current image into a Bitmap Image"},
@@ -229,6 +243,9 @@ TEST_F(QuickConvertWindow, CaptionsHintsAndTheOptionsCommands) {
   for (const QAction* a : w().PopupMenu3->actions()) dropDown << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(dropDown, (QStringList{"Quick Convert - Bitmap", "Quick Convert - GIF", "Quick Convert - JPEG",
                                    "Quick Convert - Tiff", "-", "Conversion Options..."}));
+  // The Convert button's menu is reachable, whatever its face does.
+  EXPECT_TRUE(w().ConvertButton->isEnabled());
+  EXPECT_EQ(w().ConvertButton->menu(), w().PopupMenu3);
   // The preferences window is not part of the program yet.
   EXPECT_FALSE(w().QCOptionsButton->isEnabled());
   EXPECT_FALSE(w().ConversionOptions1->isEnabled());
