@@ -18,7 +18,10 @@ class TIconListBoxDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
-    painter->fillRect(option.rect, selected ? option.palette.highlight() : list_->palette().brush(list_->backgroundRole()));
+    // Unselected cells take the colour the list area shows (the browser sets
+    // the button face there), so a cell never stands out from the empty part.
+    const QWidget* area = list_->viewport();
+    painter->fillRect(option.rect, selected ? option.palette.highlight() : area->palette().brush(area->backgroundRole()));
     const QImage icon = list_->Icon(index.row());
     if (icon.isNull()) return;
     const QRect target(option.rect.left() + (option.rect.width() - kSystemIconSize) / 2,

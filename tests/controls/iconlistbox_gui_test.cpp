@@ -124,6 +124,16 @@ TEST(IconListBox, DrawsEachIconCentredInItsCell) {
   EXPECT_EQ(QColor(shot.pixel(origin + QPoint(1, 1))), QColor(Qt::red));
   EXPECT_EQ(QColor(shot.pixel(origin + QPoint(31, 31))), QColor(Qt::red));
   EXPECT_NE(QColor(shot.pixel(origin + QPoint(33, 33))), QColor(Qt::red)) << "nothing drawn past the icon";
+
+  // An unselected cell is filled with the list area's own colour.
+  QPalette palette = list.viewport()->palette();
+  palette.setColor(QPalette::Button, QColor(10, 200, 30));
+  list.viewport()->setPalette(palette);
+  list.viewport()->setBackgroundRole(QPalette::Button);
+  list.clearSelection();
+  list.setCurrentItem(nullptr);
+  const QImage plain = list.viewport()->grab().toImage();
+  EXPECT_EQ(QColor(plain.pixel(cell.topLeft() + QPoint(1, 1))), QColor(10, 200, 30));
 }
 
 TEST(IconListBox, LazyLoadingExtractsOnlyTheCellsDrawn) {
