@@ -16,20 +16,38 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 }  // namespace
 
+namespace {
+bool isLarge(std::size_t bytes) { return bytes >= 2 * kHugePage; }
+std::size_t roundToHugePage(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
 void* AllocatePixelMemory(std::size_t bytes) {
-  if (bytes >= 2 * kHugePage) {
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    if (void* memory = std::aligned_alloc(kHugePage, rounded)) {
-      ::madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: failure changes nothing
-      return memory;
-    }
-    throw std::bad_alloc();
+  if (isLarge(bytes)) {
+    // Map a huge page more than needed, then give back the slack on both
+    // sides so the buffer starts on a huge-page boundary.
+    const std::size_t size = roundToHugePage(bytes);
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto* base = static_cast<std::uint8_t*>(mapped);
+    const auto address = reinterpret_cast<std::uintptr_t>(base);
+    auto* aligned = base + ((kHugePage - address % kHugePage) % kHugePage);
+    if (aligned > base) ::munmap(base, std::size_t(aligned - base));
+    const std::size_t tail = std::size_t(base + size + kHugePage - (aligned + size));
+    if (tail) ::munmap(aligned + size, tail);
+    ::madvise(aligned, size, MADV_HUGEPAGE);  // only advice: failure changes nothing
+    return aligned;
   }
-  if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+  if (void* memory = std::calloc(bytes ? bytes : 1, 1)) return memory;
   throw std::bad_alloc();
 }
 
-void FreePixelMemory(void* memory) noexcept { std::free(memory); }
+void FreePixelMemory(void* memory, std::size_t bytes) noexcept {
+  if (!memory) return;
+  if (isLarge(bytes))
+    ::munmap(memory, roundToHugePage(bytes));
+  else
+    std::free(memory);
+}
 
 int BitsPerPixel(TPixelFormat format) {
   switch (format) {
@@ -173,7 +191,7 @@ void TBitmap::Reset(int width, int height, TPixelFormat format) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   const Geometry geo = geometryFor(width, height, format);
-  TPixelBuffer pixels(geo.bytes, 0);
+  TPixelBuffer pixels(geo.bytes);  // zeroed by the allocator
   pixels_ = std::move(pixels);
   width_ = width;
   height_ = height;
@@ -196,7 +214,7 @@ void TBitmap::SetSize(int width, int height) {
   if (width == width_ && height == height_ && pixels_.size() == std::size_t(stride_) * height_)
     return;
   const Geometry geo = geometryFor(width, height, format_);
-  TPixelBuffer pixels(geo.bytes, 0);
+  TPixelBuffer pixels(geo.bytes);  // zeroed by the allocator
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
   const int bpp = BitsPerPixel();

@@ -12,6 +12,8 @@
 // writes straight back into these pixels; QImage exchange is platform/gui/qtbitmap.h.
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -39,11 +41,12 @@ struct TRGBQuad {
 inline TRGBQuad RGBQuad(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {b, g, r, 0}; }
 using TPalette = std::vector<TRGBQuad>;
 
-// Pixel storage. Large buffers are aligned for and advised to use huge pages:
-// a 12-megapixel picture otherwise costs thousands of page faults on first
-// touch, more than decoding it.
+// Pixel storage. Memory comes zeroed from the system (large buffers straight
+// from fresh pages, aligned for and advised to use huge pages), so a new
+// bitmap costs no clearing pass and no storm of page faults: for a
+// 12-megapixel picture either cost more than decoding it.
 void* AllocatePixelMemory(std::size_t bytes);
-void FreePixelMemory(void* memory) noexcept;
+void FreePixelMemory(void* memory, std::size_t bytes) noexcept;
 template <class T>
 struct TPixelAllocator {
   using value_type = T;
@@ -51,7 +54,14 @@ struct TPixelAllocator {
   template <class U>
   TPixelAllocator(const TPixelAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { FreePixelMemory(p); }
+  void deallocate(T* p, std::size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
+  // Value-initialising an element does nothing: the memory is zero already.
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   friend bool operator==(const TPixelAllocator&, const TPixelAllocator&) { return true; }
 };
 using TPixelBuffer = std::vector<std::uint8_t, TPixelAllocator<std::uint8_t>>;
