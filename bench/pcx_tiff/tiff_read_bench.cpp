@@ -43,19 +43,18 @@ std::string makeFile(const std::filesystem::path& dir, bool palette) {
 void rawRead(benchmark::State& state, const std::string& name) {
   const auto size = std::filesystem::file_size(name);
   // Pixel memory like a bitmap's (huge pages when large), touched once before.
-  std::unique_ptr<std::uint8_t, void (*)(void*)> buffer(
-      static_cast<std::uint8_t*>(lumeno::AllocatePixelMemory(size)), lumeno::FreePixelMemory);
-  std::memset(buffer.get(), 0, size);
+  lumeno::TPixelBuffer buffer(size);
+  std::memset(buffer.data(), 0, size);
   for (auto _ : state) {
     const int fd = ::open(name.c_str(), O_RDONLY);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+      const ssize_t n = ::read(fd, buffer.data() + done, size - done);
       if (n <= 0) break;
       done += std::size_t(n);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(buffer.get());
+    benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
 }
