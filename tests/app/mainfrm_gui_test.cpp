@@ -577,6 +577,8 @@ TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
 
   // Shared damaged files and truncations of good ones, of every raster class.
   std::vector<std::string> files;
+  if (test::FixturePath("jpeg").empty())
+    GTEST_SKIP() << "shared fixtures not found (../shared/fixtures is absent): damaged-file sweep skipped";
   for (const char* name : {"jpeg/pillow-truncated_jpeg.jpg", "jpeg/wuffs-peacock.default.truncated.jpeg",
                            "jpeg/wuffs-peacock.progressive.truncated.jpeg",
                            "jpeg/wuffs-hippopotamus-bad-comment-length.jpeg", "bmp/bmpsuite-bad-badrle.bmp",
