@@ -20,6 +20,29 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// The raster view encodes its own bitmap when the encoder takes it (8 and 24
+// bits). Other depths (a 1-, 4-, 15-, 16- or 32-bit BMP on show) are refused
+// by the encoder, so a 24-bit copy is encoded with the view's options instead;
+// the picture on show is left untouched.
+void saveAsJPEG(TJPEGImage& raster, const TBitmap& bitmap, const std::string& target) {
+  if (bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf24bit) {
+    raster.SaveToFile(target);
+    return;
+  }
+  TJPEGImage encoder;
+  encoder.SetLoading(true);  // nothing to decode: options only
+  encoder.SetQuality(raster.Quality());
+  encoder.SetProgressive(raster.Progressive());
+  encoder.SetDCTMethod(raster.DCTMethod());
+  encoder.SetFastProcessing(raster.FastProcessing());
+  encoder.SetGrayScale(raster.GrayScale());
+  encoder.SetLoading(false);
+  TBitmap& copy = encoder.Picture().Bitmap();
+  copy = bitmap;
+  copy.SetPixelFormat(TPixelFormat::pf24bit);
+  encoder.SaveToFile(target);
+}
+
 }  // namespace
 
 std::string OverwriteQuestion(const std::string& target) {
@@ -79,7 +102,7 @@ TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& ras
         sharedGIF->SaveToFile(result.target);
         break;
       case TConvertFormat::JPEG:
-        raster.SaveToFile(result.target);
+        saveAsJPEG(raster, *bitmap, result.target);
         break;
       case TConvertFormat::Bitmap:
       case TConvertFormat::TIFF:

@@ -50,7 +50,9 @@ void ApplyGIFSettings(const TSettings& settings);
 // Runs quick convert under the busy cursor. `raster` is the raster view's
 // JPEG adaptor: its picture's bitmap is what gets written (no bitmap, or one
 // of width 0: nothing happens), and a JPEG target is encoded by it, with its
-// quality and switches. For GIF, `sharedGIF` is replaced by a new image made after the
+// quality and switches (a bitmap of a depth other than 8 or 24 bits, which the
+// encoder refuses, goes through a 24-bit copy with the same options). A TIFF
+// target of a 1- or 4-bit bitmap is written as an 8-bit palette image. For GIF, `sharedGIF` is replaced by a new image made after the
 // writer's defaults were set from the settings; that image writes the file.
 // Every write goes to a temporary file renamed into place, so converting a
 // ".bmp" to bitmap over itself keeps the original until the new file is

@@ -253,6 +253,50 @@ TEST(QuickConvert, JPEGIsEncodedWithTheRasterViewsQuality) {
   EXPECT_LT(sizes[0] * 2, sizes[1]);
 }
 
+// Whatever depth the shown bitmap has, every writer produces a file of the
+// same size; the bitmap keeps its depth, the lossless ones their pixels, and
+// the JPEG is encoded with the view's quality even when the encoder cannot
+// take that depth itself.
+TEST(QuickConvert, EveryPixelDepthIsWrittenByEveryWriter) {
+  const TPixelFormat depths[] = {TPixelFormat::pf1bit,  TPixelFormat::pf4bit,  TPixelFormat::pf8bit,
+                                 TPixelFormat::pf15bit, TPixelFormat::pf16bit, TPixelFormat::pf24bit,
+                                 TPixelFormat::pf32bit};
+  for (const TPixelFormat depth : depths) {
+    // An odd width, so a writer that packs pixels must not cut the last ones.
+    TBitmap shown(13, 5, depth);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 13; ++x)
+        shown.SetPixel(x, y, (x + y) % 3 == 0 ? clWhite : (x % 2 ? RGB(255, 0, 0) : clBlack));
+    for (int tag = 0; tag <= 3; ++tag) {
+      SCOPED_TRACE("depth " + std::to_string(shown.BitsPerPixel()) + " tag " + std::to_string(tag));
+      TempDir dir;
+      TJPEGImage raster;
+      raster.SetQuality(95);
+      show(raster, shown);
+      auto shared = std::make_unique<TGIFImage>();
+      Recorder rec;
+      const auto result = QuickConvert(dir.file("shown.pcx"), raster, tag, TSettings{}, shared, rec.hooks());
+      ASSERT_EQ(result.status, TQuickConvertStatus::Written) << result.error;
+      EXPECT_EQ(rec.refreshes, 1);
+      // The picture on show is not changed by writing it.
+      EXPECT_EQ(raster.Picture().Bitmap(), shown);
+      const TBitmap back = DecodeImageFile(result.target);
+      ASSERT_EQ(back.Width(), 13);
+      ASSERT_EQ(back.Height(), 5);
+      if (tag == 0) EXPECT_EQ(back.PixelFormat(), depth);
+      if (tag == 0 || tag == 3) {
+        for (int y = 0; y < 5; ++y)
+          for (int x = 0; x < 13; ++x) EXPECT_EQ(back.GetPixel(x, y), shown.GetPixel(x, y)) << x << "," << y;
+      }
+      if (tag == 1) {
+        // Black pixels stay dark and white ones light through the lossy coding.
+        EXPECT_LT(GetGValue(back.GetPixel(1, 1)), 90);
+        EXPECT_GT(GetGValue(back.GetPixel(0, 0)), 165);
+      }
+    }
+  }
+}
+
 TEST(QuickConvert, AFolderInTheTargetsPlaceFailsWithAMessageAndNoRefresh) {
   TempDir dir;
   fs::create_directory(dir.path() / "pic.bmp");
@@ -341,3 +385,4 @@ TEST(QuickConvert, AWriterFailingPartWayLeavesTheOldFileAndNoTemporary) {
 
 }  // namespace
 }  // namespace lumeno
+
