@@ -133,6 +133,9 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
   placement_ = std::make_unique<TPlacementStore>(this, "Tmainfrm");
   placement_->Restore();
+  // The stored place may make the window narrower or wider than the one the
+  // settings were applied to.
+  applyFileWindowWidth();
 }
 
 Tmainfrm::~Tmainfrm() {
@@ -700,10 +703,6 @@ void Tmainfrm::Restoresettings() {
     ComboBox1->setCurrentIndex(s.zoom >= 0 && s.zoom < kZoomEntries ? s.zoom : -1);
   }
   fileWindowWidth_ = s.splitleft;
-  // The panel has a fixed width, which would widen the window: a stored width
-  // that leaves the image area less than the splitter's minimum is cut back.
-  const int widest = std::max(150, width() - 4 - 150);
-  Panel2->setFixedWidth(std::clamp(s.splitleft, 0, widest));
 
   Toolbar1->setChecked(s.tbvisible);
   Toolbar2->setChecked(s.tbvisible);
@@ -763,6 +762,18 @@ void Tmainfrm::applyPanels() {
   Panel2->setVisible(files);
   if (auto* splitter = centralWidget()->findChild<TSplitter*>("Splitter2")) splitter->setVisible(files);
   Panel5->setVisible(InfoWindow1->isChecked());
+  applyFileWindowWidth();
+}
+
+void Tmainfrm::applyFileWindowWidth() {
+  // The panel has a fixed width, which would widen the window: a width that
+  // leaves the image area less than the splitter's minimum beside the bar and
+  // the info window is cut back. The wish is kept, so a wider window (the
+  // stored placement, applied after the settings, or the user's resizing)
+  // gives the panel its width back.
+  const int info = Panel5->isHidden() ? 0 : Panel5->width();
+  const int widest = std::max(150, width() - 4 - 150 - info);
+  Panel2->setFixedWidth(std::clamp(fileWindowWidth_, 0, widest));
 }
 
 void Tmainfrm::SelectStartupFile(const QStringList& arguments) {
@@ -783,7 +794,7 @@ void Tmainfrm::Savesettings() {
   TSettings& s = Settings();
   s.filename = FileListBox1->FileName().toStdString();
   s.zoom = ComboBox1->currentIndex();
-  s.splitleft = fileWindowWidth_;
+  s.splitleft = Panel2->width();
   WriteSettings(s);
 }
 
@@ -811,6 +822,7 @@ void Tmainfrm::InfoWindow1Click() {
   InfoWindow1->setChecked(s.iwvisible);
   InfoWindow2->setChecked(s.iwvisible);
   Panel5->setVisible(InfoWindow1->isChecked());
+  applyFileWindowWidth();
 }
 
 void Tmainfrm::Exit1Click() { close(); }
@@ -1239,6 +1251,7 @@ void Tmainfrm::resizeEvent(QResizeEvent* e) {
 }
 
 void Tmainfrm::FormResize() {
+  applyFileWindowWidth();
   ComboBox1Change();
   DirectoryListBox1->setFixedHeight(Panel2->height() / 2);
 }

@@ -308,6 +308,7 @@ class Tmainfrm : public QMainWindow {
   void buildInfoWindow();
   void buildStatusBar();
   void applyPanels();
+  void applyFileWindowWidth();
   void setImageButtonsEnabled(bool enabled);
   void enableCommand(QObject* command, bool enabled);
   void setZoomControlsEnabled(bool enabled);

@@ -231,6 +231,50 @@ TEST_F(Browser, AStoredFileWindowWiderThanTheWindowIsCutBack) {
   EXPECT_EQ(b.Panel2->width(), 800 - 4 - 150);
 }
 
+TEST_F(Browser, TheFileWindowIsCutBackToTheWindowItIsShownIn) {
+  // The window's stored place is applied after the settings: the cut-back
+  // must hold for the size the window really gets, and leave room for the
+  // info window when that is shown.
+  struct Case {
+    int splitleft;
+    bool info;
+    const char* placed;  // stored normal rectangle, "" for none
+    int windowWidth;
+    int panelWidth;
+  };
+  const Case cases[] = {
+      {600, false, "0,0,700,500", 700, 700 - 4 - 150},
+      {300, false, "0,0,700,500", 700, 300},
+      {600, true, "", 800, 800 - 4 - 150 - 185},
+      {500, true, "0,0,760,500", 760, 760 - 4 - 150 - 185},
+  };
+  for (const Case& c : cases) {
+    home_.reset();
+    home_ = std::make_unique<ScopedXdgHome>();
+    TSettings stored;
+    stored.splitleft = c.splitleft;
+    stored.iwvisible = c.info;
+    WriteSettings(stored);
+    if (*c.placed) {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey("\\Software\\lumeno\\Tmainfrm", true));
+      reg.WriteInteger("Flags", 0);
+      reg.WriteInteger("ShowCmd", 1);
+      reg.WriteString("NormPos", c.placed);
+      reg.CloseKey();
+    }
+    Tmainfrm& b = start();
+    EXPECT_EQ(b.width(), c.windowWidth) << c.splitleft << " " << c.placed;
+    EXPECT_EQ(b.Panel2->width(), c.panelWidth) << c.splitleft << " " << c.placed;
+    EXPECT_GE(b.Panel3->width(), 150) << "the image area keeps the splitter's minimum";
+    // A wider window gives the panel back the width it was cut from.
+    b.resize(800, 568);
+    settle();
+    EXPECT_EQ(b.Panel2->width(), std::min(c.splitleft, 800 - 4 - 150 - (c.info ? 185 : 0))) << c.splitleft;
+    stop();
+  }
+}
+
 TEST_F(Browser, HintsGoToPanelZero) {
   Tmainfrm& b = start();
   QStatusTipEvent tip("Clear Image");
