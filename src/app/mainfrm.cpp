@@ -428,6 +428,8 @@ void Tmainfrm::buildToolbar() {
   ComboBox1->addItems(zoomBoxItems());
   ComboBox1->setCurrentIndex(kZoomToFit);
   ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // No menu of its own: a right click on it opens the toolbar's.
+  ComboBox1->setContextMenuPolicy(Qt::NoContextMenu);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &Tmainfrm::ComboBox1Change);
   row->addWidget(ComboBox1, 0, Qt::AlignVCenter);
 
@@ -464,6 +466,8 @@ void Tmainfrm::buildFileWindow() {
   Panel7->setObjectName("Panel7");
   PathComboBox1 = new TPathComboBox(Panel7);
   PathComboBox1->setObjectName("PathComboBox1");
+  // The combo has no menu of its own: a right click on it opens the file window's.
+  PathComboBox1->setContextMenuPolicy(Qt::NoContextMenu);
   Panel7->setFixedHeight(PathComboBox1->sizeHint().height() + 2);
   Panel7->installEventFilter(this);
   Panel2->installEventFilter(this);

@@ -208,6 +208,36 @@ TEST_F(Browser, MenusAndContextMenus) {
   EXPECT_EQ(b.QCOptionsButton->toolTip().toStdString(), "Conversion Options");
 }
 
+TEST_F(Browser, RightClicksOpenTheContextMenuOfWhereTheyLand) {
+  writeBitmap(folder_.file("shown.bmp"), 30, 20);
+  Tmainfrm& b = start();
+  b.InfoWindow1Click();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("shown.bmp")));
+  settle();
+  QMenu* opened = nullptr;
+  for (QMenu* menu : {b.PopupMenu1, b.PopupMenu2, b.PopupMenu3})
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened, menu] {
+      opened = menu;
+      QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+  const std::vector<std::pair<QWidget*, QMenu*>> cases = {
+      {b.JPEGImage1, b.PopupMenu1},        {b.ScrollBox1->Area(), b.PopupMenu1},
+      {b.ImageButton3, b.PopupMenu2},      {b.Panel1, b.PopupMenu2},
+      {b.FileListBox1->viewport(), b.PopupMenu2}, {b.DirectoryListBox1->viewport(), b.PopupMenu2},
+      {b.PathComboBox1, b.PopupMenu2},     {b.ComboBox1, b.PopupMenu2},
+      {b.PageControl1->tabBar(), b.PopupMenu2}, {b.ProgressBar1->parentWidget(), b.PopupMenu2},
+  };
+  for (const auto& [target, menu] : cases) {
+    ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+    opened = nullptr;
+    const QPoint at(2, 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    settle();
+    EXPECT_EQ(opened, menu) << target->objectName().toStdString();
+  }
+}
+
 TEST_F(Browser, SmallScreensLoseTheRightEndOfTheToolbar) {
   Tmainfrm& b = start();
   b.FitToScreenWidth(641);
