@@ -17,6 +17,25 @@ bool parseInt(const std::string& text, int low, int high, int& value) {
   return true;
 }
 
+// One printed line per file, whatever the text holds: the readers' messages
+// may run over several lines, and a file name may hold control characters.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  line.reserve(text.size());
+  bool lastWasBreak = false;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!lastWasBreak && !line.empty() && line.back() != ' ') line += ' ';
+      lastWasBreak = true;
+      continue;
+    }
+    lastWasBreak = false;
+    const auto u = static_cast<unsigned char>(c);
+    line += (u < 0x20 || u == 0x7f) ? '?' : c;
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string ConvertUsage() {
@@ -81,34 +100,35 @@ int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaul
 
   TEncodeOptions encode;
   encode.jpegQuality = jpegQuality;
-  // The settings hold list positions; the reduction methods count from 1.
-  encode.gifReduction = TColorReduction(gifColours + 1);
-  encode.gifDither = TDitherMode(gifDither);
+  // The settings hold list positions; the reduction methods count from 1. A
+  // saved value outside the lists keeps the writer's own default there (as
+  // quick convert does) rather than name a method that does not exist.
+  if (gifColours >= 0 && gifColours <= 7) encode.gifReduction = TColorReduction(gifColours + 1);
+  if (gifDither >= 0 && gifDither <= 6) encode.gifDither = TDitherMode(gifDither);
 
-  int passed = 0, failed = 0, skipped = 0;
+  int passed = 0, failed = 0;
   for (const std::string& source : files) {
     std::string target = ReplaceExtension(source, ConvertExtension(format));
     if (!outputFolder.empty())
       target = (fs::path(outputFolder) / fs::path(target).filename()).string();
     std::error_code ec;
     if (!overwrite && fs::exists(target, ec)) {
-      out << "skipped " << source << ": " << target << " already exists (use --overwrite)\n";
-      ++skipped;
+      out << oneLine("skipped " + source + ": " + target + " already exists (use --overwrite)") << "\n";
       continue;
     }
     try {
       const TBitmap bitmap = DecodeImageFile(source, defaults.decode);
       EncodeImageFile(bitmap, format, target, encode);
-      out << "converted " << source << " -> " << target << "\n";
+      out << oneLine("converted " + source + " -> " + target) << "\n";
       ++passed;
     } catch (const std::exception& e) {
-      out << "failed " << source << ": " << e.what() << "\n";
+      out << oneLine("failed " + source + ": " + e.what()) << "\n";
       ++failed;
     }
   }
-  out << passed << " passed, " << failed << " failed";
-  if (skipped) out << ", " << skipped << " skipped";
-  out << "\n";
+  // Kept targets are reported on their own lines; the closing line keeps its
+  // fixed form for scripts that read it.
+  out << passed << " passed, " << failed << " failed\n";
   return failed ? 1 : 0;
 }
 

@@ -19,9 +19,11 @@ struct TConvertDefaults {
 };
 
 // Runs the conversion for `args` (the words after the program name, starting
-// with "--convert"). Prints one line per file to `out` and a closing line
-// "N passed, M failed" (", K skipped" when targets were kept); problems with
-// the command line itself go to `err`. Returns 0 when no file failed, 1 when
+// with "--convert"). Prints one line per file to `out` (converted, failed, or
+// skipped when the target exists and --overwrite is absent; a skipped file
+// counts neither as passed nor as failed) and a closing line
+// "N passed, M failed"; problems with the command line itself go to `err`.
+// Saved GIF values outside the lists keep the writer's defaults. Returns 0 when no file failed, 1 when
 // any did, 2 for a malformed command line.
 int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaults& defaults,
                       std::ostream& out, std::ostream& err);

@@ -43,6 +43,7 @@ struct TDecodeOptions {
 // size. Raises EConvertError (or the codec's exception) with a clear text.
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options = {});
 
+// The GIF values default to the GIF writer's own defaults.
 struct TEncodeOptions {
   int jpegQuality = 75;
   TColorReduction gifReduction = TColorReduction::rmNetscape;

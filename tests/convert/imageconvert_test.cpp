@@ -130,7 +130,9 @@ TEST(ParseConvertFormat, AcceptsTheFourFormatsInAnyCase) {
 struct SourceCase {
   const char* fixture;
   int width, height;
-  bool lossless;  // BMP and TIFF give back exactly the decoded pixels
+  // Mean channel difference the lossy JPEG may show (BMP and TIFF give back
+  // exactly the decoded pixels whatever the source).
+  double jpegMeanLimit = 20.0;
 };
 
 class ConvertMatrix : public ::testing::TestWithParam<SourceCase> {};
@@ -168,12 +170,48 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
     if (std::string(ext) == ".bmp" || std::string(ext) == ".tif") {
       EXPECT_EQ(diff, 0) << target;
     } else if (std::string(ext) == ".jpg") {
-      EXPECT_LT(meanChannelDifference(decoded, back), 20.0) << target;  // lossy, small icons the most
+      EXPECT_LT(meanChannelDifference(decoded, back), c.jpegMeanLimit) << target;  // lossy, small icons the most
     }
     if (haveTool("identify")) {
       const std::string size = run("identify -format '%w %h' '" + target + "[0]' 2>/dev/null");
       EXPECT_EQ(size, std::to_string(c.width) + " " + std::to_string(c.height)) << target;
     }
+  }
+  // The bitmap keeps the decoded picture's depth (its header's bit count).
+  {
+    const TBytes bmp = lumeno::test::ReadFileBytes((dir.path() / (stem + ".bmp")).string());
+    ASSERT_GE(bmp.size(), 30u);
+    EXPECT_EQ(bmp[28] | (bmp[29] << 8), decoded.BitsPerPixel());
+  }
+  // The TIFF as the reference library reads it: one uncompressed 8-bit page,
+  // a palette for an indexed picture (1 and 4 bits widened to 8), RGB otherwise.
+  if (haveTool("tiffinfo")) {
+    const std::string tif = (dir.path() / (stem + ".tif")).string();
+    const std::string info = run("tiffinfo '" + tif + "' 2>/dev/null && echo READ-OK");
+    EXPECT_NE(info.find("READ-OK"), std::string::npos) << info;
+    EXPECT_NE(info.find("Image Width: " + std::to_string(c.width) + " Image Length: " + std::to_string(c.height)),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("Bits/Sample: 8"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: None"), std::string::npos) << info;
+    EXPECT_NE(info.find(decoded.IsIndexed() ? "Photometric Interpretation: palette color"
+                                            : "Photometric Interpretation: RGB color"),
+              std::string::npos)
+        << info;
+    EXPECT_EQ(info.find("TIFF Directory at offset", info.find("TIFF Directory at offset") + 1), std::string::npos)
+        << "more than one page: " << info;
+  }
+  // The GIF as the reference GIF tools read it: a screen of the picture's size
+  // holding exactly one image, and the file ends properly.
+  if (haveTool("giftext")) {
+    const std::string gif = (dir.path() / (stem + ".gif")).string();
+    const std::string text = run("giftext '" + gif + "' 2>&1");
+    EXPECT_NE(text.find("Screen Size - Width = " + std::to_string(c.width) + ", Height = " + std::to_string(c.height)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Image #1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Image #2"), std::string::npos) << text;
+    EXPECT_NE(text.find("GIF file terminated normally"), std::string::npos) << text;
   }
   // BMP and TIFF pixels as a third-party decoder sees them. A palette TIFF
   // keeps only the high byte of each 16-bit colour-map value, which that
@@ -200,23 +238,45 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
         if (std::abs(int(std::uint8_t(ours[i])) - int(std::uint8_t(theirs[i]))) > t.tolerance) ++worse;
       EXPECT_EQ(worse, 0u) << target << ": channels differing beyond " << t.tolerance;
     }
+    // The GIF holds a reduced palette, so it is compared with what our reader
+    // makes of it: a third-party decoder must see the very same pixels.
+    const std::string gif = (dir.path() / (stem + ".gif")).string();
+    const TBitmap ownGif = DecodeImageFile(gif);
+    std::string ownGifBytes;
+    for (int y = 0; y < ownGif.Height(); ++y)
+      for (int x = 0; x < ownGif.Width(); ++x) {
+        const TColor p = ownGif.GetPixel(x, y);
+        ownGifBytes += char(GetRValue(p));
+        ownGifBytes += char(GetGValue(p));
+        ownGifBytes += char(GetBValue(p));
+      }
+    EXPECT_EQ(run("convert '" + gif + "[0]' -depth 8 rgb:- 2>/dev/null"), ownGifBytes) << gif;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ConvertMatrix,
-    ::testing::Values(SourceCase{"jpeg/pillow-hopper.jpg", 128, 128, true},
-                      SourceCase{"bmp/bmpsuite-rgb24.bmp", 127, 64, true},
-                      SourceCase{"bmp/bmpsuite-pal8.bmp", 127, 64, true},
-                      SourceCase{"bmp/bmpsuite-pal1.bmp", 127, 64, true},
-                      SourceCase{"pcx/kimg-indexed8.pcx", 32, 32, true},
-                      SourceCase{"pcx/kimg-16color.pcx", 200, 168, true},
-                      SourceCase{"gif/wuffs-hippopotamus.regular.gif", 36, 28, true},
-                      SourceCase{"tiff/pillow-hopper.tif", 128, 128, true},
-                      SourceCase{"tiff/zig-sample-pal8-raw.tiff", 128, 128, true},
-                      SourceCase{"ico/pillow-hopper.ico", 16, 16, true},
-                      SourceCase{"pe/winres-vs32-icons.exe", 32, 32, true},
-                      SourceCase{"wmf/pillow-drawing.wmf", 110, 110, false}),
+    ::testing::Values(SourceCase{"jpeg/pillow-hopper.jpg", 128, 128},
+                      SourceCase{"bmp/bmpsuite-rgb24.bmp", 127, 64},
+                      SourceCase{"bmp/bmpsuite-pal8.bmp", 127, 64},
+                      SourceCase{"bmp/bmpsuite-pal1.bmp", 127, 64},
+                      SourceCase{"bmp/bmpsuite-pal4.bmp", 127, 64, 40.0},  // dithered: every pixel an edge
+                      SourceCase{"bmp/bmpsuite-rgb16.bmp", 127, 64},
+                      SourceCase{"bmp/bmpsuite-rgb16-565.bmp", 127, 64},
+                      SourceCase{"bmp/bmpsuite-rgb32.bmp", 127, 64},
+                      SourceCase{"jpeg/pillow-hopper_gray.jpg", 128, 128},
+                      SourceCase{"tiff/libtiff-miniswhite-1c-1b.tiff", 157, 151},
+                      SourceCase{"tiff/pillow-hopper4.tif", 128, 128},
+                      SourceCase{"pe/pelite-Demo.dll", 48, 48},
+                      SourceCase{"emf/pillow-drawing.emf", 110, 110},
+                      SourceCase{"pcx/kimg-indexed8.pcx", 32, 32},
+                      SourceCase{"pcx/kimg-16color.pcx", 200, 168},
+                      SourceCase{"gif/wuffs-hippopotamus.regular.gif", 36, 28},
+                      SourceCase{"tiff/pillow-hopper.tif", 128, 128},
+                      SourceCase{"tiff/zig-sample-pal8-raw.tiff", 128, 128},
+                      SourceCase{"ico/pillow-hopper.ico", 16, 16},
+                      SourceCase{"pe/winres-vs32-icons.exe", 32, 32},
+                      SourceCase{"wmf/pillow-drawing.wmf", 110, 110}),
     [](const auto& info) {
       std::string name = fs::path(info.param.fixture).filename().string();
       for (char& ch : name)
@@ -245,7 +305,8 @@ TEST(ConvertCommand, BesideTheSourceAndExistingTargetsSkippedUnlessOverwriting) 
   Converted r = convert({"--convert", "bmp", source});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("skipped " + source), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("0 passed, 0 failed, 1 skipped"), std::string::npos) << r.out;
+  // A kept target is neither passed nor failed, and the closing line keeps its form.
+  EXPECT_EQ(r.out, "skipped " + source + ": " + target + " already exists (use --overwrite)\n0 passed, 0 failed\n");
   EXPECT_EQ(lumeno::test::ReadFileBytes(target), (TBytes{'o', 'l', 'd'}));
 
   r = convert({"--convert", "bmp", "--overwrite", source});
@@ -283,11 +344,78 @@ TEST(ConvertCommand, DamagedAndMissingSourcesFailWithoutWritingAnything) {
   EXPECT_FALSE(fs::exists(dir.file("notes.gif")));
 }
 
+// However the readers word their messages, and whatever a file name holds,
+// the report has one line per file and then the closing line.
+TEST(ConvertCommand, OneLinePerFileAndTheClosingLine) {
+  LUMENO_REQUIRE_FIXTURE(compressed, "tiff/pillow-hopper_lzw.tif");  // a message over several lines
+  LUMENO_REQUIRE_FIXTURE(good, "bmp/bmpsuite-rgb24.bmp");
+  TempDir dir;
+  const std::string oddName = dir.file("two\nlines\r.bmp");
+  fs::copy_file(good, oddName);
+  const std::string kept = dir.file("kept.bmp");
+  fs::copy_file(good, kept);
+  lumeno::test::WriteFileBytes(dir.file("kept.gif"), TBytes{'o', 'l', 'd'});
+  const std::vector<std::string> files = {compressed, oddName, kept, dir.file("missing.pcx"), good};
+  std::vector<std::string> args = {"--convert", "gif", "--output", dir.path().string()};
+  args.insert(args.end(), files.begin(), files.end());
+  // The odd name and the good file are converted, "kept" keeps its target,
+  // the compressed and the missing ones fail.
+  const Converted r = convert(args);
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), files.size() + 1) << r.out;
+  const char* const starts[] = {"failed ", "converted ", "skipped ", "failed ", "converted "};
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
+  EXPECT_NE(lines[0].find("Cant read compressed"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines.back(), "2 passed, 2 failed");
+  EXPECT_TRUE(fs::exists(dir.file("two\nlines\r.gif")));
+}
+
+// Saved GIF values outside the preferences' lists (a hand-edited store) keep
+// the writer's defaults, as quick convert does, instead of failing every file.
+TEST(ConvertCommand, SavedGifValuesOutsideTheListsKeepTheDefaults) {
+  LUMENO_REQUIRE_FIXTURE(source, "jpeg/pillow-hopper.jpg");
+  const struct {
+    int colours, dither;
+  } rows[] = {{42, 0}, {-1, 0}, {8, 0}, {5, 7}, {5, -3}, {99, 99}};  // 5: the cube itself
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.colours) + "/" + std::to_string(row.dither));
+    TempDir dir;
+    TConvertDefaults defaults;
+    defaults.gifColours = row.colours;
+    defaults.gifDither = row.dither;
+    const Converted r = convert({"--convert", "gif", "--output", dir.path().string(), source}, defaults);
+    ASSERT_EQ(r.status, 0) << r.out;
+    TGIFImage gif;
+    gif.LoadFromFile(dir.file("pillow-hopper.gif"));
+    ASSERT_EQ(gif.ImageCount(), 1);
+    // The writer's default palette is the 216-colour cube: steps of 51.
+    const TBitmap& back = gif.Bitmap();
+    ASSERT_EQ(back.Width(), 128);
+    int offCube = 0;
+    for (int y = 0; y < back.Height(); ++y)
+      for (int x = 0; x < back.Width(); ++x) {
+        const TColor p = back.GetPixel(x, y);
+        offCube += GetRValue(p) % 51 != 0 || GetGValue(p) % 51 != 0 || GetBValue(p) % 51 != 0;
+      }
+    EXPECT_EQ(offCube, 0);
+  }
+}
+
 TEST(ConvertCommand, ReadOnlyOrMissingOutputFolder) {
   LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
   Converted r = convert({"--convert", "jpg", "--output", "/nonexistent/folder", source});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("does not exist"), std::string::npos);
+
+  // The process table is a folder no one, root included, can create files in.
+  r = convert({"--convert", "jpg", "--output", "/proc", source});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("failed " + source + ": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 passed, 1 failed"), std::string::npos) << r.out;
 
   if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is still writable";
   TempDir dir;
