@@ -784,6 +784,22 @@ TEST_F(Browser, GIFStillAndAnimated) {
   EXPECT_EQ(status(3).toStdString(), "290 x 48") << "the first frame is the raster picture";
   EXPECT_FALSE(b.JPEGImage1->isHidden()) << "shown again beneath the animator";
 
+  // With no bitmap in either view, the animator's picture counts only while
+  // the animated-GIF flag is set; the file commands follow Enablemenu alone.
+  ASSERT_GE(b.GIFAnimator1->Image().Width(), 1);
+  b.JPEGImage1->Picture().Clear();
+  for (bool flag : {true, false}) {
+    b.AnimatedGIF = flag;
+    b.Disablemenu();
+    for (QAction* a : b.ImageCommands()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    b.Enablemenu();
+    EXPECT_EQ(b.CopyImage1->isEnabled(), flag);
+    EXPECT_EQ(b.ReloadImage1->isEnabled(), flag);
+    EXPECT_EQ(b.Bitmap1->isEnabled(), flag);
+    EXPECT_TRUE(b.Rename1->isEnabled());
+    EXPECT_TRUE(b.ClearScreen2->isEnabled()) << "context twins are not touched";
+  }
+
   b.FileListBox1->SetFileName(QString::fromStdString(still));
   EXPECT_FALSE(b.AnimatedGIF);
   EXPECT_TRUE(b.ComboBox1->isEnabled());
