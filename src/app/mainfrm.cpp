@@ -832,8 +832,8 @@ void Tmainfrm::InfoWindow1Click() {
 void Tmainfrm::Exit1Click() { close(); }
 
 void Tmainfrm::About1Click() {
+  // Made on first use and kept: a second use shows the page it was left on.
   if (!aboutBox_) aboutBox_ = new TAboutBox(this);
-  aboutBox_->ShowPage(0);
   aboutBox_->exec();
 }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include "app/aboutbox.h"
 #include "app/attributepanel.h"
@@ -952,6 +953,26 @@ TEST_F(Browser, SearchPageListsAndOpens) {
   b.DirectoryListBox1DblClick();
   EXPECT_EQ(b.ListBox1->count(), 0);
   EXPECT_TRUE(b.Edit2->text().isEmpty());
+}
+
+TEST_F(Browser, AboutBoxIsMadeOnceAndKeepsItsPage) {
+  Tmainfrm& b = start();
+  std::vector<int> pagesShown;
+  auto closeSoon = [&](int goTo) {
+    QTimer::singleShot(0, &b, [&, goTo] {
+      auto* box = b.findChild<TAboutBox*>();
+      ASSERT_NE(box, nullptr);
+      pagesShown.push_back(box->Page());
+      box->ShowPage(goTo);
+      box->CloseButton->click();
+    });
+  };
+  closeSoon(1);
+  b.About1->trigger();
+  closeSoon(2);
+  b.AboutButton->click();
+  EXPECT_EQ(pagesShown, std::vector<int>({0, 1})) << "the second use shows the page the first left";
+  EXPECT_EQ(b.findChildren<TAboutBox*>().size(), 1u);
 }
 
 TEST(AboutBox, CaptionPagesAndButtons) {
