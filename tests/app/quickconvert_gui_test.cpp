@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -215,6 +217,90 @@ TEST_F(QuickConvertWindow, ASenderWithoutATagConvertsNothing) {
   settle();
   EXPECT_TRUE(asked_.empty());
   EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp"}));
+}
+
+// What is written is the picture as the window holds it: an animated GIF's
+// first frame, a grey-scale JPEG as grey, and a ".tiff" gets a ".tif" beside it.
+TEST_F(QuickConvertWindow, AnAnimatedGIFContributesItsFirstFrame) {
+  LUMENO_REQUIRE_FIXTURE(fixture, "gif/pillow-dispose_none.gif");
+  fs::copy_file(fixture, folder_.file("anim.gif"));
+  select("anim.gif");
+  w().Bitmap1->trigger();
+  settle();
+  ASSERT_TRUE(asked_.empty());
+  const TBitmap written = DecodeImageFile(folder_.file("anim.bmp"));
+  ASSERT_EQ(written.Width(), 100);
+  ASSERT_EQ(written.Height(), 100);
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick absent";
+  // A third-party decoder's first and last frames: the written picture is
+  // the first, and the last is different enough to tell them apart.
+  auto frame = [&](const std::string& which) {
+    std::string bytes;
+    const std::string command = "convert '" + fixture + "' -coalesce miff:- | convert 'miff:-[" + which +
+                                "]' -depth 8 rgb:- 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
+      pclose(pipe);
+    }
+    return bytes;
+  };
+  std::string ours;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const TColor c = written.GetPixel(x, y);
+      ours += char(GetRValue(c));
+      ours += char(GetGValue(c));
+      ours += char(GetBValue(c));
+    }
+  EXPECT_EQ(frame("0"), ours);
+  EXPECT_NE(frame("-1"), ours);
+}
+
+TEST_F(QuickConvertWindow, ATiffNamedTiffGetsASeparateTif) {
+  LUMENO_REQUIRE_FIXTURE(fixture, "tiff/pillow-hopper.tif");
+  fs::copy_file(fixture, folder_.file("scan.tiff"));
+  const TBytes before = test::ReadFileBytes(folder_.file("scan.tiff"));
+  select("scan.tiff");
+  w().Tiff1->trigger();
+  settle();
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(test::ReadFileBytes(folder_.file("scan.tiff")), before);
+  EXPECT_EQ(DecodeImageFile(folder_.file("scan.tif")), DecodeImageFile(folder_.file("scan.tiff")));
+  EXPECT_EQ(w().FileListBox1->FileName(), QString::fromStdString(folder_.file("scan.tiff")));
+}
+
+TEST_F(QuickConvertWindow, AGreyScaleJPEGIsConvertedAsShown) {
+  LUMENO_REQUIRE_FIXTURE(fixture, "jpeg/pillow-hopper.jpg");
+  fs::copy_file(fixture, folder_.file("colour.jpg"));
+  w().JPEGImage1->JPEG().SetGrayScale(true);
+  select("colour.jpg");
+  w().Bitmap1->trigger();
+  settle();
+  const TBitmap written = DecodeImageFile(folder_.file("colour.bmp"));
+  ASSERT_EQ(written.Width(), 128);
+  int coloured = 0;
+  for (int y = 0; y < written.Height(); ++y)
+    for (int x = 0; x < written.Width(); ++x) {
+      const TColor c = written.GetPixel(x, y);
+      coloured += GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+    }
+  EXPECT_EQ(coloured, 0);
+}
+
+TEST_F(QuickConvertWindow, GifColoursZeroWritesTheTwentyColourPalette) {
+  Settings().gifcolours = 0;
+  Settings().gifdither = 0;
+  w().GIF1->trigger();
+  settle();
+  const TBitmap written = DecodeImageFile(folder_.file("photo.gif"));
+  ASSERT_EQ(written.Width(), 7);
+  const TPalette& twenty = DefaultPalette20();
+  std::set<TColor> allowed;
+  for (const TRGBQuad& q : twenty) allowed.insert(RGB(q.Red, q.Green, q.Blue));
+  for (int y = 0; y < written.Height(); ++y)
+    for (int x = 0; x < written.Width(); ++x)
+      EXPECT_TRUE(allowed.count(written.GetPixel(x, y))) << x << "," << y << " " << std::hex << written.GetPixel(x, y);
 }
 
 TEST_F(QuickConvertWindow, CaptionsHintsAndTheOptionsCommands) {
