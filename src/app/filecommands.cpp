@@ -1,5 +1,7 @@
 #include "app/filecommands.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,15 @@ bool askDestination(const TFileCommandUi& ui, const QString& caption, const QStr
   if (!dialog->ShowFor(caption, path)) return false;
   to = dialog->Destination();
   return true;
+}
+
+// The destination field comes filled with the file's own path: an OK without
+// editing must not count as a copy (the platform's copy refuses a file onto
+// itself), or the refresh would move the selection for nothing.
+bool sameFile(const QString& a, const QString& b) {
+  struct stat sa {}, sb {};
+  return ::stat(local(a).c_str(), &sa) == 0 && ::stat(local(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 void refresh(const TFileCommandUi& ui) {
@@ -56,7 +67,7 @@ bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui) {
   QString to;
   if (!askDestination(ui, QStringLiteral("Copy to..."), path, to)) return false;
   const QString target = ResolveAgainstFolderOf(path, to);
-  if (target.isEmpty() || !CopyFileOverwrite(local(path), local(target))) return false;
+  if (target.isEmpty() || sameFile(path, target) || !CopyFileOverwrite(local(path), local(target))) return false;
   refresh(ui);
   return true;
 }

@@ -42,7 +42,8 @@ void ExecuteFile(const QString& path, const TFileCommandUi& ui);
 // The file's properties; reports nothing.
 void ShowProperties(const QString& path, const TFileCommandUi& ui);
 // Copy, replacing an existing destination; refreshes after a copy that
-// worked. Returns true when the file was copied.
+// worked. A destination that is the file itself fails, silently. Returns true
+// when the file was copied.
 bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui);
 // Move; fails, silently, when the destination exists. Refreshes on success.
 bool MoveCurrentFile(const QString& path, const TFileCommandUi& ui);

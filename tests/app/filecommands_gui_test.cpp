@@ -105,6 +105,17 @@ TEST_F(FileCommands, CopyCancelledOrFailingIsSilentAndDoesNotRefresh) {
   destinationOK = true;
   destination = Q(dir.file("no/such/folder/c.jpg"));
   EXPECT_FALSE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
+  // OK on the path the field came filled with, or another name of the same
+  // file: nothing to copy, and the selection is not moved by a refresh.
+  for (const std::string& same : {dir.file("a.jpg"), std::string("a.jpg"), dir.file("./a.jpg")}) {
+    destination = Q(same);
+    EXPECT_FALSE(CopyCurrentFile(Q(dir.file("a.jpg")), ui)) << same;
+  }
+  fs::create_hard_link(dir.file("a.jpg"), dir.file("link.jpg"));
+  destination = Q(dir.file("link.jpg"));
+  EXPECT_FALSE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
+  fs::remove(dir.file("link.jpg"));
+  EXPECT_EQ(read("a.jpg"), "AAAA");
   EXPECT_EQ(refreshes, 0);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(entries(), (std::set<std::string>{"a.jpg", "b.jpg"}));
