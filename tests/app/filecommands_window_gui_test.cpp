@@ -87,17 +87,18 @@ class FileCommandsWindow : public ::testing::Test {
 };
 
 TEST_F(FileCommandsWindow, ItemsAndButtonsWithTheirTextsAreEnabledOnceAFileIsShown) {
-  const std::tuple<QAction*, const char*, const char*> items[] = {
-      {w().Copy1, "&Copy...", ""},
-      {w().Move1, "&Move...", "Move Image"},
-      {w().Delete1, "&Delete...", "Permanently Delete Image"},
-      {w().Rename1, "&Rename...", "Rename Image"},
-      {w().Properties1, "Prop&erties", "Image properties"},
-      {w().Execute1, "E&xecute", "Open Image using the default windows program"},
+  const std::tuple<QAction*, const char*, const char*, QKeySequence> items[] = {
+      {w().Copy1, "&Copy...", "", QKeySequence(Qt::Key_F8)},
+      {w().Move1, "&Move...", "Move Image", QKeySequence(Qt::Key_F7)},
+      {w().Delete1, "&Delete...", "Permanently Delete Image", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+      {w().Rename1, "&Rename...", "Rename Image", QKeySequence()},
+      {w().Properties1, "Prop&erties", "Image properties", QKeySequence(Qt::ALT | Qt::Key_Return)},
+      {w().Execute1, "E&xecute", "Open Image using the default windows program", QKeySequence(Qt::Key_Return)},
   };
-  for (const auto& [item, caption, hint] : items) {
+  for (const auto& [item, caption, hint, key] : items) {
     EXPECT_EQ(item->text(), caption);
     EXPECT_EQ(item->statusTip(), hint);
+    EXPECT_EQ(item->shortcut(), key) << caption;
     EXPECT_TRUE(item->isEnabled()) << caption;
   }
   const std::tuple<QToolButton*, const char*, const char*> buttons[] = {
@@ -114,7 +115,7 @@ TEST_F(FileCommandsWindow, ItemsAndButtonsWithTheirTextsAreEnabledOnceAFileIsSho
     EXPECT_TRUE(button->isEnabled()) << caption;
   }
   w().ImageButton3Click();  // Clear runs Disablemenu: the file commands go off
-  for (const auto& [item, caption, hint] : items) EXPECT_FALSE(item->isEnabled()) << caption;
+  for (const auto& [item, caption, hint, key] : items) EXPECT_FALSE(item->isEnabled()) << caption;
 }
 
 TEST_F(FileCommandsWindow, RenameToAnExistingNameLeavesBothAndReadsNothingAgain) {
