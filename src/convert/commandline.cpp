@@ -100,6 +100,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaul
 
   TEncodeOptions encode;
   encode.jpegQuality = jpegQuality;
+  // Like the browser's raster view, a grey-scale reader writes grey JPEGs.
+  encode.jpegGray = defaults.decode.jpegGray;
   // The settings hold list positions; the reduction methods count from 1. A
   // saved value outside the lists keeps the writer's own default there (as
   // quick convert does) rather than name a method that does not exist.

@@ -145,7 +145,10 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
       return;
     case TConvertFormat::JPEG: {
       TJPEGImage jpeg;
+      jpeg.SetLoading(true);  // nothing to decode: options only
       jpeg.SetQuality(std::clamp(options.jpegQuality, 0, 100));
+      jpeg.SetGrayScale(options.jpegGray);
+      jpeg.SetLoading(false);
       // The encoder takes 8- and 24-bit bitmaps only; icons (32 bits) and
       // 1-, 4- or 16-bit pictures are converted as they are shown.
       TBitmap& source = jpeg.Picture().Bitmap();

@@ -46,6 +46,9 @@ TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& optio
 // The GIF values default to the GIF writer's own defaults.
 struct TEncodeOptions {
   int jpegQuality = 75;
+  // The raster view's grey-scale switch, which its encoder also applies: a
+  // one-component JPEG.
+  bool jpegGray = false;
   TColorReduction gifReduction = TColorReduction::rmNetscape;
   TDitherMode gifDither = TDitherMode::dmNearest;
 };

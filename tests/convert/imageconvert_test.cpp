@@ -344,6 +344,32 @@ TEST(ConvertCommand, DamagedAndMissingSourcesFailWithoutWritingAnything) {
   EXPECT_FALSE(fs::exists(dir.file("notes.gif")));
 }
 
+// The saved grey-scale switch reads JPEGs grey and, as the browser's raster
+// view does, writes one-component JPEGs; other targets hold grey pixels.
+TEST(ConvertCommand, TheGreyScaleSettingReadsAndWritesGrey) {
+  LUMENO_REQUIRE_FIXTURE(source, "jpeg/pillow-hopper.jpg");
+  for (const bool grey : {false, true}) {
+    SCOPED_TRACE(grey);
+    TempDir dir;
+    TConvertDefaults defaults;
+    defaults.decode.jpegGray = grey;
+    ASSERT_EQ(convert({"--convert", "jpg", "--output", dir.path().string(), source}, defaults).status, 0);
+    ASSERT_EQ(convert({"--convert", "bmp", "--output", dir.path().string(), source}, defaults).status, 0);
+    const TBitmap bmp = DecodeImageFile(dir.file("pillow-hopper.bmp"));
+    int coloured = 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x) {
+        const TColor c = bmp.GetPixel(x, y);
+        coloured += GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+      }
+    EXPECT_EQ(coloured == 0, grey);
+    if (haveTool("identify")) {
+      const std::string space = run("identify -format '%[colorspace]' '" + dir.file("pillow-hopper.jpg") + "'");
+      EXPECT_EQ(space, grey ? "Gray" : "sRGB");
+    }
+  }
+}
+
 // However the readers word their messages, and whatever a file name holds,
 // the report has one line per file and then the closing line.
 TEST(ConvertCommand, OneLinePerFileAndTheClosingLine) {
