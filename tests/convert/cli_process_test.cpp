@@ -36,13 +36,14 @@ Result runLumeno(const std::string& configHome, const std::string& arguments) {
   return result;
 }
 
-void writeSettings(const fs::path& configHome, int gifcolours) {
+void writeSettings(const fs::path& configHome, int gifcolours, int jpegquality = 80) {
   fs::create_directories(configHome / "lumeno");
   std::ofstream out(configHome / "lumeno" / "user.reg");
-  char value[16];
-  std::snprintf(value, sizeof value, "%08x", gifcolours);
-  out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvanta\\Lumeno]\n\"gifcolours\"=dword:" << value
-      << "\n\n";
+  char colours[16], quality[16];
+  std::snprintf(colours, sizeof colours, "%08x", gifcolours);
+  std::snprintf(quality, sizeof quality, "%08x", jpegquality);
+  out << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvanta\\Lumeno]\n\"gifcolours\"=dword:" << colours
+      << "\n\"jpegquality\"=dword:" << quality << "\n\n";
 }
 
 }  // namespace
@@ -69,6 +70,31 @@ TEST(ConvertProcess, RunsWithoutADisplayAndTakesTheSavedGifPalette) {
   ASSERT_EQ(r.status, 0) << r.output;
   gif.LoadFromFile((out / "pillow-hopper.gif").string());
   EXPECT_EQ(gif.Images(0).ColorMap.Count(), 256);
+}
+
+TEST(ConvertProcess, TakesTheSavedJPEGQualityUnlessTheCommandLineGivesOne) {
+  LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
+  if (std::system("command -v identify >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick absent";
+  TempDir dir;
+  writeSettings(dir.path() / "config", 6, 30);
+  const std::string target = dir.file("bmpsuite-rgb24.jpg");
+  auto quality = [&] {
+    std::string text;
+    if (FILE* pipe = popen(("identify -format '%Q' '" + target + "'").c_str(), "r")) {
+      char buffer[64];
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+      pclose(pipe);
+    }
+    return text;
+  };
+  Result r = runLumeno((dir.path() / "config").string(),
+                       "--convert jpg --output '" + dir.path().string() + "' '" + source + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(quality(), "30");
+  r = runLumeno((dir.path() / "config").string(),
+                "--convert jpg --overwrite --jpeg-quality 90 --output '" + dir.path().string() + "' '" + source + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(quality(), "90");
 }
 
 TEST(ConvertProcess, ExitStatusTellsFailuresAndUsageErrors) {
