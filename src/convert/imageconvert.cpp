@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "formats/gif/gifimage.h"
 #include "formats/pcx/pcx.h"
@@ -51,13 +53,25 @@ TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
   return *bitmap;
 }
 
+// A metafile's natural size comes from its header alone: a few bytes may
+// claim any size. Drawing it at that size needs width x height x 4 bytes, so
+// sizes beyond this are refused rather than allocated.
+constexpr int kMaxMetafileSide = 16384;
+constexpr std::int64_t kMaxMetafilePixels = std::int64_t(1) << 26;  // 64 megapixels
+
 TBitmap decodeMetafile(const std::string& fileName) {
   TPicture picture;
   picture.LoadFromFile(fileName);
   const TGraphic* graphic = picture.Graphic();
   if (!graphic || graphic->Empty()) throw EConvertError("No picture in " + fileName);
+  const int width = graphic->Width(), height = graphic->Height();
+  if (width > kMaxMetafileSide || height > kMaxMetafileSide ||
+      std::int64_t(width) * std::int64_t(height) > kMaxMetafilePixels)
+    throw EConvertError("Metafile too large to convert (" + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels): " + fileName);
   // Metafiles draw over the page's white, as the browser's view shows them.
-  QImage image(graphic->Width(), graphic->Height(), QImage::Format_RGB32);
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) throw EConvertError("Not enough memory to draw " + fileName);
   image.fill(Qt::white);
   {
     QPainter painter(&image);

@@ -370,6 +370,69 @@ TEST(ConvertCommand, TheGreyScaleSettingReadsAndWritesGrey) {
   }
 }
 
+// A placeable metafile of a few dozen bytes whose header claims a picture of
+// `right` x `bottom` units at `inch` units to the inch, with no drawing records.
+TBytes placeableMetafile(std::int16_t right, std::int16_t bottom, std::uint16_t inch) {
+  TBytes b;
+  auto u16 = [&](unsigned v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u32(0x9AC6CDD7);  // placeable key
+  u16(0);           // handle
+  u16(0), u16(0), u16(std::uint16_t(right)), u16(std::uint16_t(bottom));
+  u16(inch);
+  u32(0);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < b.size(); i += 2) sum ^= unsigned(b[i] | (b[i + 1] << 8));
+  u16(sum);
+  // Standard header (9 words), then the end-of-file record (3 words).
+  u16(1), u16(9), u16(0x300), u32(9 + 3), u16(0), u32(3), u16(0);
+  u32(3), u16(0);
+  return b;
+}
+
+// The header alone decides how many pixels drawing it takes: a size the
+// conversion cannot afford is refused with a clear line, never allocated.
+TEST(ConvertCommand, AMetafileClaimingAHugeSizeIsRefused) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::int16_t right, bottom;
+    std::uint16_t inch;
+    bool converts;
+  } rows[] = {
+      {"small.wmf", 200, 100, 96, true},
+      {"side.wmf", 16385, 10, 96, false},        // one side too long
+      {"area.wmf", 10000, 10000, 96, false},     // 100 megapixels
+      {"inch.wmf", 32767, 32767, 1, false},      // one unit to the inch
+      {"edge.wmf", 16384, 2, 96, true},          // the longest side allowed
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string source = dir.file(row.name);
+    lumeno::test::WriteFileBytes(source, placeableMetafile(row.right, row.bottom, row.inch));
+    const Converted r = convert({"--convert", "bmp", source});
+    const std::string target = ReplaceExtension(source, ".bmp");
+    if (row.converts) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      ASSERT_TRUE(fs::exists(target));
+      const TBitmap back = DecodeImageFile(target);
+      EXPECT_EQ(back.Width(), row.right);
+      EXPECT_EQ(back.Height(), row.bottom);
+      EXPECT_EQ(back.GetPixel(row.right - 1, row.bottom - 1), clWhite);
+    } else {
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_NE(r.out.find("failed " + source + ": Metafile too large to convert"), std::string::npos) << r.out;
+      EXPECT_FALSE(fs::exists(target));
+    }
+  }
+}
+
 // However the readers word their messages, and whatever a file name holds,
 // the report has one line per file and then the closing line.
 TEST(ConvertCommand, OneLinePerFileAndTheClosingLine) {
