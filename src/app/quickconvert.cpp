@@ -95,7 +95,9 @@ TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& ras
   }
 
   try {
-    // Each writer goes through a temporary file renamed over the target.
+    // Each writer goes through a temporary file renamed over the target; a
+    // read-only target fails as a direct write to it would.
+    RequireWritableTarget(result.target);
     switch (format) {
       case TConvertFormat::GIF:
         sharedGIF->Assign(*bitmap);

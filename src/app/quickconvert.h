@@ -56,8 +56,9 @@ void ApplyGIFSettings(const TSettings& settings);
 // writer's defaults were set from the settings; that image writes the file.
 // Every write goes to a temporary file renamed into place, so converting a
 // ".bmp" to bitmap over itself keeps the original until the new file is
-// complete. Writer errors come back as Failed with their message; nothing
-// here shows them.
+// complete; a target the user may not write fails, as a direct write to it
+// would, though the rename could replace it. Writer errors come back as Failed
+// with their message; nothing here shows them.
 TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& raster, int tag,
                                  const TSettings& settings, std::unique_ptr<TGIFImage>& sharedGIF,
                                  const TQuickConvertHooks& hooks);

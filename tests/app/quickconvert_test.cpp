@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -315,6 +316,49 @@ TEST(QuickConvert, AFolderInTheTargetsPlaceFailsWithAMessageAndNoRefresh) {
   EXPECT_TRUE(fs::exists(dir.path() / "pic.bmp" / "inside"));
   EXPECT_EQ(test::ReadFileBytes(dir.file("pic.jpg")), (TBytes{9, 9}));
   EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"pic.bmp", "pic.jpg"}));
+}
+
+// A target the user may not write is refused although its folder would let
+// the temporary file be renamed over it. Root may write anything, so a root
+// run drops to an unprivileged user in a child process.
+TEST(QuickConvert, AReadOnlyTargetFailsAndStays) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);  // the unprivileged child writes its temporary files here
+  const std::string source = dir.file("locked.bmp");
+  testPicture(6, 6).SaveToFile(source);
+  const TBytes old{'k', 'e', 'e', 'p'};
+  for (int tag = 0; tag <= 3; ++tag) {
+    const std::string target = QuickConvertTarget(source, tag);
+    if (target != source) test::WriteFileBytes(target, old);
+    ::chmod(target.c_str(), 0444);
+  }
+  const TBytes sourceBytes = test::ReadFileBytes(source);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    int wrong = 0;
+    for (int tag = 0; tag <= 3; ++tag) {
+      TJPEGImage raster;
+      show(raster, testPicture(6, 6, 50));
+      auto shared = std::make_unique<TGIFImage>();
+      Recorder rec;
+      const auto result = QuickConvert(source, raster, tag, TSettings{}, shared, rec.hooks());
+      const bool asked = rec.questions.size() == 1;  // the question still comes first
+      if (result.status != TQuickConvertStatus::Failed || rec.refreshes != 0 || !asked ||
+          result.error.find("Cannot create file") == std::string::npos)
+        wrong |= 1 << tag;
+    }
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "tags (bit mask) that replaced or mis-reported a read-only target";
+  EXPECT_EQ(test::ReadFileBytes(source), sourceBytes);
+  for (int tag = 1; tag <= 3; ++tag) EXPECT_EQ(test::ReadFileBytes(QuickConvertTarget(source, tag)), old) << tag;
+  EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"locked.bmp", "locked.jpg", "locked.gif", "locked.tif"}));
 }
 
 // A full disk, played by a file-size limit in a child process: every writer

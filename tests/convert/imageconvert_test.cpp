@@ -506,14 +506,64 @@ TEST(ConvertCommand, ReadOnlyOrMissingOutputFolder) {
   EXPECT_NE(r.out.find("failed " + source + ": "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("0 passed, 1 failed"), std::string::npos) << r.out;
 
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder is still writable";
+  // A read-only folder; root writes anywhere, so a root run drops to an
+  // unprivileged user in a child process.
   TempDir dir;
   ::chmod(dir.path().c_str(), 0555);
-  r = convert({"--convert", "jpg", "--output", dir.path().string(), source});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    std::ostringstream out, err;
+    const int status = RunConvertCommand({"--convert", "jpg", "--output", dir.path().string(), source}, {}, out, err);
+    _exit(status == 1 && out.str().find("failed " + source + ": ") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
   ::chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("failed "), std::string::npos) << r.out;
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// --overwrite replaces what the user may write, not a read-only file, whose
+// folder would let the temporary file be renamed over it. Root may write
+// anything, so a root run drops to an unprivileged user in a child process.
+TEST(ConvertCommand, OverwriteKeepsAReadOnlyTarget) {
+  LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const TBytes old(64, 'r');
+  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif"}) {
+    const std::string target = dir.file(std::string("bmpsuite-rgb24") + ext);
+    lumeno::test::WriteFileBytes(target, old);
+    ::chmod(target.c_str(), 0444);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    int wrong = 0, bit = 0;
+    for (const char* format : {"bmp", "jpg", "gif", "tif"}) {
+      std::ostringstream out, err;
+      const int status =
+          RunConvertCommand({"--convert", format, "--overwrite", "--output", dir.path().string(), source}, {}, out, err);
+      if (status != 1 || out.str().find("Cannot create file") == std::string::npos ||
+          out.str().find("0 passed, 1 failed") == std::string::npos)
+        wrong |= 1 << bit;
+      ++bit;
+    }
+    _exit(wrong);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop to an unprivileged user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "formats (bit mask) that replaced or mis-reported a read-only target";
+  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif"})
+    EXPECT_EQ(lumeno::test::ReadFileBytes(dir.file(std::string("bmpsuite-rgb24") + ext)), old) << ext;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
 }
 
 // A full disk, made with a file-size limit in a child process: the write
