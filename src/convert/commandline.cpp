@@ -33,6 +33,7 @@ std::string oneLine(const std::string& text) {
     const auto u = static_cast<unsigned char>(c);
     line += (u < 0x20 || u == 0x7f) ? '?' : c;
   }
+  while (!line.empty() && line.back() == ' ' && lastWasBreak) line.pop_back();  // a break at the very end
   return line;
 }
 
