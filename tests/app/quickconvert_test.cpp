@@ -284,7 +284,9 @@ TEST(QuickConvert, EveryPixelDepthIsWrittenByEveryWriter) {
       const TBitmap back = DecodeImageFile(result.target);
       ASSERT_EQ(back.Width(), 13);
       ASSERT_EQ(back.Height(), 5);
-      if (tag == 0) EXPECT_EQ(back.PixelFormat(), depth);
+      if (tag == 0) {
+        EXPECT_EQ(back.PixelFormat(), depth);
+      }
       if (tag == 0 || tag == 3) {
         for (int y = 0; y < 5; ++y)
           for (int x = 0; x < 13; ++x) EXPECT_EQ(back.GetPixel(x, y), shown.GetPixel(x, y)) << x << "," << y;
