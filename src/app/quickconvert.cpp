@@ -96,8 +96,7 @@ TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& ras
 
   try {
     // Each writer goes through a temporary file renamed over the target; a
-    // read-only target fails as a direct write to it would.
-    RequireWritableTarget(result.target);
+    // read-only target fails there as a direct write to it would.
     switch (format) {
       case TConvertFormat::GIF:
         sharedGIF->Assign(*bitmap);

@@ -155,17 +155,10 @@ TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& optio
   throw EConvertError("Not a supported image file: " + fileName);
 }
 
-void RequireWritableTarget(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;  // the writer reports a folder itself
-  if (::access(target.c_str(), W_OK) != 0)
-    throw EConvertError("Cannot create file \"" + target + "\". " + std::strerror(errno));
-}
 
 void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options) {
   if (bitmap.Empty()) throw EConvertError("Nothing to convert");
-  RequireWritableTarget(target);
   switch (format) {
     case TConvertFormat::Bitmap:
       bitmap.SaveToFile(target);

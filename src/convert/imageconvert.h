@@ -53,16 +53,10 @@ struct TEncodeOptions {
   TDitherMode gifDither = TDitherMode::dmNearest;
 };
 
-// Raises EConvertError ("Cannot create file ...") when `target` exists and the
-// user may not write it. The temporary-file rename would replace a read-only
-// file (the folder allows it); such a file must stay, as a direct write to it
-// would fail.
-void RequireWritableTarget(const std::string& target);
-
 // Writes the bitmap in the format to `target`, through a temporary file in the
 // target's folder renamed into place: on any failure the old target (which may
-// be the source itself) is left as it was. A read-only target is refused
-// (RequireWritableTarget). Raises on failure.
+// be the source itself) is left as it was. A read-only target is refused.
+// Raises on failure.
 void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options);
 

@@ -50,6 +50,14 @@ TBytes ReadWholeFile(const std::string& fileName) {
 void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
   namespace fs = std::filesystem;
   const fs::path target(fileName);
+  // Renaming over a file succeeds whatever its permissions, so refuse a
+  // target the user may not write, as writing it in place would.
+  {
+    struct stat existing {};
+    if (::stat(fileName.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+        ::access(fileName.c_str(), W_OK) != 0)
+      throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  }
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();

@@ -10,7 +10,8 @@ namespace lumeno {
 TBytes ReadWholeFile(const std::string& fileName);
 // Writes `data` to a temporary file in the target's folder, flushes it and
 // renames it over the target, so the target is either the old file or the
-// complete new one. Raises EFOpenError/EInOutError with the system's reason.
+// complete new one. A target the user may not write is refused, as a write in
+// place would be. Raises EFOpenError/EInOutError with the system's reason.
 void WriteFileAtomically(const std::string& fileName, ByteSpan data);
 
 }  // namespace lumeno
