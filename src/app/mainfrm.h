@@ -17,7 +17,7 @@
 #include "app/scrollbox.h"
 #include "controls/gifanimator.h"
 #include "controls/iconlistbox.h"
-#include "controls/imageaspect.h"
+#include "controls/fitview.h"
 #include "controls/metafileview.h"
 #include "controls/proimage.h"
 #include "controls/rasterview.h"

@@ -1,4 +1,4 @@
-#include "controls/imageaspect.h"
+#include "controls/fitview.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "controls/imageaspect.h"
+#include "controls/fitview.h"
 #include "platform/bitmap.h"
 
 namespace lumeno {
