@@ -363,15 +363,21 @@ TOutcome readPage(const TGraphicTiff& ifd, TBitmap& bitmap, TTiffMessageSink& si
     tiffRow = first->ByteCount / rowsPerStrip;
   }
 
-  TBitmap result;
   const TPixelFormat format = bits == 1   ? TPixelFormat::pf1bit
                               : bits == 4 ? TPixelFormat::pf4bit
                               : bits == 8 ? TPixelFormat::pf8bit
                                           : TPixelFormat::pf24bit;
-  result.Reset(int(width), int(height), format);
-  if (bits <= 8) result.SetPalette(colours.Palette(1 << bits));
-  fillRows(data, tiffRow, result, kind == TKind::Rgb);
-  bitmap = std::move(result);
+  // Every byte of every row is written below, so a bitmap that already has
+  // this geometry takes the page in its own memory (reading a series of
+  // same-sized pages or files then costs no new pixel memory).
+  const bool reuse = bitmap.Width() == int(width) && bitmap.Height() == int(height) &&
+                     bitmap.PixelFormat() == format;
+  TBitmap result;
+  TBitmap& target = reuse ? bitmap : result;
+  if (!reuse) result.Reset(int(width), int(height), format);
+  target.SetPalette(bits <= 8 ? colours.Palette(1 << bits) : TPalette{});
+  fillRows(data, tiffRow, target, kind == TKind::Rgb);
+  if (!reuse) bitmap = std::move(result);
   return TOutcome::Loaded;
 }
 
