@@ -11,42 +11,54 @@
 
 namespace lumeno {
 
-TMovedlg::TMovedlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setObjectName("Movedlg");
-  setWindowTitle("Copy to...");
-  setModal(true);
+TFromToControls BuildFromToDialog(QDialog* dialog, const QString& fromCaption, const QString& toCaption,
+                                  int fromWidth) {
+  dialog->setModal(true);
+  TFromToControls c;
+  c.Label1 = new QLabel(fromCaption, dialog);
+  c.Label1->setObjectName("Label1");
+  c.FromLabel = new QLabel(dialog);
+  c.FromLabel->setObjectName("FromLabel");
+  c.FromLabel->setMinimumWidth(fromWidth);
+  c.FromLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  c.Label2 = new QLabel(toCaption, dialog);
+  c.Label2->setObjectName("Label2");
+  c.Edit1 = new QLineEdit(dialog);
+  c.Edit1->setObjectName("Edit1");
+  c.Label2->setBuddy(c.Edit1);
+  c.OKBtn = new QPushButton("OK", dialog);
+  c.OKBtn->setObjectName("OKBtn");
+  c.OKBtn->setDefault(true);
+  c.CancelBtn = new QPushButton("Cancel", dialog);
+  c.CancelBtn->setObjectName("CancelBtn");
 
-  Label1 = new QLabel("From:", this);
-  Label1->setObjectName("Label1");
-  FromLabel = new QLabel(this);
-  FromLabel->setObjectName("FromLabel");
-  FromLabel->setMinimumWidth(320);
-  FromLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  Label2 = new QLabel("To:", this);
-  Label2->setObjectName("Label2");
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName("Edit1");
-  Label2->setBuddy(Edit1);
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(FromLabel, 0, 1);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(Edit1, 1, 1);
+  auto* grid = new QGridLayout(dialog);
+  grid->addWidget(c.Label1, 0, 0);
+  grid->addWidget(c.FromLabel, 0, 1);
+  grid->addWidget(c.Label2, 1, 0);
+  grid->addWidget(c.Edit1, 1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  buttons->addWidget(c.OKBtn);
+  buttons->addWidget(c.CancelBtn);
   grid->addLayout(buttons, 2, 0, 1, 2);
   // A fixed border: the user cannot resize it.
   grid->setSizeConstraint(QLayout::SetFixedSize);
+  return c;
+}
+
+void ShowFromToDialog(QDialog* dialog, QLineEdit* edit) {
+  centreOnScreen(dialog);
+  edit->setFocus();
+  edit->selectAll();
+}
+
+TMovedlg::TMovedlg(QWidget* parent) : QDialog(parent, kFromToDialogFlags) {
+  setObjectName("Movedlg");
+  setWindowTitle("Copy to...");
+  const TFromToControls c = BuildFromToDialog(this, "From:", "To:", 320);
+  Label1 = c.Label1, FromLabel = c.FromLabel, Label2 = c.Label2, Edit1 = c.Edit1;
+  OKBtn = c.OKBtn, CancelBtn = c.CancelBtn;
 
   connect(OKBtn, &QPushButton::clicked, this, &TMovedlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TMovedlg::CancelBtnClick);
@@ -77,9 +89,7 @@ QString TMovedlg::Destination() const { return Edit1->text(); }
 
 void TMovedlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  centreOnScreen(this);
-  Edit1->setFocus();
-  Edit1->selectAll();
+  ShowFromToDialog(this, Edit1);
 }
 
 void centreOnScreen(QWidget* dialog) {

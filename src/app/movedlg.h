@@ -47,4 +47,23 @@ TMovedlg* Movedlg(QWidget* owner = nullptr);
 // Centres a dialog on the screen it will show on (shared with the rename dialog).
 void centreOnScreen(QWidget* dialog);
 
+// What the destination and rename dialogs share: a fixed-border, on-top, modal
+// dialog of two captioned rows (a label showing the file, an edit field) over
+// OK and Cancel.
+struct TFromToControls {
+  QLabel* Label1;
+  QLabel* FromLabel;
+  QLabel* Label2;
+  QLineEdit* Edit1;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+};
+constexpr Qt::WindowFlags kFromToDialogFlags = Qt::Dialog | Qt::WindowStaysOnTopHint |
+                                               Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                               Qt::WindowCloseButtonHint;
+TFromToControls BuildFromToDialog(QDialog* dialog, const QString& fromCaption, const QString& toCaption,
+                                  int fromWidth);
+// On showing: centred on the screen, the edit field focused with its text selected.
+void ShowFromToDialog(QDialog* dialog, QLineEdit* edit);
+
 }  // namespace lumeno

@@ -1,7 +1,5 @@
 #include "app/renamedlg.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -11,41 +9,12 @@
 
 namespace lumeno {
 
-TRenamedlg::TRenamedlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TRenamedlg::TRenamedlg(QWidget* parent) : QDialog(parent, kFromToDialogFlags) {
   setObjectName("Renamedlg");
   setWindowTitle("Rename File:");
-  setModal(true);
-
-  Label1 = new QLabel("Rename from:", this);
-  Label1->setObjectName("Label1");
-  FromLabel = new QLabel(this);
-  FromLabel->setObjectName("FromLabel");
-  FromLabel->setMinimumWidth(220);
-  FromLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  Label2 = new QLabel("Rename to:", this);
-  Label2->setObjectName("Label2");
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName("Edit1");
-  Label2->setBuddy(Edit1);
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(FromLabel, 0, 1);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(Edit1, 1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  grid->addLayout(buttons, 2, 0, 1, 2);
-  grid->setSizeConstraint(QLayout::SetFixedSize);
+  const TFromToControls c = BuildFromToDialog(this, "Rename from:", "Rename to:", 220);
+  Label1 = c.Label1, FromLabel = c.FromLabel, Label2 = c.Label2, Edit1 = c.Edit1;
+  OKBtn = c.OKBtn, CancelBtn = c.CancelBtn;
 
   connect(OKBtn, &QPushButton::clicked, this, &TRenamedlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TRenamedlg::CancelBtnClick);
@@ -74,9 +43,7 @@ bool TRenamedlg::ShowFor(const QString& name) {
 
 void TRenamedlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  centreOnScreen(this);
-  Edit1->setFocus();
-  Edit1->selectAll();
+  ShowFromToDialog(this, Edit1);
 }
 
 TRenamedlg* Renamedlg(QWidget* owner) {
