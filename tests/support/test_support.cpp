@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -14,6 +15,14 @@ std::string FixturePath(const std::string& relative) {
 
 std::string TestDataPath(const std::string& relative) {
   return (std::filesystem::path(LUMENO_TEST_DATA_DIR) / relative).string();
+}
+
+std::vector<std::string> TestDataFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TestDataPath(folder)))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 TBytes ReadFileBytes(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -19,6 +20,8 @@ std::string FixturePath(const std::string& relative);
 
 // tests/data/<relative> in the repository.
 std::string TestDataPath(const std::string& relative);
+// The regular files of tests/data/<folder>, sorted, as full paths.
+std::vector<std::string> TestDataFiles(const std::string& folder);
 
 TBytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, ByteSpan data);

@@ -12,15 +12,8 @@
 namespace lumeno {
 namespace {
 
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(test::TestDataPath(folder)))
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
-  return files;
-}
-
 TEST(PcxRegression, SeedCorpusDecodesOrIsRefusedCleanly) {
-  const auto files = filesIn("pcx/corpus");
+  const auto files = test::TestDataFiles("pcx/corpus");
   ASSERT_FALSE(files.empty());
   int decoded = 0;
   for (const auto& file : files) {
@@ -37,7 +30,7 @@ TEST(PcxRegression, SeedCorpusDecodesOrIsRefusedCleanly) {
 }
 
 TEST(PcxRegression, DefectInputsAreRefused) {
-  const auto files = filesIn("pcx/bad");
+  const auto files = test::TestDataFiles("pcx/bad");
   ASSERT_FALSE(files.empty());
   for (const auto& file : files) {
     TPCXBitmap bitmap;

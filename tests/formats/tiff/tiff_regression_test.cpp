@@ -11,15 +11,8 @@
 namespace lumeno {
 namespace {
 
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(test::TestDataPath(folder)))
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
-  return files;
-}
-
 TEST(TiffRegression, SeedCorpusReadsWithoutCrashing) {
-  const auto files = filesIn("tiff/corpus");
+  const auto files = test::TestDataFiles("tiff/corpus");
   ASSERT_FALSE(files.empty());
   int read = 0;
   for (const auto& file : files) {
@@ -36,7 +29,7 @@ TEST(TiffRegression, SeedCorpusReadsWithoutCrashing) {
 }
 
 TEST(TiffRegression, DefectInputsFailCleanly) {
-  const auto files = filesIn("tiff/bad");
+  const auto files = test::TestDataFiles("tiff/bad");
   ASSERT_FALSE(files.empty());
   for (const auto& file : files) {
     TBitmap bitmap(2, 2, TPixelFormat::pf24bit);
