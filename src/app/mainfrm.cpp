@@ -20,14 +20,15 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
-#include "app/attributepanel.h"
 #include "controls/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
 #include "controls/settings.h"
-#include "app/sizepanel.h"
+#include "controls/settingsoptions.h"
+#include "controls/statuspanels.h"
+#include "controls/browserrules.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
 #include "controls/messages.h"
@@ -62,41 +63,6 @@ class TTiffMessageBoxes : public TTiffMessageSink {
 };
 
 }  // namespace
-
-// ---- TStatusPanels
-
-TStatusPanels::TStatusPanels(const std::vector<int>& widths, QWidget* parent)
-    : QWidget(parent), widths_(widths) {
-  for (std::size_t i = 0; i < widths_.size(); ++i) {
-    auto* label = new QLabel(this);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setIndent(2);
-    // The panels are narrow (75 pixels for "2400 x 1600"): the small face of
-    // the program's status bar.
-    QFont small = label->font();
-    small.setFamily(QStringLiteral("Arial"));
-    small.setPointSizeF(8);
-    label->setFont(small);
-    label->setObjectName(QStringLiteral("Panel%1").arg(i));
-    labels_.push_back(label);
-  }
-}
-
-QSize TStatusPanels::sizeHint() const {
-  int total = 0;
-  for (int w : widths_) total += w;
-  return {total, labels_.empty() ? 18 : labels_.front()->sizeHint().height()};
-}
-
-QSize TStatusPanels::minimumSizeHint() const { return {0, sizeHint().height()}; }
-
-void TStatusPanels::resizeEvent(QResizeEvent*) {
-  int x = 0;
-  for (std::size_t i = 0; i < labels_.size(); ++i) {
-    labels_[i]->setGeometry(x, 0, widths_[i] - 2, height());
-    x += widths_[i];
-  }
-}
 
 // ---- Tmainfrm
 
@@ -760,18 +726,10 @@ void Tmainfrm::applyJPEGOptions() {
   const TSettings& s = Settings();
   TJPEGImage& jpeg = JPEGImage1->JPEG();
   jpeg.SetQuality(std::clamp(s.jpegquality, 0, 100));
-  switch (s.jpegcolours) {
-    case 0: jpeg.SetNumOfColors(TNumOfColors::_16); break;
-    case 1: jpeg.SetNumOfColors(TNumOfColors::_256); break;
-    case 2: jpeg.SetNumOfColors(TNumOfColors::TrueColor); break;
-    default: break;
-  }
-  jpeg.SetGrayScale(s.jpeggrey);
   // Each load sets the dither from "jpegdither" afterwards, which decodes the
   // picture again when it changes; starting with that dither already in place
   // spares the first JPEG that second decode and gives the same picture.
-  if (s.jpegdither == 0) jpeg.SetDither(TDither::Ordered);
-  if (s.jpegdither == 1) jpeg.SetDither(TDither::None);
+  ApplyJPEGDecodeSettings(s, jpeg);
 }
 
 void Tmainfrm::applyPanels() {
@@ -888,17 +846,30 @@ bool Tmainfrm::viewHoldsBitmap() const {
   return (raster && raster->Width() != 0) || (meta && meta->Width() != 0);
 }
 
-void Tmainfrm::Disablemenu() {
-  if (!viewHoldsBitmap())
-    for (QAction* a : ImageCommands()) enableCommand(a, false);
-  for (QAction* a : FileCommands()) enableCommand(a, false);
+TBrowserState Tmainfrm::browserState(bool pictureShown) const {
+  TBrowserState state;
+  state.viewHoldsBitmap = viewHoldsBitmap();
+  state.animatorHasFrame = GIFAnimator1->Image().Width() >= 1;
+  state.animationShown = state.animatorHasFrame && AnimatedGIFShown;
+  state.metafile = FileClass == fcMetafile;
+  state.pictureShown = pictureShown;
+  return state;
 }
 
-void Tmainfrm::Enablemenu() {
-  if (viewHoldsBitmap() || (GIFAnimator1->Image().Width() >= 1 && AnimatedGIFShown))
-    for (QAction* a : ImageCommands()) enableCommand(a, true);
-  for (QAction* a : FileCommands()) enableCommand(a, true);
+void Tmainfrm::applyCommandChanges(const TCommandChanges& changes) {
+  if (changes.imageButtons) setImageButtonsEnabled(*changes.imageButtons);
+  if (changes.editButton) enableCommand(ImageButton1, *changes.editButton);
+  if (changes.reloadButton) enableCommand(ImageButton2, *changes.reloadButton);
+  if (changes.imageCommands)
+    for (QAction* a : ImageCommands()) enableCommand(a, *changes.imageCommands);
+  if (changes.reloadCommand) enableCommand(ReloadImage1, *changes.reloadCommand);
+  if (changes.fileCommands)
+    for (QAction* a : FileCommands()) enableCommand(a, *changes.fileCommands);
 }
+
+void Tmainfrm::Disablemenu() { applyCommandChanges(DisableMenuChanges(browserState())); }
+
+void Tmainfrm::Enablemenu() { applyCommandChanges(EnableMenuChanges(browserState())); }
 
 void Tmainfrm::setZoomControlsEnabled(bool enabled) {
   ComboBox1->setEnabled(enabled);
@@ -911,18 +882,19 @@ void Tmainfrm::setZoomControlsEnabled(bool enabled) {
 void Tmainfrm::FileListBox1Change() {
   const QString path = FileListBox1->FileName();
   if (path.isEmpty()) {
-    setImageButtonsEnabled(false);
-    Disablemenu();
+    applyCommandChanges(ChangesWithoutFile(browserState()));
     return;
   }
   // Any error from here on ends the load silently: the views keep what the
-  // failed step left and the status bar is not updated for this file.
+  // failed step left (they were emptied first) and the status bar names the
+  // file with nothing else, so it never describes a file no longer shown.
+  bool cleared = false;
+  TSearchRec rec;
   try {
     GIFAnimator1->hide();
     AnimatedGIFShown = false;
     setZoomControlsEnabled(true);
 
-    TSearchRec rec;
     if (!FindFileInfo(path.toStdString(), rec)) return;
     IconListBox1->hide();
     if (rec.Size == 0) return;
@@ -931,21 +903,22 @@ void Tmainfrm::FileListBox1Change() {
     ImageAspect1->Picture().Clear();
     SharedGIF->Clear();
     Image1->Picture().Clear();
+    cleared = true;
 
     CurrentExtension_ = extensionOf(QFileInfo(path).fileName());
     FileClass = fileClassOf(CurrentExtension_);
+    const TLoadPlan plan = LoadPlanFor(FileClass);
+    if (plan.showProgress) ProgressBar1->show();
     const std::string name = path.toStdString();
     switch (FileClass) {
       case fcJPEG: {
-        ProgressBar1->show();
         // Errors of this step (the load, or the decode again that a new dither
         // asks for) are swallowed: a damaged JPEG still gets its status line.
         try {
           TJPEGImage& jpeg = JPEGImage1->JPEG();
           jpeg.LoadFromFile(name);
-          const int dither = Settings().jpegdither;
-          if (dither == 0 && jpeg.Dither() != TDither::Ordered) jpeg.SetDither(TDither::Ordered);
-          if (dither == 1 && jpeg.Dither() != TDither::None) jpeg.SetDither(TDither::None);
+          const auto dither = JPEGDitherSetting(Settings().jpegdither);
+          if (dither && jpeg.Dither() != *dither) jpeg.SetDither(*dither);
         } catch (const std::exception&) {
         }
         break;
@@ -956,9 +929,8 @@ void Tmainfrm::FileListBox1Change() {
         break;
       case fcGIF: {
         SharedGIF->LoadFromFile(name);
-        if (SharedGIF->ImageCount() >= 2) {
-          // The animator reads the file itself and runs on its own timer; the
-          // zoom step shows the raster view again beneath it.
+        if (PlaysAsAnimation(SharedGIF->ImageCount())) {
+          // The animator reads the file itself and runs on its own timer.
           GIFAnimator1->show();
           GIFAnimator1->LoadFromFile(name);
           JPEGImage1->hide();
@@ -980,7 +952,7 @@ void Tmainfrm::FileListBox1Change() {
       }
       case fcIcons:
         IconListBox1->SetFileName(name);
-        IconListBox1->show();
+        if (plan.showIcons) IconListBox1->show();
         break;
       case fcMetafile:
         // The picture picks the player registered for ".wmf"/".emf"; with none
@@ -992,27 +964,45 @@ void Tmainfrm::FileListBox1Change() {
     }
     JPEGImage1->PictureChanged();
     fillStatusBar(path, rec.Size, rec.Attr);
-    if (FileClass != fcUnrecognised && FileClass != fcIcons) ComboBox1Change();
+    if (plan.layOut) ComboBox1Change();
   } catch (const std::exception&) {
+    if (cleared) {
+      TStatusFacts failed;
+      failed.fileName = QFileInfo(path).fileName();
+      failed.loaded = false;
+      failed.attributes = attributeText(rec.Attr);
+      showStatusTexts(StatusTextsFor(failed, QLocale()));
+      ProgressBar1->setValue(0);
+      ProgressBar1->hide();
+    }
   }
 }
 
+void Tmainfrm::showStatusTexts(const TStatusTexts& texts) {
+  for (int i = 0; i < int(texts.size()); ++i)
+    if (texts[i]) StatusPanels->SetText(i, *texts[i]);
+}
+
 void Tmainfrm::fillStatusBar(const QString& path, std::int64_t size, int attr) {
-  StatusPanels->SetText(1, QFileInfo(path).fileName());
-  StatusPanels->SetText(2, formatSizePanel(size, QLocale()));
-  StatusPanels->SetText(3, QStringLiteral("%1 x %2").arg(JPEGImage1->Picture().Width()).arg(JPEGImage1->Picture().Height()));
-  if (FileListBox1->ItemIndex() < 0)
-    StatusPanels->SetText(4, QStringLiteral("File Folder"));
-  else
-    StatusPanels->SetText(4, QString::fromStdString(
-                                 FileTypeDescription(path.toStdString(), CurrentExtension_.toStdString())));
-  if (const auto letters = attributeText(attr)) StatusPanels->SetText(5, *letters);
+  TStatusFacts facts;
+  facts.fileName = QFileInfo(path).fileName();
+  facts.size = size;
+  facts.width = JPEGImage1->Picture().Width();
+  facts.height = JPEGImage1->Picture().Height();
+  facts.listed = FileListBox1->ItemIndex() >= 0;
+  if (facts.listed)
+    facts.typeDescription =
+        QString::fromStdString(FileTypeDescription(path.toStdString(), CurrentExtension_.toStdString()));
+  facts.attributes = attributeText(attr);
+  showStatusTexts(StatusTextsFor(facts, QLocale()));
 }
 
 // ---- Zoom
 
 void Tmainfrm::ComboBox1Change() {
-  if (TileMode) {
+  // Tile mode and a playing animation do not depend on the zoom.
+  const TBrowserView before = ViewFor(TileMode, AnimatedGIFShown, FileClass, false);
+  if (before == TBrowserView::Tile) {
     if (JPEGImage1->Picture().Width() >= 1) ProImage3->Picture().Assign(JPEGImage1->Picture());
     JPEGImage1->hide();
     ImageAspect1->hide();
@@ -1021,30 +1011,32 @@ void Tmainfrm::ComboBox1Change() {
   }
   ProImage3->hide();
   const int index = effectiveZoomIndex(ComboBox1->currentIndex());
+  const bool metafile = FileClass == fcMetafile;
+  const bool animation = before == TBrowserView::Animation;
   ZoomFactor = zoomFactor(index);
   JPEGImage1->hide();
   Image1->hide();
   ImageAspect1->hide();
   ScrollBox1->SetAutoScroll(false);
 
-  const bool metafile = FileClass == fcMetafile;
   QWidget* view = metafile ? static_cast<QWidget*>(Image1) : static_cast<QWidget*>(JPEGImage1);
   const TPicture& picture = metafile ? Image1->Picture() : JPEGImage1->Picture();
   const QSize natural(picture.Width(), picture.Height());
   const std::uint64_t viewSerial = metafile ? Image1->Serial() : JPEGImage1->Serial();
-  view->show();
+  if (!animation) view->show();
   ScrollBox1->SetClientAligned(view, false);
   view->setGeometry(QRect(QPoint(0, 0), natural));
   if (metafile) Image1->SetStretch(true);
   else JPEGImage1->SetStretch(true);
-  enableCommand(ImageButton1, !metafile);
 
   const ZoomLayout layout = layoutForZoom(index, natural, ScrollBox1->ClientSize());
-  switch (layout.mode) {
+  const TBrowserView shown = ViewFor(TileMode, AnimatedGIFShown, FileClass, layout.mode == ZoomMode::Fit);
+  switch (animation ? ZoomMode::Natural : layout.mode) {
     case ZoomMode::Scaled:
       view->setGeometry(QRect(QPoint(0, 0), layout.viewSize));
       break;
     case ZoomMode::Fit:
+      if (shown != TBrowserView::Fit) break;
       Image1->hide();
       JPEGImage1->hide();
       ImageAspect1->show();
@@ -1065,27 +1057,12 @@ void Tmainfrm::ComboBox1Change() {
       JPEGImage1->SetStretch(true);
       break;
   }
-  if (layout.autoScroll) ScrollBox1->SetAutoScroll(true);
+  if (layout.autoScroll && !animation) ScrollBox1->SetAutoScroll(true);
   ScrollBox1->Realign();
 
-  if (metafile) {
-    // A shown metafile enables the image buttons but the editor's, and the
-    // file commands; the menu's image commands work on the raster picture,
-    // which is empty now, so they are off except "R&eload Image".
-    if (natural.height() != 0) {
-      setImageButtonsEnabled(true);
-      enableCommand(ImageButton1, false);
-      Disablemenu();
-      Enablemenu();
-      enableCommand(ReloadImage1, true);
-    }
-  } else if (natural.height() != 0) {
-    setImageButtonsEnabled(true);
-    Enablemenu();
-  }
+  applyCommandChanges(ChangesAfterLayout(browserState(natural.height() != 0)));
   ProgressBar1->setValue(0);
   ProgressBar1->hide();
-  if (GIFAnimator1->Image().Width() >= 1) Enablemenu();
 }
 
 void Tmainfrm::N101Click() {
@@ -1108,10 +1085,7 @@ void Tmainfrm::ImageButton3Click() {
   GIFAnimator1->ClearImage();
   AnimatedGIFShown = false;
   ComboBox1Change();
-  setImageButtonsEnabled(false);
-  Disablemenu();
-  enableCommand(ImageButton2, true);
-  enableCommand(ReloadImage1, true);
+  applyCommandChanges(ChangesAfterClear(browserState()));
 }
 
 void Tmainfrm::ImageButton2Click() { FileListBox1Change(); }

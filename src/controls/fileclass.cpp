@@ -4,16 +4,45 @@
 
 namespace lumeno {
 
+namespace {
+
+struct TExtensionEntry {
+  const char* extension;
+  TImageFormat format;
+};
+
+// Every extension the program reads.
+constexpr TExtensionEntry kExtensions[] = {
+    {".jpg", TImageFormat::JPEG},    {".jpeg", TImageFormat::JPEG},  {".jfif", TImageFormat::JPEG},
+    {".bmp", TImageFormat::BMP},     {".pcx", TImageFormat::PCX},    {".gif", TImageFormat::GIF},
+    {".tif", TImageFormat::TIFF},    {".tiff", TImageFormat::TIFF},  {".ico", TImageFormat::Icons},
+    {".icl", TImageFormat::Icons},   {".dll", TImageFormat::Icons},  {".exe", TImageFormat::Icons},
+    {".ocx", TImageFormat::Icons},   {".wmf", TImageFormat::Metafile}, {".emf", TImageFormat::Metafile},
+};
+
+}  // namespace
+
+TImageFormat imageFormatOf(const QString& extension) {
+  for (const TExtensionEntry& entry : kExtensions)
+    if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0) return entry.format;
+  return TImageFormat::None;
+}
+
 TFileClass fileClassOf(const QString& extension) {
-  const QString ext = extension.toLower();
-  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jfif") return fcJPEG;
-  if (ext == ".bmp" || ext == ".pcx") return fcRaster;
-  if (ext == ".gif") return fcGIF;
-  if (ext == ".tif" || ext == ".tiff") return fcTIFF;
-  if (ext == ".ico" || ext == ".icl" || ext == ".dll" || ext == ".exe" || ext == ".ocx") return fcIcons;
-  if (ext == ".wmf" || ext == ".emf") return fcMetafile;
+  switch (imageFormatOf(extension)) {
+    case TImageFormat::JPEG: return fcJPEG;
+    case TImageFormat::BMP:
+    case TImageFormat::PCX: return fcRaster;
+    case TImageFormat::GIF: return fcGIF;
+    case TImageFormat::TIFF: return fcTIFF;
+    case TImageFormat::Icons: return fcIcons;
+    case TImageFormat::Metafile: return fcMetafile;
+    case TImageFormat::None: break;
+  }
   return fcUnrecognised;
 }
+
+TImageFormat imageFormatOfFile(const QString& fileName) { return imageFormatOf(extensionOf(fileName)); }
 
 QString extensionOf(const QString& fileName) {
   const int slash = fileName.lastIndexOf(QLatin1Char('/'));

@@ -17,8 +17,15 @@ enum TFileClass {
   fcMetafile = 5  // .wmf, .emf
 };
 
-// `extension` with its dot, in any case (".JPG" is a JPEG).
+// The reader an extension selects: the file class, with BMP and PCX apart.
+enum class TImageFormat { None, JPEG, BMP, PCX, GIF, TIFF, Icons, Metafile };
+
+// `extension` with its dot, in any case (".JPG" is a JPEG). Both come from
+// one table of extensions.
+TImageFormat imageFormatOf(const QString& extension);
 TFileClass fileClassOf(const QString& extension);
+// The format of a file by its name's extension.
+TImageFormat imageFormatOfFile(const QString& fileName);
 // The extension of a file name as written, with the dot; "" when none.
 QString extensionOf(const QString& fileName);
 

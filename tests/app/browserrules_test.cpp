@@ -5,11 +5,11 @@
 #include <QLocale>
 #include <map>
 
-#include "app/attributepanel.h"
+#include "controls/statuspanels.h"
 #include "app/commandline.h"
+#include "controls/browserrules.h"
 #include "controls/fileclass.h"
 #include "app/filelists.h"
-#include "app/sizepanel.h"
 #include "app/zoomlayout.h"
 #include "platform/fileattr.h"
 
@@ -236,9 +236,124 @@ TEST(CommandLine, DisplayCheck) {
     std::string label;
     for (const auto& [k, v] : c.env) label += k + "=" + v + " ";
     EXPECT_EQ(available, c.available) << label;
-    if (c.env.count("DISPLAY") && c.env.at("DISPLAY") == ":99" && !c.env.count("QT_QPA_PLATFORM"))
+    if (c.env.count("DISPLAY") && c.env.at("DISPLAY") == ":99" && !c.env.count("QT_QPA_PLATFORM")) {
       EXPECT_EQ(seen, "/tmp/.X11-unix/X99");
+    }
   }
+}
+
+TEST(BrowserRules, WhatLoadingEachClassDoes) {
+  struct Case {
+    TFileClass cls;
+    bool progress, icons, layOut;
+  };
+  const Case cases[] = {
+      {fcJPEG, true, false, true},   {fcRaster, false, false, true}, {fcGIF, false, false, true},
+      {fcTIFF, false, false, true},  {fcIcons, false, true, false},  {fcMetafile, false, false, true},
+      {fcUnrecognised, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const TLoadPlan plan = LoadPlanFor(c.cls);
+    EXPECT_EQ(plan.showProgress, c.progress) << c.cls;
+    EXPECT_EQ(plan.showIcons, c.icons) << c.cls;
+    EXPECT_EQ(plan.layOut, c.layOut) << c.cls;
+  }
+  EXPECT_FALSE(PlaysAsAnimation(0));
+  EXPECT_FALSE(PlaysAsAnimation(1));
+  EXPECT_TRUE(PlaysAsAnimation(2));
+}
+
+TEST(BrowserRules, WhichViewShowsThePicture) {
+  struct Case {
+    bool tile, animation;
+    TFileClass cls;
+    bool fit;
+    TBrowserView view;
+  };
+  const Case cases[] = {
+      {false, false, fcJPEG, false, TBrowserView::Raster},
+      {false, false, fcGIF, false, TBrowserView::Raster},
+      {false, false, fcMetafile, false, TBrowserView::Metafile},
+      {false, false, fcJPEG, true, TBrowserView::Fit},
+      {false, false, fcMetafile, true, TBrowserView::Fit},
+      {true, false, fcJPEG, true, TBrowserView::Tile},
+      {true, true, fcGIF, false, TBrowserView::Tile},
+      // A playing animation is drawn alone, at any zoom.
+      {false, true, fcGIF, false, TBrowserView::Animation},
+      {false, true, fcGIF, true, TBrowserView::Animation},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ViewFor(c.tile, c.animation, c.cls, c.fit), c.view)
+        << c.tile << c.animation << c.cls << c.fit;
+}
+
+TEST(BrowserRules, CommandsEnabledForEachState) {
+  const std::optional<bool> keep;
+  struct Case {
+    const char* what;
+    TBrowserState state;
+    TCommandChanges layout;
+  };
+  // {viewHoldsBitmap, animationShown, animatorHasFrame, metafile, pictureShown}
+  // -> {imageButtons, editButton, reloadButton, imageCommands, reloadCommand, fileCommands}
+  const Case cases[] = {
+      {"raster picture", {true, false, false, false, true}, {true, true, keep, true, keep, true}},
+      {"empty raster view", {false, false, false, false, false}, {keep, true, keep, keep, keep, keep}},
+      {"raster of height but no bitmap", {false, false, false, false, true}, {true, true, keep, keep, keep, true}},
+      {"metafile", {false, false, false, true, true}, {true, false, keep, false, true, true}},
+      {"metafile drawn into a bitmap", {true, false, false, true, true}, {true, false, keep, true, true, true}},
+      {"empty metafile view", {false, false, false, true, false}, {keep, false, keep, keep, keep, keep}},
+      {"animation playing", {false, true, true, false, true}, {true, true, keep, true, keep, true}},
+      {"animator holding a frame, not shown", {false, false, true, false, false}, {keep, true, keep, keep, keep, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChangesAfterLayout(c.state), c.layout) << c.what;
+
+  const TBrowserState empty{};
+  const TBrowserState holding{true, false, false, false, true};
+  EXPECT_EQ(DisableMenuChanges(empty), (TCommandChanges{keep, keep, keep, false, keep, false}));
+  EXPECT_EQ(DisableMenuChanges(holding), (TCommandChanges{keep, keep, keep, keep, keep, false}))
+      << "a view holding a bitmap keeps the image commands";
+  EXPECT_EQ(EnableMenuChanges(empty), (TCommandChanges{keep, keep, keep, keep, keep, true}));
+  EXPECT_EQ(EnableMenuChanges(holding), (TCommandChanges{keep, keep, keep, true, keep, true}));
+  EXPECT_EQ(ChangesWithoutFile(empty), (TCommandChanges{false, keep, keep, false, keep, false}));
+  // "Clear" leaves Refresh and "R&eload Image" on: they bring the picture back.
+  EXPECT_EQ(ChangesAfterClear(empty), (TCommandChanges{false, keep, true, false, true, false}));
+}
+
+TEST(BrowserRules, StatusTextsOfLoadedAndFailedFiles) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  TStatusFacts loaded;
+  loaded.fileName = "photo.jpg";
+  loaded.size = 2048;
+  loaded.width = 640;
+  loaded.height = 480;
+  loaded.typeDescription = "JPEG image";
+  loaded.attributes = QString("A");
+  TStatusTexts texts = StatusTextsFor(loaded, english);
+  EXPECT_FALSE(texts[0].has_value()) << "the hint panel is not the file's";
+  EXPECT_EQ(texts[1], QString("photo.jpg"));
+  EXPECT_EQ(texts[2], QString("2.00 KB"));
+  EXPECT_EQ(texts[3], QString("640 x 480"));
+  EXPECT_EQ(texts[4], QString("JPEG image"));
+  EXPECT_EQ(texts[5], QString("A"));
+
+  TStatusFacts outside = loaded;
+  outside.listed = false;
+  outside.attributes.reset();
+  texts = StatusTextsFor(outside, english);
+  EXPECT_EQ(texts[4], QString("File Folder"));
+  EXPECT_FALSE(texts[5].has_value()) << "a word outside the table keeps the panel";
+
+  TStatusFacts failed = loaded;
+  failed.fileName = "broken.bmp";
+  failed.loaded = false;
+  texts = StatusTextsFor(failed, english);
+  EXPECT_EQ(texts[1], QString("broken.bmp"));
+  for (int panel : {2, 3, 4}) {
+    ASSERT_TRUE(texts[panel].has_value()) << panel;
+    EXPECT_TRUE(texts[panel]->isEmpty()) << panel;
+  }
+  EXPECT_EQ(texts[5], QString("A"));
 }
 
 }  // namespace

@@ -19,11 +19,10 @@
 #include <QTimer>
 
 #include "app/aboutbox.h"
-#include "app/attributepanel.h"
+#include "controls/statuspanels.h"
 #include "controls/browsercontext.h"
 #include "app/mainfrm.h"
 #include "controls/settings.h"
-#include "app/sizepanel.h"
 #include "app/splitter.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
@@ -632,14 +631,17 @@ TEST_F(Browser, UnknownExtensionOnlyFillsTheStatus) {
 TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
   Tmainfrm& b = start();
   // A BMP header that claims far more than the file holds is refused: the
-  // load ends silently and the status bar keeps the previous file.
+  // load ends silently, and the status bar names the failed file with
+  // nothing else, never the previous file's details beside a blank view.
   writeBitmap(folder_.file("good.bmp"), 5, 5);
   TBytes lie = test::ReadFileBytes(folder_.file("good.bmp"));
   lie[18] = 0xFF, lie[19] = 0xFF, lie[20] = 0xFF, lie[21] = 0x00;  // width 16 million
   test::WriteFileBytes(folder_.file("huge.bmp"), lie);
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("good.bmp")));
+  EXPECT_EQ(status(3).toStdString(), "5 x 5");
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("huge.bmp")));
-  EXPECT_EQ(status(1).toStdString(), "good.bmp");
+  EXPECT_EQ(status(1).toStdString(), "huge.bmp");
+  for (int panel : {2, 3, 4}) EXPECT_EQ(status(panel).toStdString(), "") << panel;
   EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
 
   // A JPEG error is swallowed inside its step: the status still shows the file.
@@ -783,7 +785,15 @@ TEST_F(Browser, GIFStillAndAnimated) {
   EXPECT_FALSE(b.Zoom2->menuAction()->isEnabled());
   EXPECT_FALSE(b.GIFAnimator1->isHidden());
   EXPECT_EQ(status(3).toStdString(), "290 x 48") << "the first frame is the raster picture";
-  EXPECT_FALSE(b.JPEGImage1->isHidden()) << "shown again beneath the animator";
+  // Only the animation is drawn: no still copy of its first frame beneath it,
+  // at whatever zoom was chosen before.
+  EXPECT_TRUE(b.JPEGImage1->isHidden());
+  EXPECT_TRUE(b.ImageAspect1->isHidden());
+  b.ComboBox1->setCurrentIndex(6);  // 50%
+  b.ComboBox1Change();
+  EXPECT_TRUE(b.JPEGImage1->isHidden()) << "a percentage zoom shows no second picture";
+  EXPECT_TRUE(b.ImageAspect1->isHidden());
+  EXPECT_FALSE(b.GIFAnimator1->isHidden());
 
   // With no bitmap in either view, the animator's picture counts only while
   // the animated-GIF flag is set; the file commands follow Enablemenu alone.
