@@ -29,17 +29,17 @@
 #include "platform/fileattr.h"
 #include "platform/gui/filetype.h"
 #include "platform/registry.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
+using test::GuiTest;
 using test::ScopedXdgHome;
+using test::Settle;
 using test::TempDir;
 
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
 void writeBitmap(const std::string& path, int width, int height, TColor color = RGB(10, 120, 200)) {
   TBitmap b(width, height);
@@ -58,29 +58,25 @@ QStringList captions(const QMenu* menu) {
   return out;
 }
 
-class Browser : public ::testing::Test {
+class Browser : public GuiTest {
  protected:
   void SetUp() override {
-    home_ = std::make_unique<ScopedXdgHome>();
-    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
-    SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
-      messages_.push_back({text, type});
-      return mrOk;
-    });
+    GuiTest::SetUp();
     BrowserHooks().createShortcuts = [this] { ++shortcutRuns_; };
   }
   void TearDown() override {
     window_.reset();
-    BrowserHooks() = TBrowserHooks{};
-    SetMessageDlgHook({});
-    QDir::setCurrent(QDir::tempPath());
-    home_.reset();
+    GuiTest::TearDown();
+  }
+  int OnMessage(const std::string& text, TMsgDlgType type, int) override {
+    messages_.push_back({text, type});
+    return mrOk;
   }
   Tmainfrm& start(const QStringList& arguments = {}) {
     window_ = std::make_unique<Tmainfrm>();
     window_->SelectStartupFile(arguments);
     window_->show();
-    settle();
+    Settle();
     return *window_;
   }
   void stop() {
@@ -90,8 +86,6 @@ class Browser : public ::testing::Test {
   Tmainfrm& w() { return *window_; }
   QString status(int panel) { return w().StatusPanels->Text(panel); }
 
-  TempDir folder_;
-  std::unique_ptr<ScopedXdgHome> home_;
   std::unique_ptr<Tmainfrm> window_;
   std::vector<std::pair<std::string, TMsgDlgType>> messages_;
   int shortcutRuns_ = 0;
@@ -213,7 +207,7 @@ TEST_F(Browser, RightClicksOpenTheContextMenuOfWhereTheyLand) {
   Tmainfrm& b = start();
   b.InfoWindow1Click();
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("shown.bmp")));
-  settle();
+  Settle();
   QMenu* opened = nullptr;
   for (QMenu* menu : {b.PopupMenu1, b.PopupMenu2, b.PopupMenu3})
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened, menu] {
@@ -233,7 +227,7 @@ TEST_F(Browser, RightClicksOpenTheContextMenuOfWhereTheyLand) {
     const QPoint at(2, 2);
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &click);
-    settle();
+    Settle();
     EXPECT_EQ(opened, menu) << target->objectName().toStdString();
   }
 }
@@ -299,7 +293,7 @@ TEST_F(Browser, TheFileWindowIsCutBackToTheWindowItIsShownIn) {
     EXPECT_GE(b.Panel3->width(), 150) << "the image area keeps the splitter's minimum";
     // A wider window gives the panel back the width it was cut from.
     b.resize(800, 568);
-    settle();
+    Settle();
     EXPECT_EQ(b.Panel2->width(), std::min(c.splitleft, 800 - 4 - 150 - (c.info ? 185 : 0))) << c.splitleft;
     stop();
   }
@@ -339,7 +333,7 @@ TEST_F(Browser, SecondStartRestoresZoomWidthPanelsAndFile) {
     QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(60, 0), global + QPointF(60, 0), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &release);
-    settle();
+    Settle();
     EXPECT_EQ(b.Panel2->width(), 260);
     stop();
   }
@@ -485,7 +479,7 @@ TEST_F(Browser, LoadsJPEGAndBMPWithTheirStatus) {
                         {bmp, "bmpsuite-rgb24.bmp", "127 x 64", ".bmp", fcRaster}};
   for (const Case& c : cases) {
     b.FileListBox1->SetFileName(QString::fromStdString(c.path));
-    settle();
+    Settle();
     EXPECT_EQ(status(1).toStdString(), c.name);
     EXPECT_EQ(status(2), formatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
     EXPECT_EQ(status(3).toStdString(), c.dimensions);
@@ -573,7 +567,7 @@ TEST_F(Browser, ClickingAndArrowKeysInTheFileListLoad) {
   writeBitmap(folder_.file("b.bmp"), 4, 5);
   Tmainfrm& b = start();
   b.FileListBox1->SetDirectory(QString::fromStdString(folder_.path().string()));
-  settle();
+  Settle();
   const QRect second = b.FileListBox1->visualRect(b.FileListBox1->model()->index(1, 0));
   ASSERT_FALSE(second.isEmpty());
   QMouseEvent press(QEvent::MouseButtonPress, second.center(), b.FileListBox1->viewport()->mapToGlobal(second.center()),
@@ -681,7 +675,7 @@ TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
   }
   for (const std::string& file : files) {
     b.FileListBox1->SetFileName(QString::fromStdString(file));
-    settle();
+    Settle();
     b.ComboBox1->setCurrentIndex(0);
     b.ComboBox1Change();
     b.ComboBox1->setCurrentIndex(9);
