@@ -172,8 +172,8 @@ void Tmainfrm::FileListBox1Change() {
     Image1->Picture().Clear();
     cleared = true;
 
-    CurrentExtension_ = extensionOf(QFileInfo(path).fileName());
-    FileClass = fileClassOf(CurrentExtension_);
+    CurrentExtension_ = ExtensionOf(QFileInfo(path).fileName());
+    FileClass = FileClassOf(CurrentExtension_);
     const TLoadPlan plan = LoadPlanFor(FileClass);
     if (plan.showProgress) ProgressBar1->show();
     const std::string name = path.toStdString();
@@ -237,7 +237,7 @@ void Tmainfrm::FileListBox1Change() {
       TStatusFacts failed;
       failed.fileName = QFileInfo(path).fileName();
       failed.loaded = false;
-      failed.attributes = attributeText(rec.Attr);
+      failed.attributes = AttributeText(rec.Attr);
       showStatusTexts(StatusTextsFor(failed, QLocale()));
       ProgressBar1->setValue(0);
       ProgressBar1->hide();
@@ -260,7 +260,7 @@ void Tmainfrm::fillStatusBar(const QString& path, std::int64_t size, int attr) {
   if (facts.listed)
     facts.typeDescription =
         QString::fromStdString(FileTypeDescription(path.toStdString(), CurrentExtension_.toStdString()));
-  facts.attributes = attributeText(attr);
+  facts.attributes = AttributeText(attr);
   showStatusTexts(StatusTextsFor(facts, QLocale()));
 }
 
@@ -277,10 +277,10 @@ void Tmainfrm::ComboBox1Change() {
     return;
   }
   ProImage3->hide();
-  const int index = effectiveZoomIndex(ComboBox1->currentIndex());
+  const int index = EffectiveZoomIndex(ComboBox1->currentIndex());
   const bool metafile = FileClass == fcMetafile;
   const bool animation = before == TBrowserView::Animation;
-  ZoomFactor = zoomFactor(index);
+  ZoomFactor = ZoomFactorOf(index);
   JPEGImage1->hide();
   Image1->hide();
   ImageAspect1->hide();
@@ -296,13 +296,13 @@ void Tmainfrm::ComboBox1Change() {
   if (metafile) Image1->SetStretch(true);
   else JPEGImage1->SetStretch(true);
 
-  const ZoomLayout layout = layoutForZoom(index, natural, ScrollBox1->ClientSize());
-  const TBrowserView shown = ViewFor(TileMode, AnimatedGIFShown, FileClass, layout.mode == ZoomMode::Fit);
-  switch (animation ? ZoomMode::Natural : layout.mode) {
-    case ZoomMode::Scaled:
+  const TZoomLayout layout = LayoutForZoom(index, natural, ScrollBox1->ClientSize());
+  const TBrowserView shown = ViewFor(TileMode, AnimatedGIFShown, FileClass, layout.mode == TZoomMode::Fit);
+  switch (animation ? TZoomMode::Natural : layout.mode) {
+    case TZoomMode::Scaled:
       view->setGeometry(QRect(QPoint(0, 0), layout.viewSize));
       break;
-    case ZoomMode::Fit:
+    case TZoomMode::Fit:
       if (shown != TBrowserView::Fit) break;
       Image1->hide();
       JPEGImage1->hide();
@@ -315,9 +315,9 @@ void Tmainfrm::ComboBox1Change() {
         fitSerial_ = viewSerial;
       }
       break;
-    case ZoomMode::Natural:
+    case TZoomMode::Natural:
       break;
-    case ZoomMode::Stretch:
+    case TZoomMode::Stretch:
       ScrollBox1->SetClientAligned(Image1, true);
       ScrollBox1->SetClientAligned(JPEGImage1, true);
       Image1->SetStretch(true);
@@ -361,7 +361,7 @@ void Tmainfrm::JPEGImage1Progress() { ProgressBar1->setValue(std::min(ProgressBa
 
 void Tmainfrm::Open1Click() {
   const QString chosen = QFileDialog::getOpenFileName(this, QString(), FileListBox1->Directory(),
-                                                      openDialogFilter(FileListBox1->Mask()));
+                                                      OpenDialogFilter(FileListBox1->Mask()));
   if (!chosen.isEmpty()) FileListBox1->SetFileName(chosen);
 }
 

@@ -211,7 +211,7 @@ void Tmainfrm::buildMenus() {
 
   auto fillZoom = [this](QMenu* menu) {
     int count = 0;
-    const ZoomMenuEntry* entries = zoomMenuEntries(&count);
+    const TZoomMenuEntry* entries = ZoomMenuEntries(&count);
     for (int i = 0; i < count; ++i) {
       if (!entries[i].caption) {
         menu->addSeparator();
@@ -328,7 +328,7 @@ void Tmainfrm::buildToolbar() {
     b->setText(QString::fromUtf8(caption));
     b->setToolTip(hintOf(hint));
     b->setStatusTip(hintOf(hint));
-    b->setIcon(toolbarGlyph(QString::fromUtf8(caption)));
+    b->setIcon(ToolbarGlyph(QString::fromUtf8(caption)));
     b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
@@ -371,7 +371,7 @@ void Tmainfrm::buildToolbar() {
 
   ComboBox1 = new QComboBox(Panel1);
   ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->addItems(zoomBoxItems());
+  ComboBox1->addItems(ZoomBoxItems());
   ComboBox1->setCurrentIndex(kZoomToFit);
   ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   // No menu of its own: a right click on it opens the toolbar's.
@@ -525,7 +525,7 @@ void Tmainfrm::buildInfoWindow() {
     b->setText(QString::fromUtf8(caption));
     b->setToolTip(hintOf(hint));
     b->setStatusTip(hintOf(hint));
-    b->setIcon(toolbarGlyph(QString::fromUtf8(glyph)));
+    b->setIcon(ToolbarGlyph(QString::fromUtf8(glyph)));
     b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(48, 48);

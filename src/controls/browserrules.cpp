@@ -86,7 +86,7 @@ TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
     texts[3] = QString();
     texts[4] = QString();
   } else {
-    texts[2] = formatSizePanel(facts.size, locale);
+    texts[2] = FormatSizePanel(facts.size, locale);
     texts[3] = QStringLiteral("%1 x %2").arg(facts.width).arg(facts.height);
     texts[4] = facts.listed ? facts.typeDescription : QStringLiteral("File Folder");
   }

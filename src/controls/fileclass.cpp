@@ -22,14 +22,14 @@ constexpr TExtensionEntry kExtensions[] = {
 
 }  // namespace
 
-TImageFormat imageFormatOf(const QString& extension) {
+TImageFormat ImageFormatOf(const QString& extension) {
   for (const TExtensionEntry& entry : kExtensions)
     if (extension.compare(QLatin1String(entry.extension), Qt::CaseInsensitive) == 0) return entry.format;
   return TImageFormat::None;
 }
 
-TFileClass fileClassOf(const QString& extension) {
-  switch (imageFormatOf(extension)) {
+TFileClass FileClassOf(const QString& extension) {
+  switch (ImageFormatOf(extension)) {
     case TImageFormat::JPEG: return fcJPEG;
     case TImageFormat::BMP:
     case TImageFormat::PCX: return fcRaster;
@@ -42,23 +42,23 @@ TFileClass fileClassOf(const QString& extension) {
   return fcUnrecognised;
 }
 
-TImageFormat imageFormatOfFile(const QString& fileName) { return imageFormatOf(extensionOf(fileName)); }
+TImageFormat ImageFormatOfFile(const QString& fileName) { return ImageFormatOf(ExtensionOf(fileName)); }
 
-QString extensionOf(const QString& fileName) {
+QString ExtensionOf(const QString& fileName) {
   const int slash = fileName.lastIndexOf(QLatin1Char('/'));
   const int dot = fileName.lastIndexOf(QLatin1Char('.'));
   if (dot < 0 || dot < slash) return {};
   return fileName.mid(dot);
 }
 
-QStringList maskPatterns(const QString& mask) {
+QStringList MaskPatterns(const QString& mask) {
   QStringList parts = mask.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   for (QString& p : parts) p = p.trimmed();
   parts.removeAll(QString());
   return parts;
 }
 
-FileMaskMatcher::FileMaskMatcher(const QString& mask) : patterns_(maskPatterns(mask)) {
+TFileMaskMatcher::TFileMaskMatcher(const QString& mask) : patterns_(MaskPatterns(mask)) {
   QStringList alternatives;
   for (const QString& pattern : patterns_)
     alternatives << QRegularExpression::wildcardToRegularExpression(
@@ -68,7 +68,7 @@ FileMaskMatcher::FileMaskMatcher(const QString& mask) : patterns_(maskPatterns(m
                                    QRegularExpression::CaseInsensitiveOption);
 }
 
-bool FileMaskMatcher::matches(const QString& fileName) const {
+bool TFileMaskMatcher::Matches(const QString& fileName) const {
   return expression_.match(fileName).hasMatch();
 }
 

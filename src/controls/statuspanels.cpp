@@ -62,7 +62,7 @@ void TStatusPanels::resizeEvent(QResizeEvent*) {
 
 // ---- Panel texts
 
-QString formatGroupedFixed(double value, int decimals, const QLocale& locale) {
+QString FormatGroupedFixed(double value, int decimals, const QLocale& locale) {
   std::int64_t scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   // Rounding on the scaled value keeps ties exact for sizes divided by 1024
@@ -81,20 +81,20 @@ QString formatGroupedFixed(double value, int decimals, const QLocale& locale) {
   return text;
 }
 
-QString formatSizePanel(std::int64_t size, const QLocale& locale) {
+QString FormatSizePanel(std::int64_t size, const QLocale& locale) {
   if (size < 0) return QStringLiteral("0");
   // Each later rule that applies replaces the text of the one before.
   QString text;
   if (size <= 1023) text = QString::number(qlonglong(size)) + QLatin1Char('B');
-  if (size >= 1024) text = formatGroupedFixed(double(size) / 1024.0, 2, locale) + QStringLiteral(" KB");
-  if (size > 10240) text = formatGroupedFixed(double(size) / 1024.0, 1, locale) + QStringLiteral(" KB");
-  if (size > 102400) text = formatGroupedFixed(double(size) / 1024.0, 0, locale) + QStringLiteral(" KB");
+  if (size >= 1024) text = FormatGroupedFixed(double(size) / 1024.0, 2, locale) + QStringLiteral(" KB");
+  if (size > 10240) text = FormatGroupedFixed(double(size) / 1024.0, 1, locale) + QStringLiteral(" KB");
+  if (size > 102400) text = FormatGroupedFixed(double(size) / 1024.0, 0, locale) + QStringLiteral(" KB");
   if (size > 1048576)
-    text = formatGroupedFixed(double(size) / 1048576.0, 2, locale) + QStringLiteral(" MB");
+    text = FormatGroupedFixed(double(size) / 1048576.0, 2, locale) + QStringLiteral(" MB");
   return text;
 }
 
-std::optional<QString> attributeText(int attr) {
+std::optional<QString> AttributeText(int attr) {
   const std::string text = AttributeWordText(attr);
   if (text.empty()) return std::nullopt;
   return QString::fromStdString(text);

@@ -38,14 +38,14 @@ class TStatusPanels : public QWidget {
 // Thousands separators and the decimal point are the locale's; halves round
 // away from zero. The size is 64-bit, so files of 2 GB and more show their real
 // size in MB; only a negative size (an error of the caller) gives "0".
-QString formatSizePanel(std::int64_t size, const QLocale& locale);
+QString FormatSizePanel(std::int64_t size, const QLocale& locale);
 // A non-negative value rounded to `decimals` places (halves away from zero),
 // with the locale's group separators and decimal point: "###,##0.00" and kin.
-QString formatGroupedFixed(double value, int decimals, const QLocale& locale);
+QString FormatGroupedFixed(double value, int decimals, const QLocale& locale);
 
 // The letters for an attribute word that matches the table exactly
 // ("(none)", "R", "R H", ... "R H S A", "D", "A"); nullopt for any other word,
 // in which case the panel keeps the text it had.
-std::optional<QString> attributeText(int attr);
+std::optional<QString> AttributeText(int attr);
 
 }  // namespace lumeno

@@ -116,7 +116,7 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
 }
 
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options) {
-  switch (imageFormatOfFile(QString::fromStdString(fileName))) {
+  switch (ImageFormatOfFile(QString::fromStdString(fileName))) {
     case TImageFormat::JPEG:
       return decodeJPEG(fileName, options);
     case TImageFormat::BMP: {

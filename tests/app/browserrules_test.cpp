@@ -49,14 +49,14 @@ TEST(SizePanel, RulesWithBothSeparatorConventions) {
       {-1, "0", "0"},
   };
   for (const SizeCase& c : cases) {
-    EXPECT_EQ(formatSizePanel(c.size, english).toStdString(), c.comma) << c.size;
-    EXPECT_EQ(formatSizePanel(c.size, german).toStdString(), c.dot) << c.size;
+    EXPECT_EQ(FormatSizePanel(c.size, english).toStdString(), c.comma) << c.size;
+    EXPECT_EQ(FormatSizePanel(c.size, german).toStdString(), c.dot) << c.size;
   }
 }
 
 TEST(SizePanel, CLocaleStillGroupsThousands) {
   // The C locale omits group separators by default; the panel's format asks for them.
-  EXPECT_EQ(formatSizePanel(1048576, QLocale::c()).toStdString(), "1,024 KB");
+  EXPECT_EQ(FormatSizePanel(1048576, QLocale::c()).toStdString(), "1,024 KB");
 }
 
 TEST(AttributePanel, EveryWordOfTheTableAndNothingElse) {
@@ -65,7 +65,7 @@ TEST(AttributePanel, EveryWordOfTheTableAndNothingElse) {
       {6, "H S"},    {7, "R H S"},  {16, "D"},     {32, "A"},    {33, "R A"},  {34, "H A"},
       {35, "R H A"}, {36, "S A"},   {37, "R S A"}, {38, "H S A"}, {39, "R H S A"}};
   for (int word = 0; word < 256; ++word) {
-    const auto text = attributeText(word);
+    const auto text = AttributeText(word);
     const auto row = table.find(word);
     if (row == table.end()) {
       EXPECT_FALSE(text.has_value()) << "word " << word << " gave " << text->toStdString();
@@ -75,26 +75,26 @@ TEST(AttributePanel, EveryWordOfTheTableAndNothingElse) {
     }
   }
   // 128 (a normal file on the old platform) and directory combinations keep the panel.
-  EXPECT_FALSE(attributeText(128).has_value());
-  EXPECT_FALSE(attributeText(faDirectory | faReadOnly).has_value());
+  EXPECT_FALSE(AttributeText(128).has_value());
+  EXPECT_FALSE(AttributeText(faDirectory | faReadOnly).has_value());
 }
 
-TEST(ZoomLayout, TableAndIndexesOutsideIt) {
+TEST(TZoomLayout, TableAndIndexesOutsideIt) {
   const double factors[] = {5.0, 4.0, 3.0, 2.0, 1.0, 0.75, 0.5, 0.25, 0.1, 1.0, 1.0};
-  for (int i = 0; i < kZoomEntries; ++i) EXPECT_DOUBLE_EQ(zoomFactor(i), factors[i]) << i;
-  EXPECT_EQ(zoomBoxItems(), QStringList({"500%", "400%", "300%", "200%", "100%", "75%", "50%", "25%",
+  for (int i = 0; i < kZoomEntries; ++i) EXPECT_DOUBLE_EQ(ZoomFactorOf(i), factors[i]) << i;
+  EXPECT_EQ(ZoomBoxItems(), QStringList({"500%", "400%", "300%", "200%", "100%", "75%", "50%", "25%",
                                          "10%", "To Fit", "Stretch"}));
   for (int outside : {-1, 11, 42, -100}) {
-    EXPECT_EQ(effectiveZoomIndex(outside), kZoomToFit) << outside;
-    EXPECT_DOUBLE_EQ(zoomFactor(outside), 1.0);
-    const ZoomLayout big = layoutForZoom(outside, QSize(1000, 50), QSize(300, 300));
-    EXPECT_EQ(big.mode, ZoomMode::Fit) << outside;
+    EXPECT_EQ(EffectiveZoomIndex(outside), kZoomToFit) << outside;
+    EXPECT_DOUBLE_EQ(ZoomFactorOf(outside), 1.0);
+    const TZoomLayout big = LayoutForZoom(outside, QSize(1000, 50), QSize(300, 300));
+    EXPECT_EQ(big.mode, TZoomMode::Fit) << outside;
   }
 }
 
-TEST(ZoomLayout, MenuItemsCarryTheBoxIndexAsTag) {
+TEST(TZoomLayout, MenuItemsCarryTheBoxIndexAsTag) {
   int count = 0;
-  const ZoomMenuEntry* entries = zoomMenuEntries(&count);
+  const TZoomMenuEntry* entries = ZoomMenuEntries(&count);
   std::vector<std::pair<std::string, int>> items;
   for (int i = 0; i < count; ++i)
     if (entries[i].caption) items.push_back({entries[i].caption, entries[i].tag});
@@ -105,10 +105,10 @@ TEST(ZoomLayout, MenuItemsCarryTheBoxIndexAsTag) {
   EXPECT_EQ(entries[2].caption, nullptr) << "a separator follows \"&Stretch\"";
 }
 
-TEST(ZoomLayout, HalvesGoToTheEvenNeighbour) {
+TEST(TZoomLayout, HalvesGoToTheEvenNeighbour) {
   const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
                                           {2.4999, 2}, {2.5001, 3}, {7.0, 7}, {0.0, 0}};
-  for (const auto& [value, rounded] : cases) EXPECT_EQ(roundHalfEven(value), rounded) << value;
+  for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 
   struct Scaled {
     int index;
@@ -124,34 +124,34 @@ TEST(ZoomLayout, HalvesGoToTheEvenNeighbour) {
       {4, {640, 480}, {640, 480}},
   };
   for (const Scaled& c : scaled) {
-    const ZoomLayout layout = layoutForZoom(c.index, c.natural, QSize(100, 100));
-    EXPECT_EQ(layout.mode, ZoomMode::Scaled) << c.index;
+    const TZoomLayout layout = LayoutForZoom(c.index, c.natural, QSize(100, 100));
+    EXPECT_EQ(layout.mode, TZoomMode::Scaled) << c.index;
     EXPECT_EQ(layout.viewSize, c.expected) << c.index;
     EXPECT_TRUE(layout.autoScroll);
   }
 }
 
-TEST(ZoomLayout, ToFitLeavesFourPixelsOfArea) {
+TEST(TZoomLayout, ToFitLeavesFourPixelsOfArea) {
   const QSize area(300, 200);
   struct Case {
     QSize picture;
-    ZoomMode mode;
+    TZoomMode mode;
   };
   const Case cases[] = {
-      {{296, 196}, ZoomMode::Natural},  // exactly 4 smaller in both directions
-      {{297, 196}, ZoomMode::Fit},      // one wider
-      {{296, 197}, ZoomMode::Fit},      // one higher
-      {{10, 10}, ZoomMode::Natural},
-      {{0, 0}, ZoomMode::Natural},
-      {{5000, 10}, ZoomMode::Fit},
+      {{296, 196}, TZoomMode::Natural},  // exactly 4 smaller in both directions
+      {{297, 196}, TZoomMode::Fit},      // one wider
+      {{296, 197}, TZoomMode::Fit},      // one higher
+      {{10, 10}, TZoomMode::Natural},
+      {{0, 0}, TZoomMode::Natural},
+      {{5000, 10}, TZoomMode::Fit},
   };
   for (const Case& c : cases) {
-    const ZoomLayout layout = layoutForZoom(kZoomToFit, c.picture, area);
+    const TZoomLayout layout = LayoutForZoom(kZoomToFit, c.picture, area);
     EXPECT_EQ(layout.mode, c.mode) << c.picture.width() << "x" << c.picture.height();
     EXPECT_FALSE(layout.autoScroll);
   }
-  const ZoomLayout stretch = layoutForZoom(kZoomStretch, QSize(10, 10), area);
-  EXPECT_EQ(stretch.mode, ZoomMode::Stretch);
+  const TZoomLayout stretch = LayoutForZoom(kZoomStretch, QSize(10, 10), area);
+  EXPECT_EQ(stretch.mode, TZoomMode::Stretch);
   EXPECT_EQ(stretch.viewSize, area);
   EXPECT_FALSE(stretch.autoScroll);
 }
@@ -163,22 +163,22 @@ TEST(FileClass, ByExtensionWithoutRegardToCase) {
       {".TIFF", fcTIFF},     {".ico", fcIcons},    {".icl", fcIcons},  {".dll", fcIcons},
       {".EXE", fcIcons},     {".ocx", fcIcons},    {".wmf", fcMetafile}, {".EMF", fcMetafile},
       {".png", fcUnrecognised}, {".tif2", fcUnrecognised}, {"", fcUnrecognised}, {".", fcUnrecognised}};
-  for (const auto& [ext, cls] : cases) EXPECT_EQ(fileClassOf(ext), cls) << ext;
-  EXPECT_EQ(extensionOf("/a.b/photo.JPG").toStdString(), ".JPG");
-  EXPECT_EQ(extensionOf("/a.b/photo").toStdString(), "");
-  EXPECT_EQ(extensionOf("archive.tar.gz").toStdString(), ".gz");
+  for (const auto& [ext, cls] : cases) EXPECT_EQ(FileClassOf(ext), cls) << ext;
+  EXPECT_EQ(ExtensionOf("/a.b/photo.JPG").toStdString(), ".JPG");
+  EXPECT_EQ(ExtensionOf("/a.b/photo").toStdString(), "");
+  EXPECT_EQ(ExtensionOf("archive.tar.gz").toStdString(), ".gz");
 }
 
 TEST(FileMask, TheBrowserMaskWithoutRegardToCase) {
-  const FileMaskMatcher mask(kFileMask);
-  EXPECT_EQ(mask.patterns().size(), 12u);
+  const TFileMaskMatcher mask(kFileMask);
+  EXPECT_EQ(mask.Patterns().size(), 12u);
   for (const char* listed : {"a.pcx", "A.JPG", "b.jpeg", "c.jfif", "d.Bmp", "e.gif", "f.tif", "g.tiff",
                              "h.tif2", "i.wmf", "j.ico", "k.emf", "l.icl", "many.dots.jpg", ".jpg"})
-    EXPECT_TRUE(mask.matches(listed)) << listed;
+    EXPECT_TRUE(mask.Matches(listed)) << listed;
   for (const char* skipped : {"a.png", "b.dll", "c.exe", "d.ocx", "jpg", "e.jpg.txt", "f.bm", "g.jp"})
-    EXPECT_FALSE(mask.matches(skipped)) << skipped;
-  EXPECT_FALSE(FileMaskMatcher("").matches("a.jpg"));
-  EXPECT_EQ(openDialogFilter("*.jpg;*.bmp;").toStdString(), "All Supported Files (*.jpg *.bmp)");
+    EXPECT_FALSE(mask.Matches(skipped)) << skipped;
+  EXPECT_FALSE(TFileMaskMatcher("").Matches("a.jpg"));
+  EXPECT_EQ(OpenDialogFilter("*.jpg;*.bmp;").toStdString(), "All Supported Files (*.jpg *.bmp)");
 }
 
 TEST(CommandLine, UnknownDoubleDashOptionsAreRefused) {

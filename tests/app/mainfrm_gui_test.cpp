@@ -481,10 +481,10 @@ TEST_F(Browser, LoadsJPEGAndBMPWithTheirStatus) {
     b.FileListBox1->SetFileName(QString::fromStdString(c.path));
     Settle();
     EXPECT_EQ(status(1).toStdString(), c.name);
-    EXPECT_EQ(status(2), formatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
+    EXPECT_EQ(status(2), FormatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
     EXPECT_EQ(status(3).toStdString(), c.dimensions);
     EXPECT_EQ(status(4).toStdString(), FileTypeDescription(c.path, c.extension));
-    EXPECT_EQ(status(5), *attributeText(FileGetAttr(c.path)));
+    EXPECT_EQ(status(5), *AttributeText(FileGetAttr(c.path)));
     EXPECT_EQ(b.CurrentExtension().toStdString(), c.extension);
     EXPECT_EQ(b.FileClass, c.cls);
     // Small enough for the area: shown at natural size at the top-left.

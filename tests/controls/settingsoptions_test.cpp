@@ -76,8 +76,8 @@ TEST(FileClass, FormatAndClassComeFromOneTable) {
       {"/d.jpg/noext", TImageFormat::None, fcUnrecognised}, {"a.png", TImageFormat::None, fcUnrecognised},
   };
   for (const auto& [name, format, cls] : cases) {
-    EXPECT_EQ(imageFormatOfFile(name), format) << name;
-    EXPECT_EQ(fileClassOf(extensionOf(name)), cls) << name;
+    EXPECT_EQ(ImageFormatOfFile(name), format) << name;
+    EXPECT_EQ(FileClassOf(ExtensionOf(name)), cls) << name;
   }
 }
 
