@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
       defaults.decode.jpegGray = saved.jpeggrey;
       if (saved.jpegdither == 0) defaults.decode.jpegDither = TDither::Ordered;
       if (saved.jpegdither == 1) defaults.decode.jpegDither = TDither::None;
+      defaults.decode.limits = DecodeLimitsOf(saved);
       const std::vector<std::string> args(argv + 1, argv + argc);
       return RunConvertCommand(args, defaults, std::cout, std::cerr);
     }

@@ -935,6 +935,7 @@ void Tmainfrm::FileListBox1Change() {
     CurrentExtension_ = extensionOf(QFileInfo(path).fileName());
     FileClass = fileClassOf(CurrentExtension_);
     const std::string name = path.toStdString();
+    const TDecodeLimits limits = DecodeLimitsOf(Settings());
     switch (FileClass) {
       case fcJPEG: {
         ProgressBar1->show();
@@ -942,6 +943,7 @@ void Tmainfrm::FileListBox1Change() {
         // asks for) are swallowed: a damaged JPEG still gets its status line.
         try {
           TJPEGImage& jpeg = JPEGImage1->JPEG();
+          jpeg.SetDecodeLimits(limits);
           jpeg.LoadFromFile(name);
           const int dither = Settings().jpegdither;
           if (dither == 0 && jpeg.Dither() != TDither::Ordered) jpeg.SetDither(TDither::Ordered);
@@ -952,14 +954,15 @@ void Tmainfrm::FileListBox1Change() {
       }
       case fcRaster:
         // The picture picks the reader by the extension (BMP, PCX).
-        JPEGImage1->Picture().LoadFromFile(name);
+        JPEGImage1->Picture().LoadFromFile(name, limits);
         break;
       case fcGIF: {
-        SharedGIF->LoadFromFile(name);
+        SharedGIF->LoadFromFile(name, limits);
         if (SharedGIF->ImageCount() >= 2) {
           // The animator reads the file itself and runs on its own timer; the
           // zoom step shows the raster view again beneath it.
           GIFAnimator1->show();
+          GIFAnimator1->Image().SetDecodeLimits(limits);
           GIFAnimator1->LoadFromFile(name);
           JPEGImage1->hide();
           ImageAspect1->hide();
@@ -972,7 +975,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcTIFF: {
         TTiffMessageBoxes messages;
         try {
-          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages);
+          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages, limits);
         } catch (const std::exception&) {
           // Reported through the message boxes; the status line still follows.
         }
@@ -985,7 +988,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcMetafile:
         // The picture picks the player registered for ".wmf"/".emf"; with none
         // registered the load ends here like any unreadable file.
-        Image1->Picture().LoadFromFile(name);
+        Image1->Picture().LoadFromFile(name, limits);
         break;
       case fcUnrecognised:
         break;
