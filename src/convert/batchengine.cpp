@@ -111,23 +111,32 @@ std::size_t RunBatch(const std::vector<TBatchItem>& items, const TBatchOptions& 
           if (sources[i] == targets[j] || targets[i] == sources[j]) waitFor[i].push_back(j);
   }
 
+  // A row starts only once the rows `window` places before it are reported
+  // (and the window's events had their turn): with one job this is the
+  // one-file-at-a-time loop, where a Cancel clicked during a file stops the
+  // run after it; with more it bounds the outcomes waiting to be reported.
+  const std::size_t window = jobs == 1 ? 1 : 2 * std::size_t(jobs);
   std::mutex lock;
   std::condition_variable changed;
   std::vector<std::optional<TBatchOutcome>> outcomes(count);
   std::size_t next = 0;     // the next row to start
   std::size_t started = 0;  // rows handed to a worker
+  std::size_t handed = 0;   // rows reported to the caller
   int running = jobs;       // workers still taking rows
 
+  auto cancelled = [&] { return cancel && cancel->load(); };
+  auto mayStart = [&](std::size_t index) {
+    return index < handed + window &&
+           std::all_of(waitFor[index].begin(), waitFor[index].end(),
+                       [&](std::size_t j) { return outcomes[j].has_value() || j < handed; });
+  };
   auto worker = [&] {
     std::unique_lock guard(lock);
     for (;;) {
-      if (next >= count || (cancel && cancel->load())) break;
+      changed.wait(guard, [&] { return cancelled() || next >= count || mayStart(next); });
+      if (cancelled() || next >= count) break;
       const std::size_t index = next++;
       ++started;
-      changed.wait(guard, [&] {
-        return std::all_of(waitFor[index].begin(), waitFor[index].end(),
-                           [&](std::size_t j) { return outcomes[j].has_value(); });
-      });
       guard.unlock();
       TBatchOutcome outcome = ConvertOneFile(items[index], options);
       guard.lock();
@@ -158,8 +167,12 @@ std::size_t RunBatch(const std::vector<TBatchItem>& items, const TBatchOptions& 
     guard.unlock();
     for (const auto& [index, outcome] : ready)
       if (callbacks.finished) callbacks.finished(index, outcome);
-    if (done) break;
     if (callbacks.idle) callbacks.idle();
+    guard.lock();
+    handed = delivered;
+    changed.notify_all();
+    guard.unlock();
+    if (done) break;
   }
   for (auto& thread : threads) thread.join();
   return started;

@@ -161,14 +161,14 @@ TEST(BatchRun, CancelFinishesTheFilesInHandOnly) {
     options.format = TConvertFormat::TIFF;
     options.jobs = jobs;
     std::atomic<bool> cancel{false};
-    // Cancel during the second file (reported first, since one is reported
-    // at a time in order).
+    // Cancelled as the second file is reported: with one job that is a
+    // click during the second file, which the run sees before the third.
     const RunResult r = run(items, options, &cancel, [&](std::size_t index) {
-      if (index == 0) cancel = true;
+      if (index == 1) cancel = true;
     });
     EXPECT_EQ(r.order.size(), r.started);
-    if (jobs == 1) EXPECT_EQ(r.started, 2u);  // the first, and the one in hand
-    EXPECT_LE(r.started, std::size_t(1 + 2 * jobs));
+    if (jobs == 1) EXPECT_EQ(r.started, 2u);
+    EXPECT_LE(r.started, std::size_t(2 + 2 * jobs));  // at most the rows already let start
     EXPECT_LT(r.started, items.size());
     const auto written = folderContents(out.path());
     EXPECT_EQ(written.size(), r.started);  // no temporary file is left
