@@ -16,12 +16,14 @@
 #include "controls/browsercontext.h"
 #include "controls/commandmodes.h"
 #include "controls/settings.h"
+#include "convert/batchdlg.h"
 #include "convert/commandline.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
   // Each folder registers its command-line modes and its windows' commands.
   RegisterConvertCommandLine();
+  RegisterBatchConversion();
 
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
