@@ -33,7 +33,7 @@ class TPrinterJob : public TPrintJob {
     }
   }
   bool Active() const override { return painter_.isActive(); }
-  void DrawPage(int, const QPicture& page) override { painter_.drawPicture(0, 0, page); }
+  void DrawPage(int, const QPicture& page) override { PlayRecording(painter_, page); }
   void NewPage() override {
     if (!printer_.newPage()) throw EPagePrinter("Unable to start a new page on the printer");
   }
@@ -82,6 +82,14 @@ QString expandTabs(const QString& text, int tabSize) {
 }
 
 }  // namespace
+
+void PlayRecording(QPainter& painter, const QPicture& page) {
+  const QPaintDevice* device = painter.device();
+  painter.save();
+  painter.scale(double(page.logicalDpiX()) / device->logicalDpiX(), double(page.logicalDpiY()) / device->logicalDpiY());
+  painter.drawPicture(0, 0, page);
+  painter.restore();
+}
 
 std::unique_ptr<TPrintJob> MakePrinterJob(QPrinter& printer) { return std::make_unique<TPrinterJob>(printer); }
 

@@ -58,6 +58,12 @@ class TPrintJob {
   virtual void End() = 0;
   virtual void Abort() = 0;
 };
+// Plays a recorded page with one page pixel to one device pixel. A QPicture
+// plays back scaled by the device's resolution over its own (so a page
+// recorded in printer pixels would print many times too large); this undoes
+// that scaling.
+void PlayRecording(QPainter& painter, const QPicture& page);
+
 // The job that prints on `printer`.
 std::unique_ptr<TPrintJob> MakePrinterJob(QPrinter& printer);
 

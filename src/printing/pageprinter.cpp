@@ -170,7 +170,7 @@ void TPagePrinter::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(originX, originY);
     p.scale(sx, sy);
-    p.drawPicture(0, 0, Page(previewPage_));
+    PlayRecording(p, Page(previewPage_));
     p.restore();
   }
   if (showMargins_) {

@@ -150,35 +150,40 @@ int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream
   }
   if (picture.Empty()) return fail("the picture is empty");
 
-  QPrinter printer(QPrinter::HighResolution);
   std::unique_ptr<TPdfTarget> target;
-  if (toPdf) {
-    const QString pdf = QString::fromStdString(pdfName);
-    if (QFileInfo(pdf).isDir()) return fail(pdfName + " is a folder");
-    target = std::make_unique<TPdfTarget>(pdf);
-    if (target->Temporary().isEmpty()) return fail("cannot write in the folder of " + pdfName);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(1200);
-    printer.setOutputFileName(target->Temporary());
-  } else {
-    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
-    if (standard.isNull()) return fail("no printer is available (use --pdf OUT.pdf to write a PDF file)");
-    printer.setPrinterName(standard.printerName());
-  }
-  printer.setPageSize(paper);
-  printer.setPageOrientation(command.Has("--landscape") ? QPageLayout::Landscape : QPageLayout::Portrait);
-
-  try {
-    TPageDocument document(&printer);
-    ApplyPrintDialogSettings(document);
-    document.SetShowProgress(false);
-    LayOutPicturePage(document, picture, scale);
-    if (!document.Print()) return fail("printing was cancelled");
-  } catch (const std::exception& e) {
-    return fail(e.what());
+  QString printerName;
+  {
+    // The printer closes its output file only when it is destroyed, so it
+    // lives in this block and the PDF is renamed into place after it.
+    QPrinter printer(QPrinter::HighResolution);
+    if (toPdf) {
+      const QString pdf = QString::fromStdString(pdfName);
+      if (QFileInfo(pdf).isDir()) return fail(pdfName + " is a folder");
+      target = std::make_unique<TPdfTarget>(pdf);
+      if (target->Temporary().isEmpty()) return fail("cannot write in the folder of " + pdfName);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setResolution(1200);
+      printer.setOutputFileName(target->Temporary());
+    } else {
+      const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+      if (standard.isNull()) return fail("no printer is available (use --pdf OUT.pdf to write a PDF file)");
+      printer.setPrinterName(standard.printerName());
+    }
+    printer.setPageSize(paper);
+    printer.setPageOrientation(command.Has("--landscape") ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printerName = printer.printerName();
+    try {
+      TPageDocument document(&printer);
+      ApplyPrintDialogSettings(document);
+      document.SetShowProgress(false);
+      LayOutPicturePage(document, picture, scale);
+      if (!document.Print()) return fail("printing was cancelled");
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
   }
   if (target && !target->Commit()) return fail("cannot write " + pdfName);
-  out << "printed " << file << " -> " << (toPdf ? pdfName : printer.printerName().toStdString()) << "\n";
+  out << "printed " << file << " -> " << (toPdf ? pdfName : printerName.toStdString()) << "\n";
   out << "1 passed, 0 failed\n";
   return 0;
 }
