@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -34,8 +35,6 @@ TPagePrinter::TPagePrinter(QWidget* parent, QPrinter* printer)
   setObjectName("PagePrinter1");
   shadowColor_ = palette().color(QPalette::Dark);
   viewport()->setAutoFillBackground(false);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   updateScrollBars();
 }
 
@@ -114,13 +113,22 @@ QRect TPagePrinter::PaperRect() const {
 
 void TPagePrinter::updateScrollBars() {
   const QSize paper = paperSize();
-  const QSize client = viewport()->size();
   const int needW = paper.width() + shadowOffset_ + 2 * kPreviewGap;
   const int needH = paper.height() + shadowOffset_ + 2 * kPreviewGap;
+  // Decided on the whole area, so a bar that appears never takes the room
+  // that made it needed; bars with nothing to scroll stay hidden.
+  const QSize area = contentsRect().size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  bool wantH = needW > area.width(), wantV = needH > area.height();
+  wantH = wantH || (wantV && needW > area.width() - bar);
+  wantV = wantV || (wantH && needH > area.height() - bar);
+  setHorizontalScrollBarPolicy(wantH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(wantV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const QSize client(area.width() - (wantV ? bar : 0), area.height() - (wantH ? bar : 0));
   horizontalScrollBar()->setRange(0, std::max(0, needW - client.width()));
   verticalScrollBar()->setRange(0, std::max(0, needH - client.height()));
-  horizontalScrollBar()->setPageStep(client.width());
-  verticalScrollBar()->setPageStep(client.height());
+  horizontalScrollBar()->setPageStep(std::max(1, client.width()));
+  verticalScrollBar()->setPageStep(std::max(1, client.height()));
   horizontalScrollBar()->setSingleStep(16);
   verticalScrollBar()->setSingleStep(16);
 }
