@@ -86,6 +86,10 @@ QString expandTabs(const QString& text, int tabSize) {
 void PlayRecording(QPainter& painter, const QPicture& page) {
   const QPaintDevice* device = painter.device();
   painter.save();
+  // A recording holds only the state it changed: it starts from a fresh
+  // painter's pen and brush, whatever drew before it (the preview's paper).
+  painter.setPen(QPen());
+  painter.setBrush(Qt::NoBrush);
   painter.scale(double(page.logicalDpiX()) / device->logicalDpiX(), double(page.logicalDpiY()) / device->logicalDpiY());
   painter.drawPicture(0, 0, page);
   painter.restore();
@@ -448,7 +452,8 @@ void TPageDocument::WriteTableLine(const QString& text) {
     const int width = XPixels(column.width);
     const QRect cell(x, textY_, width, height);
     canvas_.setPen(Qt::black);
-    canvas_.drawText(cell.adjusted(pad, 0, -pad, 0), alignmentFlags(column.alignment) | Qt::AlignVCenter, cells[i]);
+    canvas_.drawText(QRect(x + pad, textY_ + (height - metrics.height()) / 2, width - 2 * pad, metrics.height()),
+                     alignmentFlags(column.alignment) | Qt::AlignTop, cells[i]);
     if (tableGrid_) canvas_.drawRect(cell);
     x += width;
   }

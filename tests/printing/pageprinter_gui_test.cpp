@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressBar>
@@ -253,6 +256,58 @@ TEST_F(PagePrinterTest, TextLinesFlowOntoNewPages) {
   EXPECT_EQ(newLines, 200);
   EXPECT_EQ(pages.Lines().size(), 200);
   EXPECT_EQ(pages.LineNumber(), 201);
+}
+
+TEST_F(PagePrinterTest, TextPagePreview) {
+  pages.SetFriendlyHeader("&lPage &p&c&i&r&d");
+  pages.SetFriendlyFooter("&cPage &p");
+  pages.SetTitle("Report");
+  pages.SetTableFormat("<1.5|>1|^2");
+  pages.SetTableGrid(true);
+  pages.SetPageBorders(pbTop | pbBottom | pbLeft | pbRight);
+  pages.SetPageBorderOffset(0.05);
+  pages.BeginDoc();
+  pages.WriteLine("A line long enough to be wrapped at the right margin of the page, because it goes on and on "
+                  "and on past the width of the paper.");
+  pages.WriteTableLine("Name|Size|Kind");
+  pages.WriteTableLine("holiday.gif|12 KB|GIF");
+  pages.EndDoc();
+  pages.resize(700, 900);
+  pages.SetZoomPercent(75);
+  pages.show();
+  // The preview shows the header, the text and the table on white paper.
+  const QImage shot = pages.viewport()->grab().toImage();
+  const QRect paper = pages.PaperRect();
+  int dark = 0;
+  for (int y = paper.top() + 2; y < std::min(shot.height(), paper.bottom() - 2); ++y)
+    for (int x = paper.left() + 2; x < std::min(shot.width(), paper.right() - 2); ++x)
+      if (qGray(shot.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 500);
+  const QByteArray folder = qgetenv("LUMENO_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) shot.save(QString::fromUtf8(folder) + "/pageprinter_text.png");
+}
+
+// A page plays one page pixel to one device pixel and from a fresh painter
+// state, whatever the device's resolution and whatever the painter drew with.
+TEST_F(PagePrinterTest, RecordingsPlayAtTheirOwnSize) {
+  pages.BeginDoc();
+  pages.Canvas().fillRect(QRect(100, 100, 200, 100), Qt::black);
+  pages.Canvas().drawRect(QRect(90, 90, 220, 120));  // outline only: the canvas starts without a brush
+  pages.EndDoc();
+  for (int dpi : {96, 600}) {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setBrush(Qt::white);  // as the preview leaves it after the paper
+    PlayRecording(painter, pages.Page(1));
+    painter.end();
+    EXPECT_EQ(image.pixel(150, 150), qRgb(0, 0, 0)) << dpi;
+    EXPECT_EQ(image.pixel(299, 199), qRgb(0, 0, 0)) << dpi;
+    EXPECT_EQ(image.pixel(301, 150), qRgb(255, 255, 255)) << dpi;
+    EXPECT_EQ(image.pixel(95, 95), qRgb(255, 255, 255)) << dpi;
+  }
 }
 
 TEST_F(PagePrinterTest, PrintToFileWritesTheLines) {
