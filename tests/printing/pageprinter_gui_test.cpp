@@ -291,8 +291,12 @@ TEST_F(PagePrinterTest, TextPagePreview) {
 // state, whatever the device's resolution and whatever the painter drew with.
 TEST_F(PagePrinterTest, RecordingsPlayAtTheirOwnSize) {
   pages.BeginDoc();
-  pages.Canvas().fillRect(QRect(100, 100, 200, 100), Qt::black);
-  pages.Canvas().drawRect(QRect(90, 90, 220, 120));  // outline only: the canvas starts without a brush
+  // A black band drawn with the pen alone, then an outline around it: the
+  // canvas starts without a brush, so the outline must not fill.
+  pages.Canvas().setPen(QPen(Qt::black, 100, Qt::SolidLine, Qt::FlatCap));
+  pages.Canvas().drawLine(100, 150, 300, 150);
+  pages.Canvas().setPen(QPen(Qt::black, 1));
+  pages.Canvas().drawRect(QRect(90, 90, 220, 120));
   pages.EndDoc();
   for (int dpi : {96, 600}) {
     QImage image(400, 300, QImage::Format_RGB32);
