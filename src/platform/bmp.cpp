@@ -252,6 +252,9 @@ void TBitmap::LoadFromStream(ByteSpan d) {
                       std::uint64_t(lastRow);
     if (need > data.size()) invalid();
   }
+  // A picture its file could hold may still be more than the user allows.
+  if (!DecodeLimits().Allows(std::uint64_t(hd.width), std::uint64_t(hd.height)))
+    throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(hd.width), std::uint64_t(hd.height), DecodeLimits()));
 
   // Pick the depth we keep.
   TPixelFormat format;

@@ -15,6 +15,7 @@
 #include "controls/browsercontext.h"
 #include "controls/commandmodes.h"
 #include "controls/messages.h"
+#include "controls/settings.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
@@ -144,7 +145,10 @@ int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream
   };
   TBitmap picture;
   try {
-    picture = DecodeImageFile(file);
+    // Decoded as the browser shows it, with the saved JPEG options and size limit.
+    TSettings saved;
+    ReadSettings(saved);
+    picture = DecodeImageFile(file, DecodeOptionsFor(saved));
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -405,11 +405,13 @@ TEST(ConvertCommand, AMetafileClaimingAHugeSizeIsRefused) {
     std::int16_t right, bottom;
     std::uint16_t inch;
     bool converts;
+    const char* message = "Metafile too large to convert";
   } rows[] = {
       {"small.wmf", 200, 100, 96, true},
       {"side.wmf", 16385, 10, 96, false},        // one side too long
-      {"area.wmf", 10000, 10000, 96, false},     // 100 megapixels
-      {"inch.wmf", 32767, 32767, 1, false},      // one unit to the inch
+      {"area.wmf", 14000, 13000, 96, false,      // 182 megapixels: over the decoded-size limit
+       "Picture too large: 14000 x 13000 pixels (182 megapixels) is more than the limit of 178 megapixels"},
+      {"inch.wmf", 32767, 32767, 1, false, "Picture too large"},  // one unit to the inch
       {"edge.wmf", 16384, 2, 96, true},          // the longest side allowed
   };
   for (const auto& row : rows) {
@@ -427,7 +429,7 @@ TEST(ConvertCommand, AMetafileClaimingAHugeSizeIsRefused) {
       EXPECT_EQ(back.GetPixel(row.right - 1, row.bottom - 1), clWhite);
     } else {
       EXPECT_EQ(r.status, 1) << r.out;
-      EXPECT_NE(r.out.find("failed " + source + ": Metafile too large to convert"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("failed " + source + ": " + row.message), std::string::npos) << r.out;
       EXPECT_FALSE(fs::exists(target));
     }
   }
