@@ -18,12 +18,14 @@
 #include "controls/settings.h"
 #include "convert/batchdlg.h"
 #include "convert/commandline.h"
+#include "printing/printcommands.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
   // Each folder registers its command-line modes and its windows' commands.
   RegisterConvertCommandLine();
   RegisterBatchConversion();
+  RegisterPrintingCommands();
 
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
