@@ -223,8 +223,7 @@ class TPeResourceWalker {
 
 static void ReadPe(const TStructureReader& r, std::size_t pe, TFileStructure& out) {
   r.Require(pe, 24, "The COFF header");
-  TStructureNode& sig = out.Roots.emplace_back(TStructureNode{pe, 4, "PE signature", "PE\\0\\0", {}});
-  (void)sig;
+  out.Roots.push_back(TStructureNode{pe, 4, "PE signature", std::string("PE\0\0", 4), {}});
   const std::size_t coff = pe + 4;
   const std::uint16_t sectionCount = r.U16(coff + 2);
   const std::uint16_t optionalSize = r.U16(coff + 16);

@@ -9,6 +9,11 @@ bool LooksLikeGif(ByteSpan data) {
 
 static std::string Flag(bool on) { return on ? "1" : "0"; }
 
+// The 3-bit size field, and the entries it gives when the table is there.
+static std::string TableSizeText(std::uint8_t packed) {
+  return std::to_string(packed & 7) + (packed & 0x80 ? " (" + std::to_string(2u << (packed & 7)) + " entries)" : "");
+}
+
 // A colour table of `entries` RGB triples at `at`.
 static std::size_t AddColourTable(const TStructureReader& r, std::size_t at, std::size_t entries,
                                   std::vector<TStructureNode>& into, const std::string& name) {
@@ -78,7 +83,7 @@ TFileStructure ReadGifStructure(ByteSpan data) {
       p.Add(10, 1, "Global colour table flag", Flag(packed & 0x80));
       p.Add(10, 1, "Colour resolution", std::to_string(((packed >> 4) & 7) + 1) + " bits");
       p.Add(10, 1, "Sort flag", Flag(packed & 0x08));
-      p.Add(10, 1, "Size of global colour table", std::to_string(2u << (packed & 7)) + " entries");
+      p.Add(10, 1, "Size of global colour table", TableSizeText(packed));
       lsd.Add(11, 1, "Background colour index", std::to_string(r.U8(11)));
       lsd.Add(12, 1, "Pixel aspect ratio", std::to_string(r.U8(12)));
       out.Roots.push_back(std::move(lsd));
@@ -163,7 +168,7 @@ TFileStructure ReadGifStructure(ByteSpan data) {
           p.Add(at + 9, 1, "Local colour table flag", Flag(f & 0x80));
           p.Add(at + 9, 1, "Interlace flag", Flag(f & 0x40));
           p.Add(at + 9, 1, "Sort flag", Flag(f & 0x20));
-          p.Add(at + 9, 1, "Size of local colour table", std::to_string(2u << (f & 7)) + " entries");
+          p.Add(at + 9, 1, "Size of local colour table", TableSizeText(f));
           out.Roots.push_back(std::move(d));
         }
         at += 10;

@@ -87,6 +87,7 @@ TFileStructure ReadPcxStructure(ByteSpan data) {
         }
       }
     }
+    if (variant == TPCXVariant::Colors256 && !palette) image.Value += "; no 256-colour palette at the end";
     out.Roots.push_back(std::move(image));
     if (palette) {
       const std::size_t m = data.size() - 769;
@@ -103,7 +104,6 @@ TFileStructure ReadPcxStructure(ByteSpan data) {
                             out.Roots[1].Children.back().Value == "cut short")) {
       throw EStructureStop{"The file ends after " + std::to_string(rowsRead) + " of " + std::to_string(rows) + " rows"};
     }
-    if (variant == TPCXVariant::Colors256 && !palette) throw EStructureStop{"The 256-colour palette marker is missing"};
   });
   return out;
 }

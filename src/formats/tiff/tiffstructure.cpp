@@ -208,6 +208,11 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
         throw EStructureStop{label + ": the file ends after " + std::to_string(ifd.Entries().size()) + " of its " +
                              std::to_string(declared) + " entries"};
       }
+      if (!r.Has(ifd.PositionAfterEntries(), 4)) {
+        node.Length = r.Size() - ifdOffset;
+        out.Roots.push_back(std::move(node));
+        throw EStructureStop{label + ": the file ends before its next IFD offset"};
+      }
       node.Add(ifd.PositionAfterEntries(), 4, "Next IFD offset", std::to_string(ifd.NextIFDOffset()));
       out.Roots.push_back(std::move(node));
       if (ifd.StripTableOutsideFile()) throw EStructureStop{label + ": the strip tables lie outside the file"};
