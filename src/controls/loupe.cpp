@@ -75,6 +75,7 @@ void Tloupe::CaptureAt(const QPoint& screenPoint) {
     update();  // the paint says why there is nothing to show
     return;
   }
+  if (offscreen_.size() != size()) sizeChanged();  // resized while hidden
   const QImage grab = GrabScreenArea(LoupeCaptureRect(screenPoint, captureSize_));
   if (grab.isNull()) return;
   capture_ = grab;

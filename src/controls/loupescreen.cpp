@@ -74,11 +74,13 @@ QRect WindowRectAt(const QPoint& p) {
   if (window == root) return ScreenRect();
   auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
   if (!geometry) return {};
-  const int width = geometry->width, height = geometry->height;
+  // The whole window, its border included, as the window's own rectangle.
+  const int border = geometry->border_width;
+  const int width = geometry->width + 2 * border, height = geometry->height + 2 * border;
   std::free(geometry);
   auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
   if (!origin) return {};
-  const QRect rect(origin->dst_x, origin->dst_y, width, height);
+  const QRect rect(origin->dst_x - border, origin->dst_y - border, width, height);
   std::free(origin);
   return rect;
 }
@@ -87,7 +89,7 @@ TGrabWindowHider::TGrabWindowHider() {
   xcb_connection_t* c = X11Connection();
   std::vector<QWindow*> windows;
   for (QWindow* w : QGuiApplication::topLevelWindows()) {
-    if (w->isVisible() && w->isExposed()) windows.push_back(w);
+    if (w->isVisible()) windows.push_back(w);  // mapped, or about to be
   }
   if (!c) {
     PumpMessages(10000);
@@ -121,8 +123,17 @@ TGrabWindowHider::~TGrabWindowHider() {
   xcb_flush(c);
   PumpMessages(100);
 }
+bool XDisplayReachable() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  xcb_connection_t* c = xcb_connect(display, nullptr);
+  const bool ok = c && !xcb_connection_has_error(c);
+  if (c) xcb_disconnect(c);
+  return ok;
+}
 #else
 QRect WindowRectAt(const QPoint&) { return {}; }
+bool XDisplayReachable() { return false; }
 TGrabWindowHider::TGrabWindowHider() { PumpMessages(10000); }
 TGrabWindowHider::~TGrabWindowHider() = default;
 #endif

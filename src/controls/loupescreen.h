@@ -16,6 +16,10 @@ inline const char* const kNoScreenGrabMessage =
 // Whether the running application can read the screen (it runs on X11).
 bool ScreenGrabAvailable();
 
+// Before any application exists: whether the X display named by DISPLAY
+// answers, so a headless grab can say so instead of the toolkit aborting.
+bool XDisplayReachable();
+
 // The whole desktop's rectangle (every screen), in X root coordinates.
 QRect ScreenRect();
 

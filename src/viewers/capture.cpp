@@ -117,8 +117,7 @@ int RunCaptureCommand(const TCommandLine& command, std::ostream& out, std::ostre
   std::unique_ptr<QGuiApplication> own;
   if (!qGuiApp) {
     // Grabs need the X server itself, whatever platform was asked for.
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
+    if (!XDisplayReachable()) {
       err << "lumeno: " << kNoScreenGrabMessage << "\n";
       return 1;
     }
