@@ -19,6 +19,7 @@
 #include "convert/batchdlg.h"
 #include "convert/commandline.h"
 #include "printing/printcommands.h"
+#include "viewers/viewingtools.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   RegisterConvertCommandLine();
   RegisterBatchConversion();
   RegisterPrintingCommands();
+  RegisterViewingTools();
 
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
