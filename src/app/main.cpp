@@ -15,9 +15,11 @@
 #include "controls/settings.h"
 #include "convert/commandline.h"
 #include "convert/formatregistration.h"
+#include "viewers/fullscreenviewer.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
+  RegisterFullScreenViewer();  // its modes must be known before the command line is read
   switch (StartActionFor(argc, argv)) {
     case TStartAction::Help:
       std::fputs(UsageText().c_str(), stdout);

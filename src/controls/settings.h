@@ -11,6 +11,8 @@ namespace lumeno {
 class TRegistry;
 
 inline const char* const kSettingsKey = "\\Software\\Corvanta\\Lumeno";
+// The slide show's options, kept in a key of their own below the settings key.
+inline const char* const kSlideShowSettingsKey = "\\Software\\Corvanta\\Lumeno\\SlideShow";
 
 struct TSettings {
   std::string filename;        // file selected at shutdown
@@ -36,6 +38,12 @@ struct TSettings {
   bool tifassoc = false;
   bool checkassoc = true;
   bool showtip = true;
+  // Slide show ("SlideShow" key): "delay" in seconds (1..20), "showdescription",
+  // "showcontrolpanel", "autorun".
+  std::int32_t slidedelay = 1;
+  bool slidedescription = false;
+  bool slidecontrolpanel = true;
+  bool slideautorun = true;
 
   friend bool operator==(const TSettings&, const TSettings&) = default;
 };
