@@ -80,7 +80,10 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   const QFileInfo file(fileName);
   if (!file.isFile()) return "failed " + fileName + ": no such file";
   const QString path = file.absoluteFilePath();
-  if (QFileInfo(browser.CurrentFile()).absoluteFilePath() != path) browser.SelectFile(path);
+  auto isCurrent = [&] { return QFileInfo(browser.CurrentFile()).absoluteFilePath() == path; };
+  if (!isCurrent()) browser.SelectFile(path);
+  // A file the browser does not list leaves another file current: never show that one instead.
+  if (!isCurrent()) return "failed " + fileName + ": not a picture Lumeno can show";
   ShowCurrentPictureFullScreen(browser);
   if (!FullscreenWindow(browser).isVisible()) return "failed " + fileName + ": not a picture Lumeno can show";
   return {};

@@ -285,6 +285,17 @@ TEST(SlideShowCommandLine, ListErrorsAndTheShow) {
   form.close();
   browser.jpeg.Picture().Clear();
   EXPECT_TRUE(ShowFileFullScreen(browser, QString::fromStdString(picture)).contains("not a picture"));
+
+  // A file the browser would not select: the picture it still shows is not that file's.
+  struct TRefusingBrowser : test::TFakeBrowserContext {
+    void SelectFile(const QString&) override {}
+  } refusing;
+  refusing.currentFile = QString::fromStdString(picture);
+  refusing.jpeg.Picture().Bitmap() = test::SolidBitmap(30, 20, RGB(1, 1, 1));
+  const std::string notes = dir.file("notes.txt");
+  test::WriteFileBytes(notes, TBytes{'h', 'i'});
+  EXPECT_TRUE(ShowFileFullScreen(refusing, QString::fromStdString(notes)).contains("not a picture"));
+  EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace
