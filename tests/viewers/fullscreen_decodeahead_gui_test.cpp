@@ -140,6 +140,25 @@ TEST(DecodeAhead, AShowWithItShowsWhatAShowWithoutItShows) {
     EXPECT_EQ(with.Label1->text(), without.Label1->text());
   }
   EXPECT_EQ(with.DecodeAhead()->Hits(), 3) << "every step after the first came from the worker";
+  EXPECT_EQ(with.DecodeAhead()->Held(), 1) << "a running show decodes the next entry only";
+
+  // Stepping by hand, back and forth: both neighbours are ready, so at most
+  // three pictures live (the one on screen and two held).
+  with.SlideShowRunning = without.SlideShowRunning = false;
+  for (int step = 0; step < 4; ++step) {
+    with.DecodeAhead()->WaitIdle();
+    EXPECT_LE(with.DecodeAhead()->Held(), 2);
+    const int hits = with.DecodeAhead()->Hits();
+    if (step % 2) {
+      with.PrevClick();
+      without.PrevClick();
+    } else {
+      with.NextClick();
+      without.NextClick();
+    }
+    EXPECT_EQ(with.DecodeAhead()->Hits(), hits + 1) << "step " << step;
+    EXPECT_EQ(with.grab().toImage(), without.grab().toImage()) << "step " << step;
+  }
   with.close();
   without.close();
 }
