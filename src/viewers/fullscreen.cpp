@@ -275,7 +275,10 @@ void TFullscreenform::loadAndFit(int index) {
 }
 
 void TFullscreenform::showWindow() {
-  if (!isVisible()) show();
+  // Raised only as it appears: raising it on every step would bury its own
+  // context menu while a show runs.
+  if (isVisible()) return;
+  show();
   raise();
   activateWindow();
 }
