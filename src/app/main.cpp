@@ -43,11 +43,7 @@ int main(int argc, char** argv) {
       defaults.jpegQuality = saved.jpegquality;
       defaults.gifColours = saved.gifcolours;
       defaults.gifDither = saved.gifdither;
-      const TNumOfColors colours[] = {TNumOfColors::_16, TNumOfColors::_256, TNumOfColors::TrueColor};
-      if (saved.jpegcolours >= 0 && saved.jpegcolours <= 2) defaults.decode.jpegColors = colours[saved.jpegcolours];
-      defaults.decode.jpegGray = saved.jpeggrey;
-      if (saved.jpegdither == 0) defaults.decode.jpegDither = TDither::Ordered;
-      if (saved.jpegdither == 1) defaults.decode.jpegDither = TDither::None;
+      defaults.decode = DecodeOptionsFor(saved);
       const std::vector<std::string> args(argv + 1, argv + argc);
       return RunConvertCommand(args, defaults, std::cout, std::cerr);
     }

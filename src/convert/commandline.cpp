@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "controls/settingsoptions.h"
+
 namespace lumeno {
 
 namespace {
@@ -106,8 +108,8 @@ int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaul
   // The settings hold list positions; the reduction methods count from 1. A
   // saved value outside the lists keeps the writer's own default there (as
   // quick convert does) rather than name a method that does not exist.
-  if (gifColours >= 0 && gifColours <= 7) encode.gifReduction = TColorReduction(gifColours + 1);
-  if (gifDither >= 0 && gifDither <= 6) encode.gifDither = TDitherMode(gifDither);
+  if (const auto reduction = GIFReductionSetting(gifColours)) encode.gifReduction = *reduction;
+  if (const auto dither = GIFDitherSetting(gifDither)) encode.gifDither = *dither;
 
   int passed = 0, failed = 0;
   for (const std::string& source : files) {
