@@ -20,6 +20,7 @@
 #include "convert/commandline.h"
 #include "printing/printcommands.h"
 #include "viewers/viewingtools.h"
+#include "viewers/fullscreenviewer.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterConvertCommandLine();
   RegisterBatchConversion();
   RegisterPrintingCommands();
+  RegisterFullScreenViewer();
   RegisterViewingTools();
 
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
