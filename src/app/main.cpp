@@ -15,6 +15,7 @@
 #include "controls/settings.h"
 #include "convert/commandline.h"
 #include "convert/formatregistration.h"
+#include "shell/shellservices.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Lumeno");
 
+  RegisterShellServices();
   auto* browser = new Tmainfrm;  // builds the window and restores the settings
   if (BrowserHooks().createFavouritesWindow) BrowserHooks().createFavouritesWindow(*browser);
   browser->SelectStartupFile(app.arguments().mid(1));

@@ -1,0 +1,85 @@
+#include "shell/shellservices.h"
+
+#include <QPointer>
+#include <memory>
+
+#include "controls/browsercontext.h"
+#include "controls/messages.h"
+#include "shell/favfrm.h"
+#include "shell/favourites.h"
+#include "shell/shellpaths.h"
+#include "shell/tipdlg.h"
+
+namespace lumeno {
+
+namespace {
+
+// The windows and the favourites list live as long as the browser that made
+// them; the windows are its children, so QPointer notices when they go.
+struct TShellState {
+  TBrowserContext* browser = nullptr;
+  std::unique_ptr<TFavourites> favourites;
+  QPointer<Tfavfrm> favfrm;
+  QPointer<Ttipdlg> tipdlg;
+};
+
+TShellState& state() {
+  static TShellState s;
+  return s;
+}
+
+TFavourites& favouritesOf(TBrowserContext& browser) {
+  TShellState& s = state();
+  if (!s.favourites || s.browser != &browser) {
+    s.favourites = std::make_unique<TFavourites>(browser.FavouritesMenu());
+    s.browser = &browser;
+    s.favfrm = nullptr;
+  }
+  return *s.favourites;
+}
+
+Tfavfrm& favfrmOf(TBrowserContext& browser) {
+  TShellState& s = state();
+  TFavourites& favourites = favouritesOf(browser);
+  if (!s.favfrm) s.favfrm = new Tfavfrm(browser, favourites, browser.Window());
+  return *s.favfrm;
+}
+
+void showTip(TBrowserContext& browser) {
+  TShellState& s = state();
+  if (!s.tipdlg) s.tipdlg = new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
+  s.tipdlg->show();
+  s.tipdlg->raise();
+}
+
+void installFavourites() {
+  TBrowserCommands& c = BrowserCommands();
+  TBrowserHooks& h = BrowserHooks();
+  h.loadFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Load(FavouritesFilePath()); };
+  h.saveFavourites = [](TBrowserContext& browser) {
+    try {
+      favouritesOf(browser).Save(FavouritesFilePath());
+    } catch (const std::exception& e) {
+      // Losing the list without a word would read as saved.
+      MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+    }
+  };
+  h.createFavouritesWindow = [](TBrowserContext& browser) { favfrmOf(browser).hide(); };
+  c.addToFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Add(browser.CurrentFile()); };
+  c.organizeFavourites = [](TBrowserContext& browser) { favfrmOf(browser).exec(); };
+  c.favouriteChosen = [](TBrowserContext& browser, int position) { favouritesOf(browser).Choose(position, browser); };
+}
+
+void installTipOfTheDay() {
+  BrowserCommands().tipOfTheDay = showTip;
+  BrowserHooks().showTipOfTheDay = showTip;
+}
+
+}  // namespace
+
+void RegisterShellServices() {
+  installFavourites();
+  installTipOfTheDay();
+}
+
+}  // namespace lumeno
