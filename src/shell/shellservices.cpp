@@ -7,6 +7,7 @@
 #include "controls/messages.h"
 #include "shell/favfrm.h"
 #include "shell/favourites.h"
+#include "shell/prefdlg.h"
 #include "shell/shellpaths.h"
 #include "shell/tipdlg.h"
 
@@ -21,6 +22,7 @@ struct TShellState {
   std::unique_ptr<TFavourites> favourites;
   QPointer<Tfavfrm> favfrm;
   QPointer<Ttipdlg> tipdlg;
+  QPointer<Tprefdlg> prefdlg;
 };
 
 TShellState& state() {
@@ -52,6 +54,22 @@ void showTip(TBrowserContext& browser) {
   s.tipdlg->raise();
 }
 
+// Made on first use and kept, so it opens on the page last shown.
+Tprefdlg& prefdlgOf(TBrowserContext& browser) {
+  TShellState& s = state();
+  if (!s.prefdlg) s.prefdlg = new Tprefdlg(browser, browser.Window());
+  return *s.prefdlg;
+}
+
+void installPreferences() {
+  BrowserCommands().options = [](TBrowserContext& browser) { prefdlgOf(browser).exec(); };
+  BrowserCommands().conversionOptions = [](TBrowserContext& browser) {
+    Tprefdlg& dialog = prefdlgOf(browser);
+    dialog.ShowPage(3);
+    dialog.exec();
+  };
+}
+
 void installFavourites() {
   TBrowserCommands& c = BrowserCommands();
   TBrowserHooks& h = BrowserHooks();
@@ -80,6 +98,7 @@ void installTipOfTheDay() {
 void RegisterShellServices() {
   installFavourites();
   installTipOfTheDay();
+  installPreferences();
 }
 
 }  // namespace lumeno
