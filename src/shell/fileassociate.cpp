@@ -148,10 +148,34 @@ void TFileAssociate::Associate(const std::string& extension) {
     if (QuickView) writeDefault(registry, cls + "\\QuickView", "*");
   };
 
+  // Keeps what the key held before as "OldAssociation", unless it is already
+  // the program's own value: one class can serve several extensions (".JPG"
+  // and ".JPEG" both name "JPEGfile" in a case-blind store), and the second
+  // would otherwise write over the first one's backup with the program's value.
+  auto replaceKeeping = [&](const std::string& key, const std::string& ours) {
+    const std::string current = readDefault(registry, key);
+    if (current != ours) writeDefault(registry, key, current, "OldAssociation");
+    writeDefault(registry, key, ours);
+  };
+  auto updateClass = [&](const std::string& cls) {
+    if (readDefault(registry, cls).empty()) writeDefault(registry, cls, TypeName);
+    replaceKeeping(cls + "\\DefaultIcon", icon);
+    replaceKeeping(cls + "\\Shell\\" + ShellCmd + "\\Command", Shell);
+    if (QuickView)
+      writeDefault(registry, cls + "\\QuickView", "*");
+    else
+      registry.DeleteKey(cls + "\\QuickView");
+  };
+
   if (!registry.KeyExists(ext)) {
-    writeDefault(registry, ext, bare + "file");
+    const std::string cls = bare + "file";
+    writeDefault(registry, ext, cls);
     if (ShowInNew) writeDefault(registry, ext + "\\ShellNew", "", "NullFile");
-    createClass(bare + "file");
+    // The class may be another program's already: then it is kept, as below.
+    if (!registry.KeyExists(cls))
+      createClass(cls);
+    else
+      updateClass(cls);
   } else {
     std::string cls = readDefault(registry, ext);
     if (cls.empty()) {
@@ -163,21 +187,10 @@ void TFileAssociate::Associate(const std::string& extension) {
       writeDefault(registry, ext + "\\ShellNew", "", "NullFile");
     else
       registry.DeleteKey(cls + "\\ShellNew");
-    if (!registry.KeyExists(cls)) {
+    if (!registry.KeyExists(cls))
       createClass(cls);
-    } else {
-      if (readDefault(registry, cls).empty()) writeDefault(registry, cls, TypeName);
-      const std::string iconKey = cls + "\\DefaultIcon";
-      writeDefault(registry, iconKey, readDefault(registry, iconKey), "OldAssociation");
-      writeDefault(registry, iconKey, icon);
-      const std::string commandKey = cls + "\\Shell\\" + ShellCmd + "\\Command";
-      writeDefault(registry, commandKey, readDefault(registry, commandKey), "OldAssociation");
-      writeDefault(registry, commandKey, Shell);
-      if (QuickView)
-        writeDefault(registry, cls + "\\QuickView", "*");
-      else
-        registry.DeleteKey(cls + "\\QuickView");
-    }
+    else
+      updateClass(cls);
   }
 
   // The desktop side: the program's entry, then the default application of
@@ -208,8 +221,10 @@ void TFileAssociate::Unassociate(const std::string& extension) {
       if (!oldIcon.empty()) {
         writeDefault(registry, iconKey, oldIcon);
         deleteValue(registry, iconKey, "OldAssociation");
-      } else {
-        // The program made this entry from nothing: all of it goes.
+      } else if (readDefault(registry, cls + "\\Shell\\" + ShellCmd + "\\Command") == Shell) {
+        // The program made this entry from nothing: all of it goes. (A class
+        // whose command is another program's again, given back through an
+        // extension sharing it, is that program's and stays.)
         registry.DeleteKey(iconKey);
         registry.DeleteKey(cls + "\\Shell\\" + ShellCmd + "\\Command");
         registry.DeleteKey(cls + "\\QuickView");

@@ -6,9 +6,11 @@
 #include "controls/browsercontext.h"
 #include "controls/messages.h"
 #include "shell/favfrm.h"
+#include "shell/fileassociate.h"
 #include "shell/favourites.h"
 #include "shell/prefdlg.h"
 #include "shell/shellpaths.h"
+#include "shell/shortcutlink.h"
 #include "shell/tipdlg.h"
 
 namespace lumeno {
@@ -70,6 +72,24 @@ void installPreferences() {
   };
 }
 
+void installStartChecks() {
+  BrowserHooks().createShortcuts = [] {
+    try {
+      CreateFirstStartShortcuts();
+    } catch (const EShortcutError& e) {
+      MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+    }
+  };
+  BrowserHooks().checkAssociation = [](const std::string& key) {
+    // One component for the whole check, set up once, as at every start.
+    static TFileAssociate associate;
+    static bool setUp = false;
+    if (!setUp) SetUpProgramAssociate(associate);
+    setUp = true;
+    if (const TAssociationFormat* format = FindAssociationFormat(key)) CheckAssociation(associate, *format);
+  };
+}
+
 void installFavourites() {
   TBrowserCommands& c = BrowserCommands();
   TBrowserHooks& h = BrowserHooks();
@@ -99,6 +119,7 @@ void RegisterShellServices() {
   installFavourites();
   installTipOfTheDay();
   installPreferences();
+  installStartChecks();
 }
 
 }  // namespace lumeno
