@@ -5,6 +5,7 @@
 
 #include "controls/browsercontext.h"
 #include "controls/messages.h"
+#include "platform/gui/recentfiles.h"
 #include "shell/favfrm.h"
 #include "shell/fileassociate.h"
 #include "shell/favourites.h"
@@ -12,6 +13,7 @@
 #include "shell/shellpaths.h"
 #include "shell/shortcutlink.h"
 #include "shell/tipdlg.h"
+#include "shell/wallpaper.h"
 
 namespace lumeno {
 
@@ -90,6 +92,15 @@ void installStartChecks() {
   };
 }
 
+void installDesktopCommands() {
+  BrowserCommands().setAsWallpaper = SetAsWallpaper;
+  BrowserCommands().addToRecentDocuments = [](TBrowserContext& browser) {
+    const QString file = browser.CurrentFile();
+    // As the design says, the result is not examined.
+    if (!file.isEmpty()) AddToRecentFiles(file, QStringLiteral("Lumeno"), "'" + ProgramPath() + " %u'");
+  };
+}
+
 void installFavourites() {
   TBrowserCommands& c = BrowserCommands();
   TBrowserHooks& h = BrowserHooks();
@@ -120,6 +131,7 @@ void RegisterShellServices() {
   installTipOfTheDay();
   installPreferences();
   installStartChecks();
+  installDesktopCommands();
 }
 
 }  // namespace lumeno

@@ -57,7 +57,7 @@ std::string oneLine(const std::string& text) {
 
 std::string ProgramIconFile(int number) {
   if (number < 0 || number >= int(std::size(kIconNames))) number = 0;
-  return ShippedFile(QStringLiteral("icons/%1.svg").arg(kIconNames[number])).toStdString();
+  return ShippedFile(QStringLiteral("icons/%1.png").arg(kIconNames[number])).toStdString();
 }
 
 std::string DesktopExecLine(const std::string& program, const std::string& arguments) {
