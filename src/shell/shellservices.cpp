@@ -1,5 +1,7 @@
 #include "shell/shellservices.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 #include <memory>
 
@@ -8,6 +10,7 @@
 #include "platform/gui/recentfiles.h"
 #include "shell/favfrm.h"
 #include "shell/fileassociate.h"
+#include "shell/help.h"
 #include "shell/favourites.h"
 #include "shell/prefdlg.h"
 #include "shell/shellpaths.h"
@@ -92,6 +95,11 @@ void installStartChecks() {
   };
 }
 
+void installHelp() {
+  BrowserCommands().contents = [](TBrowserContext&) { ShowHelpFile(HelpFilePath()); };
+  BrowserCommands().webSite = [](TBrowserContext&) { OpenWebSite(); };
+}
+
 void installDesktopCommands() {
   BrowserCommands().setAsWallpaper = SetAsWallpaper;
   BrowserCommands().addToRecentDocuments = [](TBrowserContext& browser) {
@@ -127,11 +135,15 @@ void installTipOfTheDay() {
 }  // namespace
 
 void RegisterShellServices() {
+  // The windows show the same icon as the desktop entries.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(ProgramIconFile(0))));
   installFavourites();
   installTipOfTheDay();
   installPreferences();
   installStartChecks();
   installDesktopCommands();
+  installHelp();
 }
 
 }  // namespace lumeno
