@@ -148,9 +148,9 @@ QWidget* Tprefdlg::buildAppearancePage() {
   SkinEdit->setObjectName("SkinEdit");
   SkinEdit->setReadOnly(true);
   SkinEdit->setEnabled(false);
-  SkinButton = new QPushButton("...", page);
+  SkinButton = new QToolButton(page);
   SkinButton->setObjectName("SkinButton");
-  SkinButton->setFixedWidth(32);
+  SkinButton->setText("...");
   auto* preview = group(page, "Preview");
   SkinPreview = new TImageAspect(preview);
   SkinPreview->setObjectName("SkinPreview");
@@ -169,7 +169,7 @@ QWidget* Tprefdlg::buildAppearancePage() {
   layout->addWidget(preview, 1);
   layout->addWidget(EnableSkins1);
 
-  connect(SkinButton, &QPushButton::clicked, this, &Tprefdlg::SkinButtonClick);
+  connect(SkinButton, &QToolButton::clicked, this, &Tprefdlg::SkinButtonClick);
   connect(EnableSkins1, &QCheckBox::toggled, this, [this](bool on) {
     if (!ready_) return;
     browser_.Settings().enableskin = on;

@@ -50,7 +50,7 @@ class Tprefdlg : public QDialog {
   QCheckBox* RememberFilename1;  // "Remember Filename"
 
   QLineEdit* SkinEdit;
-  QPushButton* SkinButton;  // "..."
+  QToolButton* SkinButton;  // "..."
   TImageAspect* SkinPreview;
   QCheckBox* EnableSkins1;
 

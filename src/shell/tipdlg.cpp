@@ -63,8 +63,10 @@ Ttipdlg::Ttipdlg(TBrowserContext& browser, const QString& tipsFile, QWidget* par
   Memo1->setReadOnly(true);
   Memo1->setFocusPolicy(Qt::NoFocus);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->viewport()->setBackgroundRole(QPalette::Button);
-  Memo1->setAutoFillBackground(true);
+  // The text sits on the button face, like the rest of the window.
+  QPalette face = Memo1->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  Memo1->setPalette(face);
 
   CheckBox1 = new QCheckBox("&Show the tip of the day at startup", this);
   CheckBox1->setObjectName("CheckBox1");
