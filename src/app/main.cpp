@@ -21,6 +21,7 @@
 #include "printing/printcommands.h"
 #include "viewers/viewingtools.h"
 #include "viewers/fullscreenviewer.h"
+#include "shell/shellservices.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Lumeno");
 
+  RegisterShellServices();
   auto* browser = new Tmainfrm;  // builds the window and restores the settings
   if (BrowserHooks().createFavouritesWindow) BrowserHooks().createFavouritesWindow(*browser);
   QStringList files;
