@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 
 #include "app/filelists.h"
-#include "app/fileclass.h"
+#include "controls/fileclass.h"
 #include "app/mainfrm.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"

@@ -6,7 +6,7 @@
 #include <QStringListModel>
 #include <QTreeView>
 
-#include "app/fileclass.h"
+#include "controls/fileclass.h"
 
 namespace lumeno {
 

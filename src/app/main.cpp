@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/aboutbox.h"
-#include "app/browserhooks.h"
+#include "controls/browsercontext.h"
 #include "app/commandline.h"
 #include "app/mainfrm.h"
-#include "app/settings.h"
+#include "controls/settings.h"
 #include "convert/commandline.h"
 #include "convert/formatregistration.h"
 

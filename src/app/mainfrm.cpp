@@ -21,12 +21,12 @@
 
 #include "app/aboutbox.h"
 #include "app/attributepanel.h"
-#include "app/browserhooks.h"
+#include "controls/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
-#include "app/settings.h"
+#include "controls/settings.h"
 #include "app/sizepanel.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
@@ -229,12 +229,21 @@ void Tmainfrm::buildActions() {
   QuickConvertTiff1 = quick("QuickConvertTiff1", "Quick Convert - Tiff", 3, "");
   ConversionOptions1 = make("ConversionOptions1", "Conversion Options...", {}, "", &Tmainfrm::ConvertOptionsClick);
 
-  // Windows and services built by other parts of the program.
-  for (QAction* a : {Print1, PrintSetup1, EditImage1, AddtoRecentDocuments1, SetasWallpaper1, Fullscreen1, Options1,
-                     BatchConversion1, HexViewer1, Loupe1, ScreenCapture1, SlideShow1, AddtoFavourites1,
-                     OrganizeFavourites1, CorvantaWebSite1, Tipoftheday1, Contents1, Print2, Fullscreen2,
-                     SetasWallpaper2, Options2, ConversionOptions1})
-    MarkPending(a);
+  // Windows and services built by other parts of the program: off until
+  // their folder installs the command.
+  const TBrowserCommands& c = BrowserCommands();
+  const std::pair<QAction*, bool> commands[] = {
+      {Print1, bool(c.print)}, {PrintSetup1, bool(c.printSetup)}, {EditImage1, bool(c.editImage)},
+      {AddtoRecentDocuments1, bool(c.addToRecentDocuments)}, {SetasWallpaper1, bool(c.setAsWallpaper)},
+      {Fullscreen1, bool(c.fullScreen)}, {Options1, bool(c.options)}, {BatchConversion1, bool(c.batchConversion)},
+      {HexViewer1, bool(c.hexViewer)}, {Loupe1, bool(c.loupe)}, {ScreenCapture1, bool(c.screenCapture)},
+      {SlideShow1, bool(c.slideShow)}, {AddtoFavourites1, bool(c.addToFavourites)},
+      {OrganizeFavourites1, bool(c.organizeFavourites)}, {CorvantaWebSite1, bool(c.webSite)},
+      {Tipoftheday1, bool(c.tipOfTheDay)}, {Contents1, bool(c.contents)}, {Print2, bool(c.print)},
+      {Fullscreen2, bool(c.fullScreen)}, {SetasWallpaper2, bool(c.setAsWallpaper)}, {Options2, bool(c.options)},
+      {ConversionOptions1, bool(c.conversionOptions)}};
+  for (const auto& [action, installed] : commands)
+    if (!installed) MarkPending(action);
 }
 
 void Tmainfrm::buildMenus() {
@@ -438,11 +447,16 @@ void Tmainfrm::buildToolbar() {
   connect(Panel1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->exec(Panel1->mapToGlobal(p)); });
 
-  for (QObject* b : {(QObject*)ImageButton0, (QObject*)ImageButton1, (QObject*)ImageButton4,
-                     (QObject*)ImageButton5, (QObject*)ImageButton7, (QObject*)ImageButton8,
-                     (QObject*)CaptureButton, (QObject*)LoupeButton,
-                     (QObject*)ShowButton, (QObject*)OptionsButton, (QObject*)HelpButton})
-    MarkPending(b);
+  const TBrowserCommands& c = BrowserCommands();
+  const std::pair<QObject*, bool> buttons[] = {
+      {ImageButton0, bool(c.print)},         {ImageButton1, bool(c.editImage)},
+      {ImageButton4, bool(c.fullScreen)},    {ImageButton5, bool(c.addToRecentDocuments)},
+      {ImageButton7, bool(c.hexViewer)},     {ImageButton8, bool(c.setAsWallpaper)},
+      {CaptureButton, bool(c.screenCapture)}, {LoupeButton, bool(c.loupe)},
+      {ShowButton, bool(c.slideShow)},       {OptionsButton, bool(c.options)},
+      {HelpButton, bool(c.contents)}};
+  for (const auto& [button, installed] : buttons)
+    if (!installed) MarkPending(button);
 }
 
 void Tmainfrm::buildFileWindow() {
@@ -881,7 +895,7 @@ void Tmainfrm::Disablemenu() {
 }
 
 void Tmainfrm::Enablemenu() {
-  if (viewHoldsBitmap() || (GIFAnimator1->Image().Width() >= 1 && AnimatedGIF))
+  if (viewHoldsBitmap() || (GIFAnimator1->Image().Width() >= 1 && AnimatedGIFShown))
     for (QAction* a : ImageCommands()) enableCommand(a, true);
   for (QAction* a : FileCommands()) enableCommand(a, true);
 }
@@ -905,7 +919,7 @@ void Tmainfrm::FileListBox1Change() {
   // failed step left and the status bar is not updated for this file.
   try {
     GIFAnimator1->hide();
-    AnimatedGIF = false;
+    AnimatedGIFShown = false;
     setZoomControlsEnabled(true);
 
     TSearchRec rec;
@@ -918,8 +932,8 @@ void Tmainfrm::FileListBox1Change() {
     SharedGIF->Clear();
     Image1->Picture().Clear();
 
-    CurrentExtension = extensionOf(QFileInfo(path).fileName());
-    FileClass = fileClassOf(CurrentExtension);
+    CurrentExtension_ = extensionOf(QFileInfo(path).fileName());
+    FileClass = fileClassOf(CurrentExtension_);
     const std::string name = path.toStdString();
     switch (FileClass) {
       case fcJPEG: {
@@ -950,7 +964,7 @@ void Tmainfrm::FileListBox1Change() {
           JPEGImage1->hide();
           ImageAspect1->hide();
           setZoomControlsEnabled(false);
-          AnimatedGIF = true;
+          AnimatedGIFShown = true;
         }
         SharedGIF->AssignTo(JPEGImage1->Picture().Bitmap());
         break;
@@ -991,7 +1005,7 @@ void Tmainfrm::fillStatusBar(const QString& path, std::int64_t size, int attr) {
     StatusPanels->SetText(4, QStringLiteral("File Folder"));
   else
     StatusPanels->SetText(4, QString::fromStdString(
-                                 FileTypeDescription(path.toStdString(), CurrentExtension.toStdString())));
+                                 FileTypeDescription(path.toStdString(), CurrentExtension_.toStdString())));
   if (const auto letters = attributeText(attr)) StatusPanels->SetText(5, *letters);
 }
 
@@ -1092,7 +1106,7 @@ void Tmainfrm::ImageButton3Click() {
   ImageAspect1->Picture().Clear();
   Image1->Picture().Clear();
   GIFAnimator1->ClearImage();
-  AnimatedGIF = false;
+  AnimatedGIFShown = false;
   ComboBox1Change();
   setImageButtonsEnabled(false);
   Disablemenu();
@@ -1126,24 +1140,152 @@ void Tmainfrm::CopyImage1Click() {
 
 // ---- Commands whose windows are built by other parts of the program. They are
 // marked pending (disabled) until those parts replace these bodies.
-void Tmainfrm::Print1Click() {}
-void Tmainfrm::PrintSetup1Click() {}
-void Tmainfrm::EditImage1Click() {}
-void Tmainfrm::Fullscreen1Click() {}
-void Tmainfrm::AddtoRecentDocuments1Click() {}
-void Tmainfrm::SetasWallpaper1Click() {}
-void Tmainfrm::HexViewer1Click() {}
-void Tmainfrm::Loupe1Click() {}
-void Tmainfrm::ScreenCapture1Click() {}
-void Tmainfrm::SlideShow1Click() {}
-void Tmainfrm::BatchConversion1Click() {}
-void Tmainfrm::Options1Click() {}
-void Tmainfrm::AddtoFavourites1Click() {}
-void Tmainfrm::OrganizeFavourites1Click() {}
-void Tmainfrm::CorvantaWebSite1Click() {}
-void Tmainfrm::Tipoftheday1Click() {}
-void Tmainfrm::Contents1Click() {}
-void Tmainfrm::ConvertOptionsClick() {}
+namespace {
+
+void run(const TBrowserCommands::Command& command, TBrowserContext& context) {
+  if (command) command(context);
+}
+
+}  // namespace
+
+void Tmainfrm::Print1Click() { PrintImage(nullptr); }
+void Tmainfrm::PrintSetup1Click() { run(BrowserCommands().printSetup, *this); }
+void Tmainfrm::EditImage1Click() { run(BrowserCommands().editImage, *this); }
+void Tmainfrm::Fullscreen1Click() { ShowFullScreen(); }
+void Tmainfrm::AddtoRecentDocuments1Click() { run(BrowserCommands().addToRecentDocuments, *this); }
+void Tmainfrm::SetasWallpaper1Click() { run(BrowserCommands().setAsWallpaper, *this); }
+void Tmainfrm::HexViewer1Click() { run(BrowserCommands().hexViewer, *this); }
+void Tmainfrm::Loupe1Click() { run(BrowserCommands().loupe, *this); }
+void Tmainfrm::ScreenCapture1Click() { run(BrowserCommands().screenCapture, *this); }
+void Tmainfrm::SlideShow1Click() { run(BrowserCommands().slideShow, *this); }
+void Tmainfrm::BatchConversion1Click() { run(BrowserCommands().batchConversion, *this); }
+void Tmainfrm::Options1Click() { run(BrowserCommands().options, *this); }
+void Tmainfrm::AddtoFavourites1Click() { run(BrowserCommands().addToFavourites, *this); }
+void Tmainfrm::OrganizeFavourites1Click() { run(BrowserCommands().organizeFavourites, *this); }
+void Tmainfrm::CorvantaWebSite1Click() { run(BrowserCommands().webSite, *this); }
+void Tmainfrm::Tipoftheday1Click() { run(BrowserCommands().tipOfTheDay, *this); }
+void Tmainfrm::Contents1Click() { ShowHelp(); }
+void Tmainfrm::ConvertOptionsClick() { run(BrowserCommands().conversionOptions, *this); }
+
+// ---- The browser context
+
+class Tmainfrm::FavouriteItems : public TFavouritesMenu {
+ public:
+  explicit FavouriteItems(Tmainfrm& browser) : browser_(browser) {}
+
+  QStringList ItemCaptions() const override {
+    QStringList captions;
+    for (const QAction* item : items()) captions << item->text();
+    return captions;
+  }
+  void InsertItem(int position, const QString& caption) override {
+    const QList<QAction*> present = items();
+    position = std::clamp(position, 0, int(present.size()));
+    auto* item = new QAction(caption, browser_.Favourites1);
+    item->setObjectName("FavouriteItem");
+    QObject::connect(item, &QAction::triggered, &browser_, [this, item] {
+      const int index = int(items().indexOf(item));
+      if (index >= 0 && BrowserCommands().favouriteChosen) BrowserCommands().favouriteChosen(browser_, index);
+    });
+    QAction* before = position < present.size() ? present.at(position) : nullptr;
+    browser_.Favourites1->insertAction(before, item);
+  }
+  void RemoveItem(int position) override {
+    const QList<QAction*> present = items();
+    if (position < 0 || position >= present.size()) return;
+    browser_.Favourites1->removeAction(present.at(position));
+    present.at(position)->deleteLater();
+  }
+  void RemoveAllItems() override {
+    for (QAction* item : items()) {
+      browser_.Favourites1->removeAction(item);
+      item->deleteLater();
+    }
+  }
+  void SetSeparatorVisible(bool visible) override { browser_.FavouritesSeparator->setVisible(visible); }
+  bool SeparatorVisible() const override { return browser_.FavouritesSeparator->isVisible(); }
+
+ private:
+  // The favourite items: everything after the separator.
+  QList<QAction*> items() const {
+    const QList<QAction*> all = browser_.Favourites1->actions();
+    const qsizetype separator = all.indexOf(browser_.FavouritesSeparator);
+    return separator < 0 ? QList<QAction*>{} : all.mid(separator + 1);
+  }
+  Tmainfrm& browser_;
+};
+
+TSettings& Tmainfrm::Settings() { return lumeno::Settings(); }
+
+QString Tmainfrm::CurrentFile() const { return FileListBox1->FileName(); }
+
+QString Tmainfrm::CurrentFolder() const { return FileListBox1->Directory(); }
+
+QStringList Tmainfrm::ListedFiles() const {
+  QStringList paths;
+  const QDir folder(FileListBox1->Directory());
+  for (const QString& name : FileListBox1->Items()) paths << folder.absoluteFilePath(name);
+  return paths;
+}
+
+TPicture& Tmainfrm::RasterPicture() { return JPEGImage1->Picture(); }
+TJPEGImage& Tmainfrm::RasterJPEG() { return JPEGImage1->JPEG(); }
+TPicture& Tmainfrm::MetafilePicture() { return Image1->Picture(); }
+TGIFImage* Tmainfrm::AnimatedGIF() { return AnimatedGIFShown ? SharedGIF.get() : nullptr; }
+
+bool Tmainfrm::HasPicture() const {
+  return JPEGImage1->Picture().Height() != 0 || Image1->Picture().Height() != 0 ||
+         (AnimatedGIFShown && GIFAnimator1->Image().Width() >= 1);
+}
+
+void Tmainfrm::SelectFile(const QString& path) { FileListBox1->SetFileName(path); }
+
+void Tmainfrm::RefreshList(bool keepSelection) {
+  const QString current = FileListBox1->FileName();
+  FileListBox1->Update();
+  if (keepSelection && !current.isEmpty()) FileListBox1->SetFileName(current);
+}
+
+void Tmainfrm::SetPicture(const TBitmap& bitmap) {
+  JPEGImage1->Picture().Bitmap() = bitmap;
+  JPEGImage1->PictureChanged();
+  ComboBox1Change();
+}
+
+void Tmainfrm::ReloadCurrentFile() { FileListBox1Change(); }
+
+void Tmainfrm::ApplyDecoderSettings() {
+  applyJPEGOptions();
+  if (FileClass == fcJPEG) {
+    JPEGImage1->PictureChanged();
+    ComboBox1Change();
+  }
+}
+
+void Tmainfrm::ApplyToolbarBackground() {
+  const TSettings& s = Settings();
+  if (s.skin.empty()) {
+    ProImage1->Picture().Clear();
+    ProImage2->Picture().Clear();
+  } else {
+    loadSkin();
+  }
+  ProImage1->setVisible(s.enableskin);
+  ProImage2->setVisible(s.enableskin);
+}
+
+TFavouritesMenu& Tmainfrm::FavouritesMenu() {
+  if (!favourites_) favourites_ = std::make_unique<FavouriteItems>(*this);
+  return *favourites_;
+}
+
+void Tmainfrm::ShowHelp() { run(BrowserCommands().contents, *this); }
+
+void Tmainfrm::PrintImage(const TBitmap* image) {
+  if (BrowserCommands().print) BrowserCommands().print(*this, image);
+}
+
+void Tmainfrm::ShowFullScreen() { run(BrowserCommands().fullScreen, *this); }
 
 // ---- Quick convert
 

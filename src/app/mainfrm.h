@@ -12,9 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/fileclass.h"
+#include "controls/fileclass.h"
 #include "app/filelists.h"
 #include "app/scrollbox.h"
+#include "controls/browsercontext.h"
 #include "controls/gifanimator.h"
 #include "controls/iconlistbox.h"
 #include "controls/fitview.h"
@@ -55,7 +56,7 @@ class TStatusPanels : public QWidget {
   std::vector<QLabel*> labels_;
 };
 
-class Tmainfrm : public QMainWindow {
+class Tmainfrm : public QMainWindow, public TBrowserContext {
   Q_OBJECT
  public:
   // Runs FormCreate: builds the window, points the lists at the current
@@ -71,11 +72,11 @@ class Tmainfrm : public QMainWindow {
   void FitToScreenWidth(int screenWidth);
 
   // ---- Program-wide display state
-  QString CurrentExtension;        // of the last file loaded, case kept, with the dot
+  QString CurrentExtension_;       // of the last file loaded, case kept, with the dot
   TFileClass FileClass = fcUnrecognised;
   double ZoomFactor = 1.0;
   bool TileMode = false;
-  bool AnimatedGIF = false;
+  bool AnimatedGIFShown = false;
   // Reads every GIF file; quick convert replaces it.
   std::unique_ptr<TGIFImage> SharedGIF;
 
@@ -232,6 +233,30 @@ class Tmainfrm : public QMainWindow {
   static void MarkPending(QObject* command, bool pending = true);
   static bool IsPending(const QObject* command);
 
+  // ---- The browser context handed to every window
+  TSettings& Settings() override;
+  QString CurrentFile() const override;
+  QString CurrentFolder() const override;
+  QString CurrentExtension() const override { return CurrentExtension_; }
+  TFileClass CurrentFileClass() const override { return FileClass; }
+  QStringList ListedFiles() const override;
+  TPicture& RasterPicture() override;
+  TJPEGImage& RasterJPEG() override;
+  TPicture& MetafilePicture() override;
+  TGIFImage* AnimatedGIF() override;
+  bool HasPicture() const override;
+  void SelectFile(const QString& path) override;
+  void RefreshList(bool keepSelection) override;
+  void SetPicture(const TBitmap& bitmap) override;
+  void ReloadCurrentFile() override;
+  void ApplyDecoderSettings() override;
+  void ApplyToolbarBackground() override;
+  TFavouritesMenu& FavouritesMenu() override;
+  void ShowHelp() override;
+  void PrintImage(const TBitmap* image) override;
+  void ShowFullScreen() override;
+  QWidget* Window() override { return this; }
+
  public slots:
   // ---- Start-up, settings, shutdown
   void Restoresettings();
@@ -319,6 +344,8 @@ class Tmainfrm : public QMainWindow {
   void loadSkin();
   void applyJPEGOptions();
 
+  class FavouriteItems;
+  std::unique_ptr<FavouriteItems> favourites_;
   std::unique_ptr<TPlacementStore> placement_;
   QPointer<TAboutBox> aboutBox_;
   int fileWindowWidth_ = 200;

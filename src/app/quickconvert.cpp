@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "app/settings.h"
+#include "controls/settings.h"
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/gui/waitcursor.h"

@@ -7,7 +7,7 @@
 
 #include "app/attributepanel.h"
 #include "app/commandline.h"
-#include "app/fileclass.h"
+#include "controls/fileclass.h"
 #include "app/filelists.h"
 #include "app/sizepanel.h"
 #include "app/zoomlayout.h"

@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "app/browserhooks.h"
+#include "controls/browsercontext.h"
 #include "app/mainfrm.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"

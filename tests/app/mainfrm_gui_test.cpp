@@ -20,9 +20,9 @@
 
 #include "app/aboutbox.h"
 #include "app/attributepanel.h"
-#include "app/browserhooks.h"
+#include "controls/browsercontext.h"
 #include "app/mainfrm.h"
-#include "app/settings.h"
+#include "controls/settings.h"
 #include "app/sizepanel.h"
 #include "app/splitter.h"
 #include "controls/messages.h"
@@ -492,7 +492,7 @@ TEST_F(Browser, LoadsJPEGAndBMPWithTheirStatus) {
     EXPECT_EQ(status(3).toStdString(), c.dimensions);
     EXPECT_EQ(status(4).toStdString(), FileTypeDescription(c.path, c.extension));
     EXPECT_EQ(status(5), *attributeText(FileGetAttr(c.path)));
-    EXPECT_EQ(b.CurrentExtension.toStdString(), c.extension);
+    EXPECT_EQ(b.CurrentExtension().toStdString(), c.extension);
     EXPECT_EQ(b.FileClass, c.cls);
     // Small enough for the area: shown at natural size at the top-left.
     EXPECT_FALSE(b.JPEGImage1->isHidden());
@@ -621,7 +621,7 @@ TEST_F(Browser, UnknownExtensionOnlyFillsTheStatus) {
   EXPECT_EQ(status(3).toStdString(), "0 x 0");
   EXPECT_EQ(status(4).toStdString(), FileTypeDescription(folder_.file("notes.xyz"), ".xyz"));
   EXPECT_EQ(b.FileClass, fcUnrecognised);
-  EXPECT_EQ(b.CurrentExtension.toStdString(), ".xyz");
+  EXPECT_EQ(b.CurrentExtension().toStdString(), ".xyz");
   EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0) << "the views were emptied";
 
   // Reading the folder again drops the extra entry.
@@ -777,7 +777,7 @@ TEST_F(Browser, GIFStillAndAnimated) {
   LUMENO_REQUIRE_FIXTURE(animated, "gif/giflib-welcome2.gif");
   Tmainfrm& b = start();
   b.FileListBox1->SetFileName(QString::fromStdString(animated));
-  EXPECT_TRUE(b.AnimatedGIF);
+  EXPECT_TRUE(b.AnimatedGIFShown);
   EXPECT_FALSE(b.ComboBox1->isEnabled());
   EXPECT_FALSE(b.Zoom1->menuAction()->isEnabled());
   EXPECT_FALSE(b.Zoom2->menuAction()->isEnabled());
@@ -790,7 +790,7 @@ TEST_F(Browser, GIFStillAndAnimated) {
   ASSERT_GE(b.GIFAnimator1->Image().Width(), 1);
   b.JPEGImage1->Picture().Clear();
   for (bool flag : {true, false}) {
-    b.AnimatedGIF = flag;
+    b.AnimatedGIFShown = flag;
     b.Disablemenu();
     for (QAction* a : b.ImageCommands()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     b.Enablemenu();
@@ -802,7 +802,7 @@ TEST_F(Browser, GIFStillAndAnimated) {
   }
 
   b.FileListBox1->SetFileName(QString::fromStdString(still));
-  EXPECT_FALSE(b.AnimatedGIF);
+  EXPECT_FALSE(b.AnimatedGIFShown);
   EXPECT_TRUE(b.ComboBox1->isEnabled());
   EXPECT_TRUE(b.Zoom1->menuAction()->isEnabled());
   EXPECT_TRUE(b.GIFAnimator1->isHidden());

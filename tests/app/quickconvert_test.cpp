@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/settings.h"
+#include "controls/settings.h"
 #include "convert/imageconvert.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/fileclass.h"
+#include "controls/fileclass.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "controls/settings.h"
 
 #include "platform/registry.h"
 

@@ -1,0 +1,64 @@
+#pragma once
+// The command line's modes. Each mode ("--convert FMT", "--slideshow", ...) is
+// registered by the folder that builds its window, with the function that
+// runs it; the program entry parses the arguments once, against every
+// registered mode, and runs the one asked for.
+//
+// The contract every mode follows:
+//  - at most one mode option, anywhere among the arguments; options and files
+//    in any order; "--" ends the options (only files after it);
+//  - exit status 0 when everything asked for was done, 1 when a file could not
+//    be read or written (the rest still processed), 2 for a malformed command
+//    line;
+//  - standard output: one line per file done and a closing "N passed, M failed"
+//    line; standard error: one line per failed file ("failed A: reason") and
+//    usage errors.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumeno {
+
+class TBrowserContext;
+
+// The parsed arguments.
+struct TCommandLine {
+  std::string mode;       // "--convert"; "" for the plain browser
+  std::string modeValue;  // the mode option's value ("bmp"), when it takes one
+  // Every other option in the order given, with its value ("" for a switch).
+  std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> files;
+
+  bool Has(const std::string& option) const;
+  // The last value given for `option`, or `fallback`.
+  std::string Value(const std::string& option, const std::string& fallback = {}) const;
+};
+
+struct TOptionSpec {
+  std::string name;  // "--overwrite"
+  bool takesValue = false;
+};
+
+struct TCommandLineMode {
+  std::string name;  // "--convert"
+  bool takesValue = false;
+  std::vector<TOptionSpec> options;  // the options this mode accepts besides its own
+  std::string usage;                 // one usage line, e.g. "lumeno --convert bmp|jpg|gif|tif [options] FILE..."
+  // Runs without a window and returns the exit status. Drawing still has a
+  // GUI application (offscreen unless `needsDisplay`).
+  std::function<int(const TCommandLine&, std::ostream& out, std::ostream& err)> runHeadless;
+  // Headless modes that read the screen (capture) need the real display.
+  bool needsDisplay = false;
+  // Window modes: runs once the browser window is made and shown (its start-up
+  // file is the first file of the command line).
+  std::function<void(TBrowserContext&, const TCommandLine&)> runInBrowser;
+};
+
+// Adds a mode; a second mode of the same name replaces the first.
+void RegisterCommandLineMode(TCommandLineMode mode);
+const std::vector<TCommandLineMode>& CommandLineModes();
+const TCommandLineMode* FindCommandLineMode(const std::string& name);
+
+}  // namespace lumeno

@@ -1,0 +1,161 @@
+// The browser as the context other windows see: installed commands are
+// enabled and called with the browser, the favourites menu keeps its items
+// after the separator, and the context's requests reach the views and list.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+
+#include "app/mainfrm.h"
+#include "controls/browsercontext.h"
+#include "controls/messages.h"
+#include "platform/bitmap.h"
+#include "test_support.h"
+
+namespace lumeno {
+namespace {
+
+using test::ScopedXdgHome;
+using test::TempDir;
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+class BrowserContext : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::make_unique<ScopedXdgHome>();
+    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
+    SetMessageDlgHook([](const std::string&, TMsgDlgType, int) { return mrOk; });
+  }
+  void TearDown() override {
+    window_.reset();
+    BrowserCommands() = TBrowserCommands{};
+    BrowserHooks() = TBrowserHooks{};
+    SetMessageDlgHook({});
+    QDir::setCurrent(QDir::tempPath());
+    home_.reset();
+  }
+  Tmainfrm& start() {
+    window_ = std::make_unique<Tmainfrm>();
+    window_->show();
+    settle();
+    return *window_;
+  }
+  std::string bitmapFile(const std::string& name, int width, int height) {
+    TBitmap b(width, height);
+    const std::string path = folder_.file(name);
+    b.SaveToFile(path);
+    return path;
+  }
+
+  TempDir folder_;
+  std::unique_ptr<ScopedXdgHome> home_;
+  std::unique_ptr<Tmainfrm> window_;
+};
+
+TEST_F(BrowserContext, CommandsStayOffUntilInstalledAndThenRunWithTheBrowser) {
+  {
+    Tmainfrm& b = start();
+    b.FileListBox1->SetFileName(QString::fromStdString(bitmapFile("a.bmp", 4, 3)));
+    settle();
+    EXPECT_FALSE(b.HexViewer1->isEnabled());
+    EXPECT_FALSE(b.ImageButton7->isEnabled());
+    window_.reset();
+  }
+  TBrowserContext* seen = nullptr;
+  int runs = 0;
+  BrowserCommands().hexViewer = [&](TBrowserContext& context) {
+    seen = &context;
+    ++runs;
+  };
+  Tmainfrm& b = start();
+  b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("a.bmp")));
+  settle();
+  ASSERT_TRUE(b.HexViewer1->isEnabled());
+  EXPECT_TRUE(b.ImageButton7->isEnabled());
+  b.HexViewer1->trigger();
+  b.ImageButton7->click();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(seen, static_cast<TBrowserContext*>(&b));
+  // Other commands are still not installed.
+  EXPECT_FALSE(b.Loupe1->isEnabled());
+}
+
+TEST_F(BrowserContext, PrintPassesTheImageAndFullScreenAndHelpGoThroughTheirCommands) {
+  std::vector<bool> printed;
+  int fullScreens = 0, help = 0;
+  BrowserCommands().print = [&](TBrowserContext&, const TBitmap* image) { printed.push_back(image != nullptr); };
+  BrowserCommands().fullScreen = [&](TBrowserContext&) { ++fullScreens; };
+  BrowserCommands().contents = [&](TBrowserContext&) { ++help; };
+  Tmainfrm& b = start();
+  const TBitmap own(2, 2);
+  b.PrintImage(&own);
+  b.Print1Click();
+  b.ShowFullScreen();
+  b.ShowHelp();
+  EXPECT_EQ(printed, (std::vector<bool>{true, false}));
+  EXPECT_EQ(fullScreens, 1);
+  EXPECT_EQ(help, 1);
+}
+
+TEST_F(BrowserContext, FavouriteItemsFollowTheSeparatorAndReportTheirPosition) {
+  std::vector<int> chosen;
+  BrowserCommands().favouriteChosen = [&](TBrowserContext&, int position) { chosen.push_back(position); };
+  Tmainfrm& b = start();
+  TFavouritesMenu& menu = b.FavouritesMenu();
+  EXPECT_TRUE(menu.ItemCaptions().isEmpty());
+  menu.InsertItem(0, "/b.bmp");
+  menu.InsertItem(0, "/a.bmp");
+  menu.InsertItem(5, "/c.bmp");  // past the end: appended
+  menu.SetSeparatorVisible(true);
+  EXPECT_EQ(menu.ItemCaptions(), (QStringList{"/a.bmp", "/b.bmp", "/c.bmp"}));
+  EXPECT_TRUE(menu.SeparatorVisible());
+  const QList<QAction*> all = b.Favourites1->actions();
+  ASSERT_EQ(all.size(), 6);
+  EXPECT_EQ(all.at(0), b.AddtoFavourites1);
+  EXPECT_EQ(all.at(1), b.OrganizeFavourites1);
+  EXPECT_EQ(all.at(2), b.FavouritesSeparator);
+  all.at(4)->trigger();
+  EXPECT_EQ(chosen, std::vector<int>{1});
+  menu.RemoveItem(0);
+  EXPECT_EQ(menu.ItemCaptions(), (QStringList{"/b.bmp", "/c.bmp"}));
+  menu.RemoveAllItems();
+  menu.SetSeparatorVisible(false);
+  EXPECT_TRUE(menu.ItemCaptions().isEmpty());
+  EXPECT_FALSE(b.FavouritesSeparator->isVisible());
+}
+
+TEST_F(BrowserContext, SelectRefreshAndSetPictureActOnTheListAndTheRasterView) {
+  const std::string a = bitmapFile("a.bmp", 5, 4);
+  Tmainfrm& b = start();
+  b.SelectFile(QString::fromStdString(a));
+  settle();
+  EXPECT_EQ(b.CurrentFile(), QString::fromStdString(a));
+  EXPECT_EQ(b.CurrentFileClass(), fcRaster);
+  EXPECT_EQ(b.RasterPicture().Width(), 5);
+  EXPECT_TRUE(b.HasPicture());
+  EXPECT_EQ(b.AnimatedGIF(), nullptr);
+
+  // A file made by another window appears after the refresh; the selection stays.
+  const std::string c = bitmapFile("c.bmp", 2, 2);
+  EXPECT_EQ(b.ListedFiles(), QStringList{QString::fromStdString(a)});
+  b.RefreshList(true);
+  settle();
+  EXPECT_EQ(b.ListedFiles(), (QStringList{QString::fromStdString(a), QString::fromStdString(c)}));
+  EXPECT_EQ(b.CurrentFile(), QString::fromStdString(a));
+
+  TBitmap edited(7, 9);
+  b.SetPicture(edited);
+  EXPECT_EQ(b.RasterPicture().Width(), 7);
+  EXPECT_EQ(b.RasterPicture().Height(), 9);
+  // Reloading reads the file again.
+  b.ReloadCurrentFile();
+  settle();
+  EXPECT_EQ(b.RasterPicture().Width(), 5);
+}
+
+}  // namespace
+}  // namespace lumeno
