@@ -15,9 +15,11 @@
 #include "controls/settings.h"
 #include "convert/commandline.h"
 #include "convert/formatregistration.h"
+#include "editing/editingcommands.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
+  RegisterEditingCommands();
   switch (StartActionFor(argc, argv)) {
     case TStartAction::Help:
       std::fputs(UsageText().c_str(), stdout);

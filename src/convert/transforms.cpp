@@ -556,6 +556,28 @@ bool RotateClockwise(TBitmap& bitmap, int degrees) {
   }
 }
 
+// ---------------------------------------------------------------- crop
+
+TBitmap CropBitmap(const TBitmap& image, TRect area) {
+  const int left = std::clamp(std::min(area.Left, area.Right), 0, image.Width());
+  const int right = std::clamp(std::max(area.Left, area.Right), 0, image.Width());
+  const int top = std::clamp(std::min(area.Top, area.Bottom), 0, image.Height());
+  const int bottom = std::clamp(std::max(area.Top, area.Bottom), 0, image.Height());
+  TBitmap part(right - left, bottom - top, image.PixelFormat());
+  if (image.IsIndexed() && !image.Palette().empty()) part.SetPalette(image.Palette());
+  const int bits = image.BitsPerPixel();
+  for (int y = top; y < bottom && right > left; ++y) {
+    const std::uint8_t* in = image.ScanLine(y);
+    std::uint8_t* out = part.ScanLine(y - top);
+    if (bits >= 8) {
+      std::memcpy(out, in + std::size_t(left) * (bits / 8), std::size_t(right - left) * (bits / 8));
+    } else {
+      for (int x = left; x < right; ++x) setSubByteIndex(out, x - left, bits, subByteIndex(in, x, bits));
+    }
+  }
+  return part;
+}
+
 // ---------------------------------------------------------------- invert
 
 void InvertBitmap(TBitmap& bitmap) {

@@ -79,6 +79,12 @@ void Rotate90Clockwise(TBitmap& bitmap);
 // returns false.
 bool RotateClockwise(TBitmap& bitmap, int degrees);
 
+// The pixels of `area` (right and bottom excluded, corners in any order)
+// copied unchanged into a new bitmap of the same depth and palette; the part
+// of the area outside the image is left out (an area reaching past the left
+// edge starts at 0). A zero-width area gives a bitmap of zero width.
+TBitmap CropBitmap(const TBitmap& image, TRect area);
+
 // Every pixel becomes its colour's complement (the "not" pen over the whole
 // image): exact at 15, 16, 24 and 32 bits; an indexed image takes for each
 // index the palette entry nearest the complement of its colour.

@@ -468,3 +468,31 @@ TEST(Invert, IndexedImagesTakeTheNearestEntryOfTheComplement) {
 
 }  // namespace
 }  // namespace lumeno
+
+namespace lumeno {
+namespace {
+
+TEST(CropBitmap, CopiesTheAreaUnchangedInAnyCornerOrder) {
+  for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    const TBitmap image = randomBitmap(19, 9, format, 17);
+    const TBitmap a = CropBitmap(image, Rect(3, 2, 14, 7));
+    const TBitmap b = CropBitmap(image, Rect(14, 7, 3, 2));
+    ASSERT_EQ(a.Width(), 11);
+    ASSERT_EQ(a.Height(), 5);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.PixelFormat(), format);
+    EXPECT_EQ(a.Palette(), image.Palette());
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 11; ++x) ASSERT_EQ(a.GetPixel(x, y), image.GetPixel(x + 3, y + 2));
+  }
+  const TBitmap image = randomBitmap(10, 10, TPixelFormat::pf24bit, 1);
+  // Past the left and top edges the area starts at 0.
+  EXPECT_EQ(CropBitmap(image, Rect(-5, -3, 4, 4)), CropBitmap(image, Rect(0, 0, 4, 4)));
+  // Zero width, some height.
+  const TBitmap line = CropBitmap(image, Rect(6, 1, 6, 8));
+  EXPECT_EQ(line.Width(), 0);
+  EXPECT_EQ(line.Height(), 7);
+}
+
+}  // namespace
+}  // namespace lumeno
