@@ -22,6 +22,7 @@
 #include "viewers/viewingtools.h"
 #include "viewers/fullscreenviewer.h"
 #include "shell/shellservices.h"
+#include "editing/editingcommands.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   RegisterConvertCommandLine();
   RegisterBatchConversion();
   RegisterPrintingCommands();
+  RegisterEditingCommands();
   RegisterFullScreenViewer();
   RegisterViewingTools();
 
