@@ -54,6 +54,7 @@ TSettingsReadResult ReadSettings(TSettings& s) {
     readBool(reg, "tifassoc", s.tifassoc);
     readBool(reg, "checkassoc", s.checkassoc);
     readBool(reg, "showtip", s.showtip);
+    readInteger(reg, "maxmegapixels", s.maxmegapixels);
   } catch (const ERegistryException& e) {
     result.error = e.Message();
   }
@@ -69,6 +70,12 @@ TSettingsReadResult ReadSettings(TSettings& s) {
     if (result.error.empty()) result.error = e.Message();
   }
   return result;
+}
+
+TDecodeLimits DecodeLimitsOf(const TSettings& s) {
+  TDecodeLimits limits;
+  if (s.maxmegapixels >= 1) limits.MaxMegapixels = s.maxmegapixels;
+  return limits;
 }
 
 void WriteSettings(const TSettings& s) {
@@ -97,6 +104,7 @@ void WriteSettings(const TSettings& s) {
   reg.WriteBool("tifassoc", s.tifassoc);
   reg.WriteBool("checkassoc", s.checkassoc);
   reg.WriteBool("showtip", s.showtip);
+  reg.WriteInteger("maxmegapixels", s.maxmegapixels);
   reg.CloseKey();
   if (!reg.OpenKey(kSlideShowSettingsKey, true)) return;
   reg.WriteInteger("delay", s.slidedelay);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/decodelimits.h"
+
 namespace lumeno {
 
 class TRegistry;
@@ -38,6 +40,8 @@ struct TSettings {
   bool tifassoc = false;
   bool checkassoc = true;
   bool showtip = true;
+  // Pictures of more megapixels are refused before they are decoded.
+  std::int32_t maxmegapixels = kDefaultMaxMegapixels;
   // Slide show ("SlideShow" key): "delay" in seconds (1..20), "showdescription",
   // "showcontrolpanel", "autorun".
   std::int32_t slidedelay = 1;
@@ -47,6 +51,9 @@ struct TSettings {
 
   friend bool operator==(const TSettings&, const TSettings&) = default;
 };
+
+// The decoded-size limit the settings ask for; a value below 1 gives the default.
+TDecodeLimits DecodeLimitsOf(const TSettings& settings);
 
 // The program's settings variables.
 TSettings& Settings();
