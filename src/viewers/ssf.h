@@ -11,11 +11,6 @@ namespace lumeno {
 inline const char* const kSlideShowFileFilter = "Slide Show File (*.ssf)";
 inline const char* const kSlideShowFileExtension = "ssf";
 
-// The lines of a text file, whatever its line ends (CR LF, LF or a lone CR);
-// a last line without an end still counts, an end at the very end adds none.
-// Bytes are read as UTF-8.
-QStringList SplitTextLines(ByteSpan data);
-
 // The file image of a list: for every path its line, then its description
 // line; an entry beyond the end of `descriptions` gets a single space. Every
 // line ends with CR LF.

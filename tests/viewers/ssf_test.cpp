@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "viewers/slideshow.h"
 #include "viewers/ssf.h"
+#include "controls/textlines.h"
 
 namespace lumeno {
 namespace {
