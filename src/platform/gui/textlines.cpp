@@ -1,4 +1,4 @@
-#include "shell/textlines.h"
+#include "platform/gui/textlines.h"
 
 #include <QByteArray>
 
