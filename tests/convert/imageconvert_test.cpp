@@ -661,3 +661,26 @@ TEST(DecodeImageFile, HostileFilesConvertOrFailWithinBounds) {
     }
   }
 }
+
+// The limit in the options reaches the reader of every kind the browser shows.
+TEST(DecodeImageFile, TheDecodedSizeLimitReachesEveryReader) {
+  TempDir dir;
+  TBitmap picture(1500, 1000, TPixelFormat::pf8bit);
+  const std::string message =
+      "Picture too large: 1500 x 1000 pixels (2 megapixels) is more than the limit of 1 megapixels";
+  TDecodeOptions tight;
+  tight.limits.MaxMegapixels = 1;
+  for (const TConvertFormat format : {TConvertFormat::Bitmap, TConvertFormat::GIF, TConvertFormat::TIFF,
+                                      TConvertFormat::JPEG}) {
+    const std::string path = dir.file(std::string("big") + ConvertExtension(format));
+    EncodeImageFile(picture, format, path, TEncodeOptions{});
+    SCOPED_TRACE(path);
+    try {
+      (void)DecodeImageFile(path, tight);
+      ADD_FAILURE() << "decoded";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_EQ(DecodeImageFile(path).Width(), 1500) << "the default limit lets it through";
+  }
+}
