@@ -470,6 +470,19 @@ TEST(GifRead, LZWTableGrowsAndWrapsAsTheStandardSays) {
   ASSERT_EQ(DecodeGIFLZW(lzw.data(), lzw.size(), codeSize, out.data(), out.size()), TLZWDecodeResult::Ok);
   EXPECT_EQ(std::count(out.begin(), out.end(), 0), std::ptrdiff_t(pixels));
   EXPECT_LE(pixels, MaxLZWPixels(lzw.size()));
+
+  // The longest string over and over is the most a stream can give: the bound
+  // holds it and is not far above it, so frames are refused only when no data
+  // of that size could fill them.
+  codes.pop_back();
+  for (int i = 0; i < 20000; ++i) codes.push_back({4095, 12});
+  pixels += std::size_t(20000) * (4095 - 6 + 2);
+  codes.push_back({5, 12});
+  const TBytes longest = PackCodes(codes);
+  out.assign(pixels, 7);
+  ASSERT_EQ(DecodeGIFLZW(longest.data(), longest.size(), codeSize, out.data(), out.size()), TLZWDecodeResult::Ok);
+  EXPECT_LE(pixels, MaxLZWPixels(longest.size()));
+  EXPECT_GT(pixels, MaxLZWPixels(longest.size()) * 9 / 10);
 }
 
 TEST(GifRead, EarlyEndCodeLeavesTheRestZero) {
