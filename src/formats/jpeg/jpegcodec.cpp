@@ -153,6 +153,8 @@ bool prepareBitmap(DecodeJob& job) noexcept {
     const bool indexed = c.quantize_colors || c.out_color_components == 1;
     job.bitmap->Reset(int(c.output_width), int(c.output_height),
                       indexed ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
+    const double perMetre = c.density_unit == 1 ? 1 / 0.0254 : c.density_unit == 2 ? 100.0 : 0.0;
+    job.bitmap->SetResolution(int(c.X_density * perMetre + 0.5), int(c.Y_density * perMetre + 0.5));
     if (indexed) {
       TPalette palette(256);
       if (c.quantize_colors) {

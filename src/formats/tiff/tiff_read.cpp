@@ -235,6 +235,20 @@ void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap, bool rgb
   }
 }
 
+// XResolution or YResolution (RATIONAL) in ResolutionUnit (2 inch, the
+// default; 3 centimetre; 1 none) as pixels per metre; 0 when absent or unusable.
+int pixelsPerMetre(const TGraphicTiff& ifd, std::uint16_t tag) {
+  const TTiffEntry* entry = ifd.FindEntry(tag);
+  std::uint32_t numerator = 0, denominator = 0;
+  if (!entry || entry->Type != TiffTypeRational || entry->Count < 1 || !ifd.Owner().Read32(entry->Value, numerator) ||
+      !ifd.Owner().Read32(std::uint64_t(entry->Value) + 4, denominator) || denominator == 0)
+    return 0;
+  const TTiffEntry* unit = ifd.FindEntry(TagResolutionUnit);
+  const std::uint32_t per = unit ? unit->Value : 2;
+  const double value = double(numerator) / denominator * (per == 2 ? 1 / 0.0254 : per == 3 ? 100.0 : 0.0);
+  return value >= 1 && value < 1e8 ? int(value + 0.5) : 0;
+}
+
 // What reading a page needs once its fields have been checked.
 struct TPagePlan {
   std::uint32_t width = 0, height = 0;
@@ -401,6 +415,7 @@ void decodePage(const TGraphicTiff& ifd, const TPagePlan& plan, TBitmap& bitmap)
   TBitmap& target = reuse ? bitmap : result;
   if (!reuse) result.Reset(int(plan.width), int(plan.height), plan.format);
   target.SetPalette(plan.bits <= 8 ? plan.colours.Palette(1 << plan.bits) : TPalette{});
+  target.SetResolution(pixelsPerMetre(ifd, TagXResolution), pixelsPerMetre(ifd, TagYResolution));
   fillRows(data, plan.tiffRow, target, plan.rgb);
   if (!reuse) bitmap = std::move(result);
 }
