@@ -9,19 +9,20 @@
 
 namespace lumeno {
 
-int RoundHalfEven(double x) { return int(std::nearbyint(x)); }
-
 namespace {
+
+// The C library's rounding in its default mode: halves go to the even neighbour.
+int roundHalfEven(double x) { return int(std::nearbyint(x)); }
 
 QRect toFit(int printableW, int printableH, int pictureW, int pictureH) {
   const double rw = double(printableW) / std::max(1, pictureW);
   const double rh = double(printableH) / std::max(1, pictureH);
   if (rw > rh) {
-    const int width = RoundHalfEven(rh * pictureW);
+    const int width = roundHalfEven(rh * pictureW);
     const int left = (printableW - width) / 2;
     return QRect(left, 0, width, printableH);
   }
-  const int height = RoundHalfEven(rw * pictureH);
+  const int height = roundHalfEven(rw * pictureH);
   const int top = (printableH - height) / 2;
   return QRect(0, top, printableW, height);
 }
@@ -41,8 +42,8 @@ QRect PicturePlacement(TPrintScale scale, const TPrintArea& area, int w, int h, 
     case TPrintScale::OriginalSize: {
       const double pictureX = xPelsPerMeter > 0 ? xPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
       const double pictureY = yPelsPerMeter > 0 ? yPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
-      const int width = RoundHalfEven(w / pictureX * area.pixelsPerInchX);
-      const int height = RoundHalfEven(h / pictureY * area.pixelsPerInchY);
+      const int width = roundHalfEven(w / pictureX * area.pixelsPerInchX);
+      const int height = roundHalfEven(h / pictureY * area.pixelsPerInchY);
       if (width > printableW || height > printableH) return toFit(printableW, printableH, X(w), Y(h));
       return QRect(0, 0, width, height);
     }

@@ -14,9 +14,6 @@ class TPageDocument;
 // The "Scale:" choices, in the dialog's order.
 enum class TPrintScale { Stretch = 0, ToFit = 1, OriginalSize = 2 };
 
-// x rounded to the nearest integer, halves to the even neighbour.
-int RoundHalfEven(double x);
-
 // The printable area: its size in `unit` and the printer's resolution.
 struct TPrintArea {
   TMeasureUnit unit = TMeasureUnit::muMillimeters;
@@ -30,7 +27,8 @@ struct TPrintArea {
 inline constexpr double kDefaultPicturePixelsPerInch = 96.0;
 
 // The picture's rectangle in printer pixels, from the top left of the
-// printable area, for a picture of w x h pixels. "Stretch" fills the area;
+// printable area, for a picture of w x h pixels; sizes worked out as reals
+// are rounded to the nearest pixel, halves to the even neighbour. "Stretch" fills the area;
 // "To Fit" fills one side, keeping the proportions (the pixel counts taken
 // through the same conversion as the area's lengths), centred on the other;
 // "Original Size" draws the picture at its own resolution (`xPelsPerMeter`,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
 
 #include "printing/pagetext.h"
 #include "printing/printlayout.h"
@@ -95,14 +96,6 @@ TEST(PageTokens, EveryOccurrenceCaseSensitive) {
   EXPECT_EQ(ExpandPageTokens("{$DATE} {$TIME}", 1, 1, "", kNow), ShortDateText(kNow) + " " + LongTimeText(kNow));
 }
 
-TEST(PrintLayout, RoundsHalvesToEven) {
-  EXPECT_EQ(RoundHalfEven(2.5), 2);
-  EXPECT_EQ(RoundHalfEven(3.5), 4);
-  EXPECT_EQ(RoundHalfEven(-2.5), -2);
-  EXPECT_EQ(RoundHalfEven(2.4999), 2);
-  EXPECT_EQ(RoundHalfEven(2.5001), 3);
-}
-
 // A4 portrait less the print dialog's margins (7 + 8, 4 + 4), at 600 dpi.
 const TPrintArea kA4{TMeasureUnit::muMillimeters, 210.0 - 15.0, 297.0 - 8.0, 600, 600};
 
@@ -119,9 +112,9 @@ TEST(PrintLayout, PicturePlacement) {
   ASSERT_EQ(PW, 4606);
   ASSERT_EQ(PH, 6827);
   // 800 x 600: X(800) = 18898, Y(600) = 14173; rw = 0.24373 < rh: width fills.
-  const int H800 = RoundHalfEven(double(PW) / 18898 * 14173);
+  const int H800 = int(std::nearbyint(double(PW) / 18898 * 14173));
   // 300 x 800: X(300) = 7087, Y(800) = 18898; the height fills.
-  const int W300 = RoundHalfEven(double(PH) / 18898 * 7087);
+  const int W300 = int(std::nearbyint(double(PH) / 18898 * 7087));
   const PlacementCase cases[] = {
       {"stretch", TPrintScale::Stretch, 800, 600, 0, 0, QRect(0, 0, PW, PH)},
       {"fit wide", TPrintScale::ToFit, 800, 600, 0, 0, QRect(0, (PH - H800) / 2, PW, H800)},
