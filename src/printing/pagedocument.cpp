@@ -28,8 +28,8 @@ class TPrinterJob : public TPrintJob {
     printer_.setDocName(title);
     if (!painter_.begin(&printer_)) {
       const QString where = printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName();
-      throw EPagePrinter(("Unable to start printing on " + (where.isEmpty() ? QString("the printer") : where))
-                             .toStdString());
+      if (where.isEmpty()) throw EPagePrinter("No printer is available");
+      throw EPagePrinter(("Unable to start printing on " + where).toStdString());
     }
   }
   bool Active() const override { return painter_.isActive(); }
