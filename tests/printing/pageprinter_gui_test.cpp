@@ -366,6 +366,8 @@ TEST_F(PagePrinterTest, ProgressWindowTexts) {
     caption = pages.ProgressDialog()->windowTitle();
     status = pages.ProgressDialog()->Label1->text();
     cancelShown = pages.ProgressDialog()->CancelButton->isVisibleTo(pages.ProgressDialog());
+    const QByteArray folder = qgetenv("LUMENO_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) pages.ProgressDialog()->grab().save(QString::fromUtf8(folder) + "/progress.png");
   };
   EXPECT_TRUE(pages.Print());
   EXPECT_EQ(caption, QString("PagePrinter Testing"));
