@@ -260,6 +260,7 @@ class TPageDocument {
 
   bool printing_ = false;
   bool cancelled_ = false;
+  bool sending_ = false;  // Print is running
   int pageNumber_ = 0;
   int lineNumber_ = 0;
   int textY_ = 0;  // top of the next line, page-canvas pixels

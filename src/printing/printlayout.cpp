@@ -1,6 +1,7 @@
 #include "printing/printlayout.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/bitmap.h"
@@ -42,8 +43,9 @@ QRect PicturePlacement(TPrintScale scale, const TPrintArea& area, int w, int h, 
     case TPrintScale::OriginalSize: {
       const double pictureX = xPelsPerMeter > 0 ? xPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
       const double pictureY = yPelsPerMeter > 0 ? yPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
-      const int width = roundHalfEven(w / pictureX * area.pixelsPerInchX);
-      const int height = roundHalfEven(h / pictureY * area.pixelsPerInchY);
+      // At least a pixel, however fine the stored resolution.
+      const int width = std::max(1, roundHalfEven(w / pictureX * area.pixelsPerInchX));
+      const int height = std::max(1, roundHalfEven(h / pictureY * area.pixelsPerInchY));
       if (width > printableW || height > printableH) return toFit(printableW, printableH, X(w), Y(h));
       return QRect(0, 0, width, height);
     }

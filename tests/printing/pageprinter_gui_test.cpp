@@ -427,6 +427,19 @@ TEST_F(PagePrinterTest, CancelStopsBeforeTheNextPage) {
   }
 }
 
+TEST_F(PagePrinterTest, PrintWhilePrintingIsRefused) {
+  recordPages(pages, 2);
+  int nested = 0;
+  job->onPage = [&](int) {
+    if (nested++ == 0) {
+      EXPECT_FALSE(pages.Print());
+    }
+  };
+  EXPECT_TRUE(pages.Print());
+  EXPECT_EQ(log.pages, (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "begin "), 1);
+}
+
 TEST_F(PagePrinterTest, NoPagesPrintsNothing) {
   EXPECT_TRUE(pages.Print());
   EXPECT_TRUE(log.calls.empty());
