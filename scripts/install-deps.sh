@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libjpeg62-turbo-dev libcanberra-dev
+  libjpeg62-turbo-dev libcanberra-dev libxcb1-dev
   fonts-liberation xvfb xauth x11-utils dbus xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against

@@ -13,6 +13,8 @@ namespace lumeno {
 class TRegistry;
 
 inline const char* const kSettingsKey = "\\Software\\Corvanta\\Lumeno";
+// The slide show's options, kept in a key of their own below the settings key.
+inline const char* const kSlideShowSettingsKey = "\\Software\\Corvanta\\Lumeno\\SlideShow";
 
 struct TSettings {
   std::string filename;        // file selected at shutdown
@@ -40,6 +42,12 @@ struct TSettings {
   bool showtip = true;
   // Pictures of more megapixels are refused before they are decoded.
   std::int32_t maxmegapixels = kDefaultMaxMegapixels;
+  // Slide show ("SlideShow" key): "delay" in seconds (1..20), "showdescription",
+  // "showcontrolpanel", "autorun".
+  std::int32_t slidedelay = 1;
+  bool slidedescription = false;
+  bool slidecontrolpanel = true;
+  bool slideautorun = true;
 
   friend bool operator==(const TSettings&, const TSettings&) = default;
 };

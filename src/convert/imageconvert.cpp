@@ -194,10 +194,11 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
       return;
     }
     case TConvertFormat::GIF: {
-      // New images copy the writer's defaults at creation.
-      TGIFImage::DefaultColorReduction = options.gifReduction;
-      TGIFImage::DefaultDitherMode = options.gifDither;
+      // The image's own values, not the writer's shared defaults: conversions
+      // run on several threads at once.
       TGIFImage gif;
+      gif.ColorReduction = options.gifReduction;
+      gif.DitherMode = options.gifDither;
       gif.Assign(bitmap);
       gif.SaveToFile(target);
       return;
