@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/rounding.h"
 #include "printing/pagetext.h"
 
 namespace lumeno {
