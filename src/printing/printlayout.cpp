@@ -6,24 +6,22 @@
 
 #include "platform/bitmap.h"
 #include "platform/gui/qtbitmap.h"
+#include "platform/rounding.h"
 #include "printing/pagedocument.h"
 
 namespace lumeno {
 
 namespace {
 
-// The C library's rounding in its default mode: halves go to the even neighbour.
-int roundHalfEven(double x) { return int(std::nearbyint(x)); }
-
 QRect toFit(int printableW, int printableH, int pictureW, int pictureH) {
   const double rw = double(printableW) / std::max(1, pictureW);
   const double rh = double(printableH) / std::max(1, pictureH);
   if (rw > rh) {
-    const int width = roundHalfEven(rh * pictureW);
+    const int width = RoundHalfEven(rh * pictureW);
     const int left = (printableW - width) / 2;
     return QRect(left, 0, width, printableH);
   }
-  const int height = roundHalfEven(rw * pictureH);
+  const int height = RoundHalfEven(rw * pictureH);
   const int top = (printableH - height) / 2;
   return QRect(0, top, printableW, height);
 }
@@ -44,8 +42,8 @@ QRect PicturePlacement(TPrintScale scale, const TPrintArea& area, int w, int h, 
       const double pictureX = xPelsPerMeter > 0 ? xPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
       const double pictureY = yPelsPerMeter > 0 ? yPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
       // At least a pixel, however fine the stored resolution.
-      const int width = std::max(1, roundHalfEven(w / pictureX * area.pixelsPerInchX));
-      const int height = std::max(1, roundHalfEven(h / pictureY * area.pixelsPerInchY));
+      const int width = std::max(1, RoundHalfEven(w / pictureX * area.pixelsPerInchX));
+      const int height = std::max(1, RoundHalfEven(h / pictureY * area.pixelsPerInchY));
       if (width > printableW || height > printableH) return toFit(printableW, printableH, X(w), Y(h));
       return QRect(0, 0, width, height);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "printing/pagetext.h"
+#include "platform/rounding.h"
 #include "printing/printlayout.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -112,9 +113,9 @@ TEST(PrintLayout, PicturePlacement) {
   ASSERT_EQ(PW, 4606);
   ASSERT_EQ(PH, 6827);
   // 800 x 600: X(800) = 18898, Y(600) = 14173; rw = 0.24373 < rh: width fills.
-  const int H800 = int(std::nearbyint(double(PW) / 18898 * 14173));
+  const int H800 = RoundHalfEven(double(PW) / 18898 * 14173);
   // 300 x 800: X(300) = 7087, Y(800) = 18898; the height fills.
-  const int W300 = int(std::nearbyint(double(PH) / 18898 * 7087));
+  const int W300 = RoundHalfEven(double(PH) / 18898 * 7087);
   const PlacementCase cases[] = {
       {"stretch", TPrintScale::Stretch, 800, 600, 0, 0, QRect(0, 0, PW, PH)},
       {"fit wide", TPrintScale::ToFit, 800, 600, 0, 0, QRect(0, (PH - H800) / 2, PW, H800)},
