@@ -56,7 +56,10 @@ TBitmap gradient(int w, int h) {
 }
 
 void shoot(QWidget& w, const char* name) {
-  if (const char* dir = std::getenv("LUMENO_SHOT_DIR")) w.grab().save(QString(dir) + "/" + name + ".png");
+  if (const char* dir = std::getenv("LUMENO_SHOT_DIR")) {
+    QApplication::processEvents();
+    w.grab().save(QString(dir) + "/" + name + ".png");
+  }
 }
 
 // Runs `step` on the next modal dialog that opens.
@@ -497,6 +500,10 @@ TEST_F(Crop, AClickAloneSelectsNothingAndOkSaysSo) {
   TCropfrm crop(image);
   EXPECT_EQ(crop.windowTitle(), "Crop Image");
   crop.show();
+  // A small picture fits without scroll bars.
+  QApplication::processEvents();
+  EXPECT_EQ(crop.ScrollBox1->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(crop.ScrollBox1->horizontalScrollBar()->maximum(), 0);
   QTest::mouseClick(crop.PaintBox1, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
   crop.Button1->click();
   EXPECT_EQ(messages, std::vector<std::string>{"Please select a region to crop"});
