@@ -174,6 +174,11 @@ TEST_F(Editor, RectangleInEachFillStyleEqualsTheCanvasDrawingIt) {
     EXPECT_EQ(differ, 0) << "fill style " << style;
   }
   EXPECT_EQ(editor->Image().GetPixel(10, 8), blue);
+  // At 300% the view is three times the picture and the pointer maps back to picture pixels.
+  editor->ZoomClick(2);
+  EXPECT_EQ(editor->Image1->size(), QSize(180, 120));
+  EXPECT_EQ(editor->Image1->ImagePoint(QPoint(32, 26)), (TPoint{10, 8}));
+  shoot(*editor, "editor-zoomed");
 }
 
 TEST_F(Editor, FloodFillStopsAtABorder) {
