@@ -79,6 +79,7 @@ TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& option
     // Every picture is encoded from a copy at the display's depth, whatever
     // depth it was read at.
     if (options.batchReading) bitmap.SetPixelFormat(pfDevice);
+    ApplyTransformSteps(bitmap, options.transforms);
     EncodeImageFile(bitmap, options.format, item.target, options.encode);
     outcome.converted = true;
   } catch (const std::exception& e) {
