@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -68,7 +69,10 @@ THexform::THexform(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(Splitter1_);
   connect(StructureTree_, &QTreeWidget::itemSelectionChanged, this, &THexform::StructureTreeSelectionChanged);
 
-  resize(900, 520);
+  // The dump gets room for 16 bytes a line; the structure the rest.
+  const int dumpWidth = 76 * HexDump1_->ItemWidth() + HexDump1_->verticalScrollBar()->sizeHint().width() + 4;
+  resize(dumpWidth + 420, 540);
+  Splitter1_->setSizes({dumpWidth, 420});
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
