@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/glyphs.h"
+#include "shell/help.h"
+#include "shell/linklabel.h"
 
 namespace lumeno {
 
@@ -29,7 +31,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   auto* logo = new QLabel;
-  logo->setPixmap(toolbarGlyph("About", 48).pixmap(48, 48));
+  logo->setPixmap(ToolbarGlyph("About", 48).pixmap(48, 48));
   auto* title = new QLabel(QStringLiteral("<b style='font-size:14pt'>Lumeno</b><br>Version %1").arg(kLumenoVersion));
 
   pages_ = new QStackedWidget;
@@ -54,9 +56,18 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   connect(LegalButton, &QPushButton::clicked, this, [this] { ShowPage(2); });
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
+  auto* link = new TLinkLabel;
+  link->setObjectName("LinkLabel1");
+  link->Url = QString::fromLatin1(kWebSiteUrl);
+  link->setText(link->Url);
+  link->PopupString = QStringLiteral("Copy Link Location");
+  link->SetCursorMouseOver(TLinkCursor::crHand3);
+  auto* titles = new QVBoxLayout;
+  titles->addWidget(title);
+  titles->addWidget(link);
   auto* head = new QHBoxLayout;
   head->addWidget(logo);
-  head->addWidget(title, 1);
+  head->addLayout(titles, 1);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {AboutButton, CreditsButton, LegalButton}) buttons->addWidget(b);
   buttons->addStretch(1);

@@ -14,27 +14,21 @@
 #include <filesystem>
 #include <string>
 
+#include "controls/fileclass.h"
+#include "controls/settings.h"
+#include "controls/settingsoptions.h"
 #include "formats/gif/gifimage.h"
 #include "formats/pcx/pcx.h"
 #include "formats/tiff/tiff.h"
 #include "platform/fileio.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/icons.h"
+#include "platform/gui/metafile.h"
 #include "platform/gui/qtbitmap.h"
 
 namespace lumeno {
 
 namespace {
-
-std::string lowerExtension(const std::string& fileName) {
-  const auto slash = fileName.find_last_of('/');
-  const auto dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return ext;
-}
 
 std::string joinMessages(const std::vector<std::string>& messages) {
   std::string text;
@@ -51,6 +45,7 @@ TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
   jpeg.SetNumOfColors(options.jpegColors);
   jpeg.SetGrayScale(options.jpegGray);
   jpeg.SetDither(options.jpegDither);
+  jpeg.SetDecodeLimits(options.limits);
   jpeg.SetLoading(false);
   jpeg.SetFileName(fileName);
   const TBitmap* bitmap = jpeg.Picture().BitmapIfAny();
@@ -60,33 +55,40 @@ TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
 
 // A metafile's natural size comes from its header alone: a few bytes may
 // claim any size. Drawing it at that size needs width x height x 4 bytes, so
-// sizes beyond this are refused rather than allocated.
+// sizes beyond the decoded-size limit are refused rather than allocated, and
+// so are sides longer than this, which no page-sized drawing needs.
 constexpr int kMaxMetafileSide = 16384;
-constexpr std::int64_t kMaxMetafilePixels = std::int64_t(1) << 26;  // 64 megapixels
 
-TBitmap decodeMetafile(const std::string& fileName) {
+TBitmap decodeMetafile(const std::string& fileName, const TDecodeLimits& limits) {
   TPicture picture;
-  picture.LoadFromFile(fileName);
+  picture.LoadFromFile(fileName, limits);
   const TGraphic* graphic = picture.Graphic();
   if (!graphic || graphic->Empty()) throw EConvertError("No picture in " + fileName);
   const int width = graphic->Width(), height = graphic->Height();
-  if (width > kMaxMetafileSide || height > kMaxMetafileSide ||
-      std::int64_t(width) * std::int64_t(height) > kMaxMetafilePixels)
+  if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
+    throw EConvertError(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
+  if (width > kMaxMetafileSide || height > kMaxMetafileSide)
     throw EConvertError("Metafile too large to convert (" + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels): " + fileName);
   // Metafiles draw over the page's white, as the browser's view shows them.
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) throw EConvertError("Not enough memory to draw " + fileName);
   image.fill(Qt::white);
+  bool complete = true;
   {
     QPainter painter(&image);
-    DrawGraphic(painter, QRectF(0, 0, image.width(), image.height()), *graphic);
+    const QRectF target(0, 0, image.width(), image.height());
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(graphic))
+      complete = metafile->Draw(painter, target);
+    else
+      DrawGraphic(painter, target, *graphic);
   }
+  if (!complete) throw EConvertError(SMetafileTooMuchWork);
   return FromQImage(image, TPixelFormat::pf24bit);
 }
 
-TBitmap decodeIcon(const std::string& fileName) {
-  const QImage icon = ExtractIcon(fileName, 0);
+TBitmap decodeIcon(const std::string& fileName, const TDecodeLimits& limits) {
+  const QImage icon = ExtractIcon(fileName, 0, limits);
   if (icon.isNull()) throw EConvertError("No icon in " + fileName);
   return FromQImage(icon, TPixelFormat::pf32bit);
 }
@@ -123,38 +125,51 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
 }
 
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options) {
-  const std::string ext = lowerExtension(fileName);
-  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jfif") return decodeJPEG(fileName, options);
-  if (ext == ".bmp") {
-    TBitmap bitmap;
-    bitmap.LoadFromFile(fileName);
-    return bitmap;
+  switch (ImageFormatOfFile(QString::fromStdString(fileName))) {
+    case TImageFormat::JPEG:
+      return decodeJPEG(fileName, options);
+    case TImageFormat::BMP: {
+      TBitmap bitmap;
+      bitmap.LoadFromFile(fileName, options.limits);
+      return bitmap;
+    }
+    case TImageFormat::PCX: {
+      TPCXBitmap bitmap;
+      bitmap.LoadFromFile(fileName, options.limits);
+      return TBitmap(static_cast<const TBitmap&>(bitmap));
+    }
+    case TImageFormat::GIF: {
+      TGIFImage gif;
+      gif.LoadFromFile(fileName, options.limits);
+      if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
+      return gif.Bitmap();
+    }
+    case TImageFormat::TIFF: {
+      TBitmap bitmap;
+      TTiffMessageCollector messages;
+      if (!ReadTiffIntoBitmap(fileName, bitmap, messages, options.limits) || bitmap.Empty())
+        throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
+                                                      : joinMessages(messages.Messages));
+      return bitmap;
+    }
+    case TImageFormat::Icons:
+      return decodeIcon(fileName, options.limits);
+    case TImageFormat::Metafile:
+      return decodeMetafile(fileName, options.limits);
+    case TImageFormat::None:
+      break;
   }
-  if (ext == ".pcx") {
-    TPCXBitmap bitmap;
-    bitmap.LoadFromFile(fileName);
-    return TBitmap(static_cast<const TBitmap&>(bitmap));
-  }
-  if (ext == ".gif") {
-    TGIFImage gif;
-    gif.LoadFromFile(fileName);
-    if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
-    return gif.Bitmap();
-  }
-  if (ext == ".tif" || ext == ".tiff") {
-    TBitmap bitmap;
-    TTiffMessageCollector messages;
-    if (!ReadTiffIntoBitmap(fileName, bitmap, messages) || bitmap.Empty())
-      throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
-                                                    : joinMessages(messages.Messages));
-    return bitmap;
-  }
-  if (ext == ".ico" || ext == ".icl" || ext == ".dll" || ext == ".exe" || ext == ".ocx")
-    return decodeIcon(fileName);
-  if (ext == ".wmf" || ext == ".emf") return decodeMetafile(fileName);
   throw EConvertError("Not a supported image file: " + fileName);
 }
 
+TDecodeOptions DecodeOptionsFor(const TSettings& settings) {
+  TDecodeOptions options;
+  options.jpegColors = JPEGColoursSetting(settings.jpegcolours).value_or(options.jpegColors);
+  options.jpegGray = settings.jpeggrey;
+  options.jpegDither = JPEGDitherSetting(settings.jpegdither).value_or(options.jpegDither);
+  options.limits = DecodeLimitsOf(settings);
+  return options;
+}
 
 void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options) {
@@ -179,10 +194,11 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
       return;
     }
     case TConvertFormat::GIF: {
-      // New images copy the writer's defaults at creation.
-      TGIFImage::DefaultColorReduction = options.gifReduction;
-      TGIFImage::DefaultDitherMode = options.gifDither;
+      // The image's own values, not the writer's shared defaults: conversions
+      // run on several threads at once.
       TGIFImage gif;
+      gif.ColorReduction = options.gifReduction;
+      gif.DitherMode = options.gifDither;
       gif.Assign(bitmap);
       gif.SaveToFile(target);
       return;
