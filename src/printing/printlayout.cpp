@@ -9,8 +9,6 @@
 
 namespace lumeno {
 
-int RoundHalfEven(double x) { return int(std::nearbyint(x)); }
-
 namespace {
 
 QRect toFit(int printableW, int printableH, int pictureW, int pictureH) {

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/rounding.h"
 #include "printing/pagetext.h"
 
 namespace lumeno {
@@ -13,9 +14,6 @@ class TPageDocument;
 
 // The "Scale:" choices, in the dialog's order.
 enum class TPrintScale { Stretch = 0, ToFit = 1, OriginalSize = 2 };
-
-// x rounded to the nearest integer, halves to the even neighbour.
-int RoundHalfEven(double x);
 
 // The printable area: its size in `unit` and the printer's resolution.
 struct TPrintArea {

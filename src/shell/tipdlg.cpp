@@ -10,7 +10,7 @@
 
 #include "controls/browsercontext.h"
 #include "platform/fileio.h"
-#include "shell/textlines.h"
+#include "controls/textlines.h"
 
 namespace lumeno {
 

@@ -4,17 +4,13 @@
 #include <QStringList>
 #include <string>
 
+#include "controls/textlines.h"
 #include "platform/types.h"
 
 namespace lumeno {
 
 inline const char* const kSlideShowFileFilter = "Slide Show File (*.ssf)";
 inline const char* const kSlideShowFileExtension = "ssf";
-
-// The lines of a text file, whatever its line ends (CR LF, LF or a lone CR);
-// a last line without an end still counts, an end at the very end adds none.
-// Bytes are read as UTF-8.
-QStringList SplitTextLines(ByteSpan data);
 
 // The file image of a list: for every path its line, then its description
 // line; an entry beyond the end of `descriptions` gets a single space. Every

@@ -1,4 +1,4 @@
-#include "shell/textlines.h"
+#include "controls/textlines.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The line rule of the program's plain text lists (favourites, tips).
+// The line rule of the program's plain text lists (favourites, tips, slide-show lists).
 #include <QStringList>
 
 #include "platform/types.h"
