@@ -29,7 +29,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   auto* logo = new QLabel;
-  logo->setPixmap(toolbarGlyph("About", 48).pixmap(48, 48));
+  logo->setPixmap(ToolbarGlyph("About", 48).pixmap(48, 48));
   auto* title = new QLabel(QStringLiteral("<b style='font-size:14pt'>Lumeno</b><br>Version %1").arg(kLumenoVersion));
 
   pages_ = new QStackedWidget;

@@ -86,7 +86,7 @@ TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new QStr
 
 void TFileListBox::SetMask(const QString& mask) {
   mask_ = mask;
-  matcher_ = FileMaskMatcher(mask);
+  matcher_ = TFileMaskMatcher(mask);
   if (!directory_.isEmpty()) readFolder();
 }
 
@@ -105,7 +105,7 @@ void TFileListBox::readFolder() {
   QStringList names;
   names.reserve(all.size());
   for (const QString& name : all)
-    if (matcher_.matches(name)) names.push_back(name);
+    if (matcher_.Matches(name)) names.push_back(name);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
@@ -190,8 +190,8 @@ void TPathComboBox::SetPath(const QString& path) {
   quiet_ = false;
 }
 
-QString openDialogFilter(const QString& mask) {
-  return QStringLiteral("All Supported Files (") + maskPatterns(mask).join(QLatin1Char(' ')) +
+QString OpenDialogFilter(const QString& mask) {
+  return QStringLiteral("All Supported Files (") + MaskPatterns(mask).join(QLatin1Char(' ')) +
          QLatin1Char(')');
 }
 

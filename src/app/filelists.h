@@ -76,7 +76,7 @@ class TFileListBox : public QListView {
   void readFolder();
   QStringListModel* model_;
   QString mask_;
-  FileMaskMatcher matcher_{QString()};
+  TFileMaskMatcher matcher_{QString()};
   QString directory_;
   TDirectoryListBox* dirList_ = nullptr;
   bool quiet_ = false;
@@ -100,6 +100,6 @@ class TPathComboBox : public QComboBox {
 };
 
 // "All Supported Files (*.pcx *.jpg ...)" for the open dialog, from a mask.
-QString openDialogFilter(const QString& mask);
+QString OpenDialogFilter(const QString& mask);
 
 }  // namespace lumeno

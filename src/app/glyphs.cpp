@@ -108,7 +108,7 @@ void drawGlyph(QPainter& p, const QString& name, int s) {
 
 }  // namespace
 
-QIcon toolbarGlyph(const QString& name, int size) {
+QIcon ToolbarGlyph(const QString& name, int size) {
   QIcon icon;
   for (const qreal ratio : {1.0, 2.0}) {
     QPixmap pixmap(int(size * ratio), int(size * ratio));

@@ -7,6 +7,6 @@ namespace lumeno {
 
 // `name` is the button's caption ("Print", "Edit", ... "About"); an unknown
 // name gives a plain frame.
-QIcon toolbarGlyph(const QString& name, int size = 20);
+QIcon ToolbarGlyph(const QString& name, int size = 20);
 
 }  // namespace lumeno

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/browserrules.h"
 #include "controls/fileclass.h"
 #include "app/filelists.h"
 #include "app/scrollbox.h"
@@ -22,6 +23,7 @@
 #include "controls/metafileview.h"
 #include "controls/proimage.h"
 #include "controls/rasterview.h"
+#include "controls/statuspanels.h"
 #include "formats/gif/gifimage.h"
 
 class QComboBox;
@@ -35,26 +37,6 @@ namespace lumeno {
 class TPlacementStore;
 class TAboutBox;
 struct TFileCommandUi;
-
-// The status bar's panels: fixed widths from the left, clipped by the window.
-class TStatusPanels : public QWidget {
-  Q_OBJECT
- public:
-  explicit TStatusPanels(const std::vector<int>& widths, QWidget* parent = nullptr);
-  int Count() const { return int(labels_.size()); }
-  QString Text(int index) const { return labels_.at(index)->text(); }
-  void SetText(int index, const QString& text) { labels_.at(index)->setText(text); }
-  int PanelWidth(int index) const { return widths_.at(index); }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  std::vector<int> widths_;
-  std::vector<QLabel*> labels_;
-};
 
 class Tmainfrm : public QMainWindow, public TBrowserContext {
   Q_OBJECT
@@ -340,6 +322,10 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   int commandTag(QObject* sender) const;
   TFileCommandUi fileCommandUi();
   void fillStatusBar(const QString& path, std::int64_t size, int attr);
+  void showStatusTexts(const TStatusTexts& texts);
+  // The state the commands' enabling rules read.
+  TBrowserState browserState(bool pictureShown = false) const;
+  void applyCommandChanges(const TCommandChanges& changes);
   bool viewHoldsBitmap() const;
   void loadSkin();
   void applyJPEGOptions();

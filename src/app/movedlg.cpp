@@ -48,7 +48,7 @@ TFromToControls BuildFromToDialog(QDialog* dialog, const QString& fromCaption, c
 }
 
 void ShowFromToDialog(QDialog* dialog, QLineEdit* edit) {
-  centreOnScreen(dialog);
+  CentreOnScreen(dialog);
   edit->setFocus();
   edit->selectAll();
 }
@@ -92,7 +92,7 @@ void TMovedlg::showEvent(QShowEvent* event) {
   ShowFromToDialog(this, Edit1);
 }
 
-void centreOnScreen(QWidget* dialog) {
+void CentreOnScreen(QWidget* dialog) {
   const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   QRect frame = dialog->frameGeometry();

@@ -45,7 +45,7 @@ class TMovedlg : public QDialog {
 TMovedlg* Movedlg(QWidget* owner = nullptr);
 
 // Centres a dialog on the screen it will show on (shared with the rename dialog).
-void centreOnScreen(QWidget* dialog);
+void CentreOnScreen(QWidget* dialog);
 
 // What the destination and rename dialogs share: a fixed-border, on-top, modal
 // dialog of two captioned rows (a label showing the file, an edit field) over

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "controls/settings.h"
+#include "controls/settingsoptions.h"
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/gui/waitcursor.h"
@@ -57,11 +58,7 @@ std::string QuickConvertTarget(const std::string& currentFile, int tag) {
 }
 
 void ApplyGIFSettings(const TSettings& settings) {
-  // "gifcolours" 0..7 are methods 1..8; 0 (no reduction) is never chosen.
-  if (settings.gifcolours >= 0 && settings.gifcolours <= 7)
-    TGIFImage::DefaultColorReduction = TColorReduction(settings.gifcolours + 1);
-  if (settings.gifdither >= 0 && settings.gifdither <= 6)
-    TGIFImage::DefaultDitherMode = TDitherMode(settings.gifdither);
+  ApplyGIFWriteSettings(settings.gifcolours, settings.gifdither);
 }
 
 TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& raster, int tag,

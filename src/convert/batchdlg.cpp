@@ -21,6 +21,7 @@
 #include "controls/browsercontext.h"
 #include "controls/messages.h"
 #include "controls/settings.h"
+#include "controls/settingsoptions.h"
 #include "convert/batchengine.h"
 #include "formats/gif/gifimage.h"
 #include "platform/gui/sounds.h"
@@ -282,10 +283,7 @@ void Tconvertdlg::ConvertBtnClick() {
   // the reduction methods count from 1); values outside the lists keep them.
   const TSettings& settings = browser_.Settings();
   TBatchOptions options;
-  if (settings.gifcolours >= 0 && settings.gifcolours <= 7)
-    TGIFImage::DefaultColorReduction = TColorReduction(settings.gifcolours + 1);
-  if (settings.gifdither >= 0 && settings.gifdither <= 6)
-    TGIFImage::DefaultDitherMode = TDitherMode(settings.gifdither);
+  ApplyGIFWriteSettings(settings.gifcolours, settings.gifdither);
   options.encode.gifReduction = TGIFImage::DefaultColorReduction;
   options.encode.gifDither = TGIFImage::DefaultDitherMode;
   // The batch's own JPEG settings, whatever the preferences say: quality 75,

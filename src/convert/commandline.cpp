@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "controls/settings.h"
+#include "controls/settingsoptions.h"
 #include "convert/batchengine.h"
 #include "convert/formatregistration.h"
 
@@ -98,11 +99,7 @@ TConvertDefaults ConvertDefaultsFromSettings(const TSettings& saved) {
   defaults.jpegQuality = saved.jpegquality;
   defaults.gifColours = saved.gifcolours;
   defaults.gifDither = saved.gifdither;
-  const TNumOfColors colours[] = {TNumOfColors::_16, TNumOfColors::_256, TNumOfColors::TrueColor};
-  if (saved.jpegcolours >= 0 && saved.jpegcolours <= 2) defaults.decode.jpegColors = colours[saved.jpegcolours];
-  defaults.decode.jpegGray = saved.jpeggrey;
-  if (saved.jpegdither == 0) defaults.decode.jpegDither = TDither::Ordered;
-  if (saved.jpegdither == 1) defaults.decode.jpegDither = TDither::None;
+  defaults.decode = DecodeOptionsFor(saved);
   return defaults;
 }
 
@@ -120,8 +117,8 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
   // The settings hold list positions; the reduction methods count from 1. A
   // saved value outside the lists keeps the writer's own default there (as
   // quick convert does) rather than name a method that does not exist.
-  if (gifColours >= 0 && gifColours <= 7) options.encode.gifReduction = TColorReduction(gifColours + 1);
-  if (gifDither >= 0 && gifDither <= 6) options.encode.gifDither = TDitherMode(gifDither);
+  if (const auto reduction = GIFReductionSetting(gifColours)) options.encode.gifReduction = *reduction;
+  if (const auto dither = GIFDitherSetting(gifDither)) options.encode.gifDither = *dither;
 
   std::string folder = line.Value("--output");
   std::string folderProblem;

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <string>
 
+#include "controls/fileclass.h"
+#include "controls/settings.h"
+#include "controls/settingsoptions.h"
 #include "formats/gif/gifimage.h"
 #include "formats/pcx/pcx.h"
 #include "formats/tiff/tiff.h"
@@ -25,16 +28,6 @@
 namespace lumeno {
 
 namespace {
-
-std::string lowerExtension(const std::string& fileName) {
-  const auto slash = fileName.find_last_of('/');
-  const auto dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return ext;
-}
 
 std::string joinMessages(const std::vector<std::string>& messages) {
   std::string text;
@@ -123,38 +116,50 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
 }
 
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options) {
-  const std::string ext = lowerExtension(fileName);
-  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jfif") return decodeJPEG(fileName, options);
-  if (ext == ".bmp") {
-    TBitmap bitmap;
-    bitmap.LoadFromFile(fileName);
-    return bitmap;
+  switch (ImageFormatOfFile(QString::fromStdString(fileName))) {
+    case TImageFormat::JPEG:
+      return decodeJPEG(fileName, options);
+    case TImageFormat::BMP: {
+      TBitmap bitmap;
+      bitmap.LoadFromFile(fileName);
+      return bitmap;
+    }
+    case TImageFormat::PCX: {
+      TPCXBitmap bitmap;
+      bitmap.LoadFromFile(fileName);
+      return TBitmap(static_cast<const TBitmap&>(bitmap));
+    }
+    case TImageFormat::GIF: {
+      TGIFImage gif;
+      gif.LoadFromFile(fileName);
+      if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
+      return gif.Bitmap();
+    }
+    case TImageFormat::TIFF: {
+      TBitmap bitmap;
+      TTiffMessageCollector messages;
+      if (!ReadTiffIntoBitmap(fileName, bitmap, messages) || bitmap.Empty())
+        throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
+                                                      : joinMessages(messages.Messages));
+      return bitmap;
+    }
+    case TImageFormat::Icons:
+      return decodeIcon(fileName);
+    case TImageFormat::Metafile:
+      return decodeMetafile(fileName);
+    case TImageFormat::None:
+      break;
   }
-  if (ext == ".pcx") {
-    TPCXBitmap bitmap;
-    bitmap.LoadFromFile(fileName);
-    return TBitmap(static_cast<const TBitmap&>(bitmap));
-  }
-  if (ext == ".gif") {
-    TGIFImage gif;
-    gif.LoadFromFile(fileName);
-    if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
-    return gif.Bitmap();
-  }
-  if (ext == ".tif" || ext == ".tiff") {
-    TBitmap bitmap;
-    TTiffMessageCollector messages;
-    if (!ReadTiffIntoBitmap(fileName, bitmap, messages) || bitmap.Empty())
-      throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
-                                                    : joinMessages(messages.Messages));
-    return bitmap;
-  }
-  if (ext == ".ico" || ext == ".icl" || ext == ".dll" || ext == ".exe" || ext == ".ocx")
-    return decodeIcon(fileName);
-  if (ext == ".wmf" || ext == ".emf") return decodeMetafile(fileName);
   throw EConvertError("Not a supported image file: " + fileName);
 }
 
+TDecodeOptions DecodeOptionsFor(const TSettings& settings) {
+  TDecodeOptions options;
+  options.jpegColors = JPEGColoursSetting(settings.jpegcolours).value_or(options.jpegColors);
+  options.jpegGray = settings.jpeggrey;
+  options.jpegDither = JPEGDitherSetting(settings.jpegdither).value_or(options.jpegDither);
+  return options;
+}
 
 void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options) {

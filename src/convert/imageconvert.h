@@ -43,6 +43,11 @@ struct TDecodeOptions {
 // size. Raises EConvertError (or the codec's exception) with a clear text.
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options = {});
 
+struct TSettings;
+// The decode options the saved JPEG settings select (a value outside its list
+// keeps the default there).
+TDecodeOptions DecodeOptionsFor(const TSettings& settings);
+
 // The GIF values default to the GIF writer's own defaults.
 struct TEncodeOptions {
   int jpegQuality = 75;

@@ -11,37 +11,28 @@
 #include "controls/browsercontext.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
+using test::GuiTest;
 using test::ScopedXdgHome;
+using test::Settle;
 using test::TempDir;
 
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
-class BrowserContext : public ::testing::Test {
+class BrowserContext : public GuiTest {
  protected:
-  void SetUp() override {
-    home_ = std::make_unique<ScopedXdgHome>();
-    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
-    SetMessageDlgHook([](const std::string&, TMsgDlgType, int) { return mrOk; });
-  }
   void TearDown() override {
     window_.reset();
-    BrowserCommands() = TBrowserCommands{};
-    BrowserHooks() = TBrowserHooks{};
-    SetMessageDlgHook({});
-    QDir::setCurrent(QDir::tempPath());
-    home_.reset();
+    GuiTest::TearDown();
   }
   Tmainfrm& start() {
     window_ = std::make_unique<Tmainfrm>();
     window_->show();
-    settle();
+    Settle();
     return *window_;
   }
   std::string bitmapFile(const std::string& name, int width, int height) {
@@ -51,8 +42,6 @@ class BrowserContext : public ::testing::Test {
     return path;
   }
 
-  TempDir folder_;
-  std::unique_ptr<ScopedXdgHome> home_;
   std::unique_ptr<Tmainfrm> window_;
 };
 
@@ -60,7 +49,7 @@ TEST_F(BrowserContext, CommandsStayOffUntilInstalledAndThenRunWithTheBrowser) {
   {
     Tmainfrm& b = start();
     b.FileListBox1->SetFileName(QString::fromStdString(bitmapFile("a.bmp", 4, 3)));
-    settle();
+    Settle();
     EXPECT_FALSE(b.HexViewer1->isEnabled());
     EXPECT_FALSE(b.ImageButton7->isEnabled());
     window_.reset();
@@ -73,7 +62,7 @@ TEST_F(BrowserContext, CommandsStayOffUntilInstalledAndThenRunWithTheBrowser) {
   };
   Tmainfrm& b = start();
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("a.bmp")));
-  settle();
+  Settle();
   ASSERT_TRUE(b.HexViewer1->isEnabled());
   EXPECT_TRUE(b.ImageButton7->isEnabled());
   b.HexViewer1->trigger();
@@ -132,7 +121,7 @@ TEST_F(BrowserContext, SelectRefreshAndSetPictureActOnTheListAndTheRasterView) {
   const std::string a = bitmapFile("a.bmp", 5, 4);
   Tmainfrm& b = start();
   b.SelectFile(QString::fromStdString(a));
-  settle();
+  Settle();
   EXPECT_EQ(b.CurrentFile(), QString::fromStdString(a));
   EXPECT_EQ(b.CurrentFileClass(), fcRaster);
   EXPECT_EQ(b.RasterPicture().Width(), 5);
@@ -143,7 +132,7 @@ TEST_F(BrowserContext, SelectRefreshAndSetPictureActOnTheListAndTheRasterView) {
   const std::string c = bitmapFile("c.bmp", 2, 2);
   EXPECT_EQ(b.ListedFiles(), QStringList{QString::fromStdString(a)});
   b.RefreshList(true);
-  settle();
+  Settle();
   EXPECT_EQ(b.ListedFiles(), (QStringList{QString::fromStdString(a), QString::fromStdString(c)}));
   EXPECT_EQ(b.CurrentFile(), QString::fromStdString(a));
 
@@ -153,7 +142,7 @@ TEST_F(BrowserContext, SelectRefreshAndSetPictureActOnTheListAndTheRasterView) {
   EXPECT_EQ(b.RasterPicture().Height(), 9);
   // Reloading reads the file again.
   b.ReloadCurrentFile();
-  settle();
+  Settle();
   EXPECT_EQ(b.RasterPicture().Width(), 5);
 }
 

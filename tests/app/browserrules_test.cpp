@@ -5,11 +5,11 @@
 #include <QLocale>
 #include <map>
 
-#include "app/attributepanel.h"
+#include "controls/statuspanels.h"
 #include "app/commandline.h"
+#include "controls/browserrules.h"
 #include "controls/fileclass.h"
 #include "app/filelists.h"
-#include "app/sizepanel.h"
 #include "app/zoomlayout.h"
 #include "platform/fileattr.h"
 
@@ -49,14 +49,14 @@ TEST(SizePanel, RulesWithBothSeparatorConventions) {
       {-1, "0", "0"},
   };
   for (const SizeCase& c : cases) {
-    EXPECT_EQ(formatSizePanel(c.size, english).toStdString(), c.comma) << c.size;
-    EXPECT_EQ(formatSizePanel(c.size, german).toStdString(), c.dot) << c.size;
+    EXPECT_EQ(FormatSizePanel(c.size, english).toStdString(), c.comma) << c.size;
+    EXPECT_EQ(FormatSizePanel(c.size, german).toStdString(), c.dot) << c.size;
   }
 }
 
 TEST(SizePanel, CLocaleStillGroupsThousands) {
   // The C locale omits group separators by default; the panel's format asks for them.
-  EXPECT_EQ(formatSizePanel(1048576, QLocale::c()).toStdString(), "1,024 KB");
+  EXPECT_EQ(FormatSizePanel(1048576, QLocale::c()).toStdString(), "1,024 KB");
 }
 
 TEST(AttributePanel, EveryWordOfTheTableAndNothingElse) {
@@ -65,7 +65,7 @@ TEST(AttributePanel, EveryWordOfTheTableAndNothingElse) {
       {6, "H S"},    {7, "R H S"},  {16, "D"},     {32, "A"},    {33, "R A"},  {34, "H A"},
       {35, "R H A"}, {36, "S A"},   {37, "R S A"}, {38, "H S A"}, {39, "R H S A"}};
   for (int word = 0; word < 256; ++word) {
-    const auto text = attributeText(word);
+    const auto text = AttributeText(word);
     const auto row = table.find(word);
     if (row == table.end()) {
       EXPECT_FALSE(text.has_value()) << "word " << word << " gave " << text->toStdString();
@@ -75,26 +75,26 @@ TEST(AttributePanel, EveryWordOfTheTableAndNothingElse) {
     }
   }
   // 128 (a normal file on the old platform) and directory combinations keep the panel.
-  EXPECT_FALSE(attributeText(128).has_value());
-  EXPECT_FALSE(attributeText(faDirectory | faReadOnly).has_value());
+  EXPECT_FALSE(AttributeText(128).has_value());
+  EXPECT_FALSE(AttributeText(faDirectory | faReadOnly).has_value());
 }
 
-TEST(ZoomLayout, TableAndIndexesOutsideIt) {
+TEST(TZoomLayout, TableAndIndexesOutsideIt) {
   const double factors[] = {5.0, 4.0, 3.0, 2.0, 1.0, 0.75, 0.5, 0.25, 0.1, 1.0, 1.0};
-  for (int i = 0; i < kZoomEntries; ++i) EXPECT_DOUBLE_EQ(zoomFactor(i), factors[i]) << i;
-  EXPECT_EQ(zoomBoxItems(), QStringList({"500%", "400%", "300%", "200%", "100%", "75%", "50%", "25%",
+  for (int i = 0; i < kZoomEntries; ++i) EXPECT_DOUBLE_EQ(ZoomFactorOf(i), factors[i]) << i;
+  EXPECT_EQ(ZoomBoxItems(), QStringList({"500%", "400%", "300%", "200%", "100%", "75%", "50%", "25%",
                                          "10%", "To Fit", "Stretch"}));
   for (int outside : {-1, 11, 42, -100}) {
-    EXPECT_EQ(effectiveZoomIndex(outside), kZoomToFit) << outside;
-    EXPECT_DOUBLE_EQ(zoomFactor(outside), 1.0);
-    const ZoomLayout big = layoutForZoom(outside, QSize(1000, 50), QSize(300, 300));
-    EXPECT_EQ(big.mode, ZoomMode::Fit) << outside;
+    EXPECT_EQ(EffectiveZoomIndex(outside), kZoomToFit) << outside;
+    EXPECT_DOUBLE_EQ(ZoomFactorOf(outside), 1.0);
+    const TZoomLayout big = LayoutForZoom(outside, QSize(1000, 50), QSize(300, 300));
+    EXPECT_EQ(big.mode, TZoomMode::Fit) << outside;
   }
 }
 
-TEST(ZoomLayout, MenuItemsCarryTheBoxIndexAsTag) {
+TEST(TZoomLayout, MenuItemsCarryTheBoxIndexAsTag) {
   int count = 0;
-  const ZoomMenuEntry* entries = zoomMenuEntries(&count);
+  const TZoomMenuEntry* entries = ZoomMenuEntries(&count);
   std::vector<std::pair<std::string, int>> items;
   for (int i = 0; i < count; ++i)
     if (entries[i].caption) items.push_back({entries[i].caption, entries[i].tag});
@@ -105,10 +105,10 @@ TEST(ZoomLayout, MenuItemsCarryTheBoxIndexAsTag) {
   EXPECT_EQ(entries[2].caption, nullptr) << "a separator follows \"&Stretch\"";
 }
 
-TEST(ZoomLayout, HalvesGoToTheEvenNeighbour) {
+TEST(TZoomLayout, HalvesGoToTheEvenNeighbour) {
   const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
                                           {2.4999, 2}, {2.5001, 3}, {7.0, 7}, {0.0, 0}};
-  for (const auto& [value, rounded] : cases) EXPECT_EQ(roundHalfEven(value), rounded) << value;
+  for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfEven(value), rounded) << value;
 
   struct Scaled {
     int index;
@@ -124,34 +124,34 @@ TEST(ZoomLayout, HalvesGoToTheEvenNeighbour) {
       {4, {640, 480}, {640, 480}},
   };
   for (const Scaled& c : scaled) {
-    const ZoomLayout layout = layoutForZoom(c.index, c.natural, QSize(100, 100));
-    EXPECT_EQ(layout.mode, ZoomMode::Scaled) << c.index;
+    const TZoomLayout layout = LayoutForZoom(c.index, c.natural, QSize(100, 100));
+    EXPECT_EQ(layout.mode, TZoomMode::Scaled) << c.index;
     EXPECT_EQ(layout.viewSize, c.expected) << c.index;
     EXPECT_TRUE(layout.autoScroll);
   }
 }
 
-TEST(ZoomLayout, ToFitLeavesFourPixelsOfArea) {
+TEST(TZoomLayout, ToFitLeavesFourPixelsOfArea) {
   const QSize area(300, 200);
   struct Case {
     QSize picture;
-    ZoomMode mode;
+    TZoomMode mode;
   };
   const Case cases[] = {
-      {{296, 196}, ZoomMode::Natural},  // exactly 4 smaller in both directions
-      {{297, 196}, ZoomMode::Fit},      // one wider
-      {{296, 197}, ZoomMode::Fit},      // one higher
-      {{10, 10}, ZoomMode::Natural},
-      {{0, 0}, ZoomMode::Natural},
-      {{5000, 10}, ZoomMode::Fit},
+      {{296, 196}, TZoomMode::Natural},  // exactly 4 smaller in both directions
+      {{297, 196}, TZoomMode::Fit},      // one wider
+      {{296, 197}, TZoomMode::Fit},      // one higher
+      {{10, 10}, TZoomMode::Natural},
+      {{0, 0}, TZoomMode::Natural},
+      {{5000, 10}, TZoomMode::Fit},
   };
   for (const Case& c : cases) {
-    const ZoomLayout layout = layoutForZoom(kZoomToFit, c.picture, area);
+    const TZoomLayout layout = LayoutForZoom(kZoomToFit, c.picture, area);
     EXPECT_EQ(layout.mode, c.mode) << c.picture.width() << "x" << c.picture.height();
     EXPECT_FALSE(layout.autoScroll);
   }
-  const ZoomLayout stretch = layoutForZoom(kZoomStretch, QSize(10, 10), area);
-  EXPECT_EQ(stretch.mode, ZoomMode::Stretch);
+  const TZoomLayout stretch = LayoutForZoom(kZoomStretch, QSize(10, 10), area);
+  EXPECT_EQ(stretch.mode, TZoomMode::Stretch);
   EXPECT_EQ(stretch.viewSize, area);
   EXPECT_FALSE(stretch.autoScroll);
 }
@@ -163,22 +163,22 @@ TEST(FileClass, ByExtensionWithoutRegardToCase) {
       {".TIFF", fcTIFF},     {".ico", fcIcons},    {".icl", fcIcons},  {".dll", fcIcons},
       {".EXE", fcIcons},     {".ocx", fcIcons},    {".wmf", fcMetafile}, {".EMF", fcMetafile},
       {".png", fcUnrecognised}, {".tif2", fcUnrecognised}, {"", fcUnrecognised}, {".", fcUnrecognised}};
-  for (const auto& [ext, cls] : cases) EXPECT_EQ(fileClassOf(ext), cls) << ext;
-  EXPECT_EQ(extensionOf("/a.b/photo.JPG").toStdString(), ".JPG");
-  EXPECT_EQ(extensionOf("/a.b/photo").toStdString(), "");
-  EXPECT_EQ(extensionOf("archive.tar.gz").toStdString(), ".gz");
+  for (const auto& [ext, cls] : cases) EXPECT_EQ(FileClassOf(ext), cls) << ext;
+  EXPECT_EQ(ExtensionOf("/a.b/photo.JPG").toStdString(), ".JPG");
+  EXPECT_EQ(ExtensionOf("/a.b/photo").toStdString(), "");
+  EXPECT_EQ(ExtensionOf("archive.tar.gz").toStdString(), ".gz");
 }
 
 TEST(FileMask, TheBrowserMaskWithoutRegardToCase) {
-  const FileMaskMatcher mask(kFileMask);
-  EXPECT_EQ(mask.patterns().size(), 12u);
+  const TFileMaskMatcher mask(kFileMask);
+  EXPECT_EQ(mask.Patterns().size(), 12u);
   for (const char* listed : {"a.pcx", "A.JPG", "b.jpeg", "c.jfif", "d.Bmp", "e.gif", "f.tif", "g.tiff",
                              "h.tif2", "i.wmf", "j.ico", "k.emf", "l.icl", "many.dots.jpg", ".jpg"})
-    EXPECT_TRUE(mask.matches(listed)) << listed;
+    EXPECT_TRUE(mask.Matches(listed)) << listed;
   for (const char* skipped : {"a.png", "b.dll", "c.exe", "d.ocx", "jpg", "e.jpg.txt", "f.bm", "g.jp"})
-    EXPECT_FALSE(mask.matches(skipped)) << skipped;
-  EXPECT_FALSE(FileMaskMatcher("").matches("a.jpg"));
-  EXPECT_EQ(openDialogFilter("*.jpg;*.bmp;").toStdString(), "All Supported Files (*.jpg *.bmp)");
+    EXPECT_FALSE(mask.Matches(skipped)) << skipped;
+  EXPECT_FALSE(TFileMaskMatcher("").Matches("a.jpg"));
+  EXPECT_EQ(OpenDialogFilter("*.jpg;*.bmp;").toStdString(), "All Supported Files (*.jpg *.bmp)");
 }
 
 TEST(CommandLine, DisplayCheck) {
@@ -214,9 +214,124 @@ TEST(CommandLine, DisplayCheck) {
     std::string label;
     for (const auto& [k, v] : c.env) label += k + "=" + v + " ";
     EXPECT_EQ(available, c.available) << label;
-    if (c.env.count("DISPLAY") && c.env.at("DISPLAY") == ":99" && !c.env.count("QT_QPA_PLATFORM"))
+    if (c.env.count("DISPLAY") && c.env.at("DISPLAY") == ":99" && !c.env.count("QT_QPA_PLATFORM")) {
       EXPECT_EQ(seen, "/tmp/.X11-unix/X99");
+    }
   }
+}
+
+TEST(BrowserRules, WhatLoadingEachClassDoes) {
+  struct Case {
+    TFileClass cls;
+    bool progress, icons, layOut;
+  };
+  const Case cases[] = {
+      {fcJPEG, true, false, true},   {fcRaster, false, false, true}, {fcGIF, false, false, true},
+      {fcTIFF, false, false, true},  {fcIcons, false, true, false},  {fcMetafile, false, false, true},
+      {fcUnrecognised, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const TLoadPlan plan = LoadPlanFor(c.cls);
+    EXPECT_EQ(plan.showProgress, c.progress) << c.cls;
+    EXPECT_EQ(plan.showIcons, c.icons) << c.cls;
+    EXPECT_EQ(plan.layOut, c.layOut) << c.cls;
+  }
+  EXPECT_FALSE(PlaysAsAnimation(0));
+  EXPECT_FALSE(PlaysAsAnimation(1));
+  EXPECT_TRUE(PlaysAsAnimation(2));
+}
+
+TEST(BrowserRules, WhichViewShowsThePicture) {
+  struct Case {
+    bool tile, animation;
+    TFileClass cls;
+    bool fit;
+    TBrowserView view;
+  };
+  const Case cases[] = {
+      {false, false, fcJPEG, false, TBrowserView::Raster},
+      {false, false, fcGIF, false, TBrowserView::Raster},
+      {false, false, fcMetafile, false, TBrowserView::Metafile},
+      {false, false, fcJPEG, true, TBrowserView::Fit},
+      {false, false, fcMetafile, true, TBrowserView::Fit},
+      {true, false, fcJPEG, true, TBrowserView::Tile},
+      {true, true, fcGIF, false, TBrowserView::Tile},
+      // A playing animation is drawn alone, at any zoom.
+      {false, true, fcGIF, false, TBrowserView::Animation},
+      {false, true, fcGIF, true, TBrowserView::Animation},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ViewFor(c.tile, c.animation, c.cls, c.fit), c.view)
+        << c.tile << c.animation << c.cls << c.fit;
+}
+
+TEST(BrowserRules, CommandsEnabledForEachState) {
+  const std::optional<bool> keep;
+  struct Case {
+    const char* what;
+    TBrowserState state;
+    TCommandChanges layout;
+  };
+  // {viewHoldsBitmap, animationShown, animatorHasFrame, metafile, pictureShown}
+  // -> {imageButtons, editButton, reloadButton, imageCommands, reloadCommand, fileCommands}
+  const Case cases[] = {
+      {"raster picture", {true, false, false, false, true}, {true, true, keep, true, keep, true}},
+      {"empty raster view", {false, false, false, false, false}, {keep, true, keep, keep, keep, keep}},
+      {"raster of height but no bitmap", {false, false, false, false, true}, {true, true, keep, keep, keep, true}},
+      {"metafile", {false, false, false, true, true}, {true, false, keep, false, true, true}},
+      {"metafile drawn into a bitmap", {true, false, false, true, true}, {true, false, keep, true, true, true}},
+      {"empty metafile view", {false, false, false, true, false}, {keep, false, keep, keep, keep, keep}},
+      {"animation playing", {false, true, true, false, true}, {true, true, keep, true, keep, true}},
+      {"animator holding a frame, not shown", {false, false, true, false, false}, {keep, true, keep, keep, keep, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChangesAfterLayout(c.state), c.layout) << c.what;
+
+  const TBrowserState empty{};
+  const TBrowserState holding{true, false, false, false, true};
+  EXPECT_EQ(DisableMenuChanges(empty), (TCommandChanges{keep, keep, keep, false, keep, false}));
+  EXPECT_EQ(DisableMenuChanges(holding), (TCommandChanges{keep, keep, keep, keep, keep, false}))
+      << "a view holding a bitmap keeps the image commands";
+  EXPECT_EQ(EnableMenuChanges(empty), (TCommandChanges{keep, keep, keep, keep, keep, true}));
+  EXPECT_EQ(EnableMenuChanges(holding), (TCommandChanges{keep, keep, keep, true, keep, true}));
+  EXPECT_EQ(ChangesWithoutFile(empty), (TCommandChanges{false, keep, keep, false, keep, false}));
+  // "Clear" leaves Refresh and "R&eload Image" on: they bring the picture back.
+  EXPECT_EQ(ChangesAfterClear(empty), (TCommandChanges{false, keep, true, false, true, false}));
+}
+
+TEST(BrowserRules, StatusTextsOfLoadedAndFailedFiles) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  TStatusFacts loaded;
+  loaded.fileName = "photo.jpg";
+  loaded.size = 2048;
+  loaded.width = 640;
+  loaded.height = 480;
+  loaded.typeDescription = "JPEG image";
+  loaded.attributes = QString("A");
+  TStatusTexts texts = StatusTextsFor(loaded, english);
+  EXPECT_FALSE(texts[0].has_value()) << "the hint panel is not the file's";
+  EXPECT_EQ(texts[1], QString("photo.jpg"));
+  EXPECT_EQ(texts[2], QString("2.00 KB"));
+  EXPECT_EQ(texts[3], QString("640 x 480"));
+  EXPECT_EQ(texts[4], QString("JPEG image"));
+  EXPECT_EQ(texts[5], QString("A"));
+
+  TStatusFacts outside = loaded;
+  outside.listed = false;
+  outside.attributes.reset();
+  texts = StatusTextsFor(outside, english);
+  EXPECT_EQ(texts[4], QString("File Folder"));
+  EXPECT_FALSE(texts[5].has_value()) << "a word outside the table keeps the panel";
+
+  TStatusFacts failed = loaded;
+  failed.fileName = "broken.bmp";
+  failed.loaded = false;
+  texts = StatusTextsFor(failed, english);
+  EXPECT_EQ(texts[1], QString("broken.bmp"));
+  for (int panel : {2, 3, 4}) {
+    ASSERT_TRUE(texts[panel].has_value()) << panel;
+    EXPECT_TRUE(texts[panel]->isEmpty()) << panel;
+  }
+  EXPECT_EQ(texts[5], QString("A"));
 }
 
 }  // namespace

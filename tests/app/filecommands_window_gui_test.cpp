@@ -18,49 +18,46 @@
 #include "controls/messages.h"
 #include "platform/bitmap.h"
 #include "platform/gui/sounds.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
 namespace fs = std::filesystem;
+using test::GuiTest;
 using test::ScopedXdgHome;
+using test::Settle;
 using test::TempDir;
 
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
-class FileCommandsWindow : public ::testing::Test {
+class FileCommandsWindow : public GuiTest {
  protected:
   void SetUp() override {
-    home_ = std::make_unique<ScopedXdgHome>();
-    QDir::setCurrent(Q(folder_.path().string()));
-    SetMessageDlgHook([this](const std::string& text, TMsgDlgType, int) {
-      asked_.push_back(text);
-      return answer_;
-    });
+    GuiTest::SetUp();
+    answer_ = mrYes;
     SetSystemSoundHook([this](const std::string& alias) { sounds_.push_back(alias); });
     TBitmap(5, 4).SaveToFile(folder_.file("b.bmp"));
     TBitmap(9, 2).SaveToFile(folder_.file("c.bmp"));
     window_ = std::make_unique<Tmainfrm>();
     window_->show();
-    settle();
+    Settle();
     select("c.bmp");
   }
   void TearDown() override {
     window_.reset();
-    BrowserHooks() = TBrowserHooks{};
-    SetMessageDlgHook({});
     SetSystemSoundHook({});
-    QDir::setCurrent(QDir::tempPath());
-    home_.reset();
+    GuiTest::TearDown();
+  }
+  int OnMessage(const std::string& text, TMsgDlgType, int) override {
+    asked_.push_back(text);
+    return answer_;
   }
   static QString Q(const std::string& s) { return QString::fromStdString(s); }
   Tmainfrm& w() { return *window_; }
   void select(const std::string& name) {
     w().FileListBox1->SetFileName(Q(folder_.file(name)));
-    settle();
+    Settle();
   }
   // Answers the destination dialog with `to` (OK) or cancels it when empty.
   void answerDestination(const QString& to) {
@@ -79,11 +76,8 @@ class FileCommandsWindow : public ::testing::Test {
     });
   }
 
-  TempDir folder_;
-  std::unique_ptr<ScopedXdgHome> home_;
   std::unique_ptr<Tmainfrm> window_;
   std::vector<std::string> asked_, sounds_;
-  int answer_ = mrYes;
 };
 
 TEST_F(FileCommandsWindow, ItemsAndButtonsWithTheirTextsAreEnabledOnceAFileIsShown) {
@@ -121,7 +115,7 @@ TEST_F(FileCommandsWindow, ItemsAndButtonsWithTheirTextsAreEnabledOnceAFileIsSho
 TEST_F(FileCommandsWindow, RenameToAnExistingNameLeavesBothAndReadsNothingAgain) {
   answerRename("b.bmp");
   w().Rename1->trigger();
-  settle();
+  Settle();
   EXPECT_TRUE(fs::exists(folder_.file("b.bmp")));
   EXPECT_TRUE(fs::exists(folder_.file("c.bmp")));
   EXPECT_EQ(w().FileListBox1->FileName(), Q(folder_.file("c.bmp")));
@@ -131,7 +125,7 @@ TEST_F(FileCommandsWindow, RenameToAnExistingNameLeavesBothAndReadsNothingAgain)
 TEST_F(FileCommandsWindow, RenameSelectsTheFirstFileOfTheListAfterwards) {
   answerRename("z.bmp");
   w().FMRenameButton->click();
-  settle();
+  Settle();
   EXPECT_TRUE(fs::exists(folder_.file("z.bmp")));
   EXPECT_FALSE(fs::exists(folder_.file("c.bmp")));
   EXPECT_EQ(w().FileListBox1->Items(), (QStringList{"b.bmp", "z.bmp"}));
@@ -142,7 +136,7 @@ TEST_F(FileCommandsWindow, RenameSelectsTheFirstFileOfTheListAfterwards) {
 TEST_F(FileCommandsWindow, CopyReplacesAndMoveOntoAnExistingFileFails) {
   answerDestination(Q(folder_.file("b.bmp")));
   w().Copy1->trigger();
-  settle();
+  Settle();
   TBitmap b;
   b.LoadFromFile(folder_.file("b.bmp"));
   EXPECT_EQ(b.Width(), 9) << "the copy replaced b.bmp";
@@ -152,7 +146,7 @@ TEST_F(FileCommandsWindow, CopyReplacesAndMoveOntoAnExistingFileFails) {
   TBitmap(1, 1).SaveToFile(folder_.file("a.bmp"));
   answerDestination(Q(folder_.file("a.bmp")));
   w().FMMoveButton->click();
-  settle();
+  Settle();
   b.LoadFromFile(folder_.file("a.bmp"));
   EXPECT_EQ(b.Width(), 1);
   EXPECT_TRUE(fs::exists(folder_.file("c.bmp")));
@@ -163,7 +157,7 @@ TEST_F(FileCommandsWindow, CopyReplacesAndMoveOntoAnExistingFileFails) {
 TEST_F(FileCommandsWindow, DeletingTheLastFileClearsTheViewAndDisablesRefresh) {
   fs::remove(folder_.file("b.bmp"));
   w().Delete1->trigger();
-  settle();
+  Settle();
   ASSERT_EQ(asked_, std::vector<std::string>{"Do you wish to permanently delete this file?"});
   EXPECT_EQ(sounds_, std::vector<std::string>{"SystemQuestion"});
   EXPECT_FALSE(fs::exists(folder_.file("c.bmp")));
@@ -175,7 +169,7 @@ TEST_F(FileCommandsWindow, DeletingTheLastFileClearsTheViewAndDisablesRefresh) {
 TEST_F(FileCommandsWindow, DeleteAnsweredNoKeepsTheFile) {
   answer_ = mrNo;
   w().FMDeleteButton->click();
-  settle();
+  Settle();
   EXPECT_TRUE(fs::exists(folder_.file("c.bmp")));
   EXPECT_EQ(w().FileListBox1->FileName(), Q(folder_.file("c.bmp")));
   EXPECT_EQ(w().JPEGImage1->Picture().Width(), 9);

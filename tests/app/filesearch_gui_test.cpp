@@ -13,18 +13,18 @@
 #include "app/mainfrm.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
 namespace fs = std::filesystem;
+using test::GuiTest;
 using test::ScopedXdgHome;
+using test::Settle;
 using test::TempDir;
 
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
 QStringList results(const QListWidget* list) {
   QStringList out;
@@ -32,12 +32,10 @@ QStringList results(const QListWidget* list) {
   return out;
 }
 
-class SearchPage : public ::testing::Test {
+class SearchPage : public GuiTest {
  protected:
   void SetUp() override {
-    home_ = std::make_unique<ScopedXdgHome>();
-    QDir::setCurrent(Q(folder_.path().string()));
-    SetMessageDlgHook([](const std::string&, TMsgDlgType, int) { return mrOk; });
+    GuiTest::SetUp();
     TBitmap b(4, 3);
     b.SaveToFile(folder_.file("Beach.bmp"));
     b.SaveToFile(folder_.file("beach2.BMP"));
@@ -48,31 +46,26 @@ class SearchPage : public ::testing::Test {
     b.SaveToFile(folder_.file("other/away.bmp"));
     window_ = std::make_unique<Tmainfrm>();
     window_->show();
-    settle();
+    Settle();
   }
   void TearDown() override {
     window_.reset();
-    BrowserHooks() = TBrowserHooks{};
-    SetMessageDlgHook({});
-    QDir::setCurrent(QDir::tempPath());
-    home_.reset();
+    GuiTest::TearDown();
   }
   static QString Q(const std::string& s) { return QString::fromStdString(s); }
   Tmainfrm& w() { return *window_; }
   void type(const char* text) {
     w().Edit2->setText(QString::fromUtf8(text));
-    settle();
+    Settle();
   }
   void click(const QString& result) {
     const auto found = w().ListBox1->findItems(result, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     w().ListBox1->setCurrentItem(found.front());
     emit w().ListBox1->itemClicked(found.front());  // what a mouse click on it sends
-    settle();
+    Settle();
   }
 
-  TempDir folder_;
-  std::unique_ptr<ScopedXdgHome> home_;
   std::unique_ptr<Tmainfrm> window_;
 };
 
@@ -129,7 +122,7 @@ TEST_F(SearchPage, ADoubleClickInTheFolderTreeClearsBoth) {
   type("*.bmp");
   ASSERT_FALSE(results(w().ListBox1).isEmpty());
   emit w().DirectoryListBox1->doubleClicked(w().DirectoryListBox1->currentIndex());
-  settle();
+  Settle();
   EXPECT_TRUE(w().Edit2->text().isEmpty());
   EXPECT_TRUE(results(w().ListBox1).isEmpty());
 }

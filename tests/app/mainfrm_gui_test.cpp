@@ -19,28 +19,27 @@
 #include <QTimer>
 
 #include "app/aboutbox.h"
-#include "app/attributepanel.h"
+#include "controls/statuspanels.h"
 #include "controls/browsercontext.h"
 #include "app/mainfrm.h"
 #include "controls/settings.h"
-#include "app/sizepanel.h"
 #include "app/splitter.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
 #include "platform/gui/filetype.h"
 #include "platform/registry.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
+using test::GuiTest;
 using test::ScopedXdgHome;
+using test::Settle;
 using test::TempDir;
 
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
 void writeBitmap(const std::string& path, int width, int height, TColor color = RGB(10, 120, 200)) {
   TBitmap b(width, height);
@@ -59,29 +58,25 @@ QStringList captions(const QMenu* menu) {
   return out;
 }
 
-class Browser : public ::testing::Test {
+class Browser : public GuiTest {
  protected:
   void SetUp() override {
-    home_ = std::make_unique<ScopedXdgHome>();
-    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
-    SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
-      messages_.push_back({text, type});
-      return mrOk;
-    });
+    GuiTest::SetUp();
     BrowserHooks().createShortcuts = [this] { ++shortcutRuns_; };
   }
   void TearDown() override {
     window_.reset();
-    BrowserHooks() = TBrowserHooks{};
-    SetMessageDlgHook({});
-    QDir::setCurrent(QDir::tempPath());
-    home_.reset();
+    GuiTest::TearDown();
+  }
+  int OnMessage(const std::string& text, TMsgDlgType type, int) override {
+    messages_.push_back({text, type});
+    return mrOk;
   }
   Tmainfrm& start(const QStringList& arguments = {}) {
     window_ = std::make_unique<Tmainfrm>();
     window_->SelectStartupFile(arguments);
     window_->show();
-    settle();
+    Settle();
     return *window_;
   }
   void stop() {
@@ -91,8 +86,6 @@ class Browser : public ::testing::Test {
   Tmainfrm& w() { return *window_; }
   QString status(int panel) { return w().StatusPanels->Text(panel); }
 
-  TempDir folder_;
-  std::unique_ptr<ScopedXdgHome> home_;
   std::unique_ptr<Tmainfrm> window_;
   std::vector<std::pair<std::string, TMsgDlgType>> messages_;
   int shortcutRuns_ = 0;
@@ -214,7 +207,7 @@ TEST_F(Browser, RightClicksOpenTheContextMenuOfWhereTheyLand) {
   Tmainfrm& b = start();
   b.InfoWindow1Click();
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("shown.bmp")));
-  settle();
+  Settle();
   QMenu* opened = nullptr;
   for (QMenu* menu : {b.PopupMenu1, b.PopupMenu2, b.PopupMenu3})
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened, menu] {
@@ -234,7 +227,7 @@ TEST_F(Browser, RightClicksOpenTheContextMenuOfWhereTheyLand) {
     const QPoint at(2, 2);
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &click);
-    settle();
+    Settle();
     EXPECT_EQ(opened, menu) << target->objectName().toStdString();
   }
 }
@@ -300,7 +293,7 @@ TEST_F(Browser, TheFileWindowIsCutBackToTheWindowItIsShownIn) {
     EXPECT_GE(b.Panel3->width(), 150) << "the image area keeps the splitter's minimum";
     // A wider window gives the panel back the width it was cut from.
     b.resize(800, 568);
-    settle();
+    Settle();
     EXPECT_EQ(b.Panel2->width(), std::min(c.splitleft, 800 - 4 - 150 - (c.info ? 185 : 0))) << c.splitleft;
     stop();
   }
@@ -340,7 +333,7 @@ TEST_F(Browser, SecondStartRestoresZoomWidthPanelsAndFile) {
     QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(60, 0), global + QPointF(60, 0), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &release);
-    settle();
+    Settle();
     EXPECT_EQ(b.Panel2->width(), 260);
     stop();
   }
@@ -486,12 +479,12 @@ TEST_F(Browser, LoadsJPEGAndBMPWithTheirStatus) {
                         {bmp, "bmpsuite-rgb24.bmp", "127 x 64", ".bmp", fcRaster}};
   for (const Case& c : cases) {
     b.FileListBox1->SetFileName(QString::fromStdString(c.path));
-    settle();
+    Settle();
     EXPECT_EQ(status(1).toStdString(), c.name);
-    EXPECT_EQ(status(2), formatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
+    EXPECT_EQ(status(2), FormatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
     EXPECT_EQ(status(3).toStdString(), c.dimensions);
     EXPECT_EQ(status(4).toStdString(), FileTypeDescription(c.path, c.extension));
-    EXPECT_EQ(status(5), *attributeText(FileGetAttr(c.path)));
+    EXPECT_EQ(status(5), *AttributeText(FileGetAttr(c.path)));
     EXPECT_EQ(b.CurrentExtension().toStdString(), c.extension);
     EXPECT_EQ(b.FileClass, c.cls);
     // Small enough for the area: shown at natural size at the top-left.
@@ -574,7 +567,7 @@ TEST_F(Browser, ClickingAndArrowKeysInTheFileListLoad) {
   writeBitmap(folder_.file("b.bmp"), 4, 5);
   Tmainfrm& b = start();
   b.FileListBox1->SetDirectory(QString::fromStdString(folder_.path().string()));
-  settle();
+  Settle();
   const QRect second = b.FileListBox1->visualRect(b.FileListBox1->model()->index(1, 0));
   ASSERT_FALSE(second.isEmpty());
   QMouseEvent press(QEvent::MouseButtonPress, second.center(), b.FileListBox1->viewport()->mapToGlobal(second.center()),
@@ -632,14 +625,17 @@ TEST_F(Browser, UnknownExtensionOnlyFillsTheStatus) {
 TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
   Tmainfrm& b = start();
   // A BMP header that claims far more than the file holds is refused: the
-  // load ends silently and the status bar keeps the previous file.
+  // load ends silently, and the status bar names the failed file with
+  // nothing else, never the previous file's details beside a blank view.
   writeBitmap(folder_.file("good.bmp"), 5, 5);
   TBytes lie = test::ReadFileBytes(folder_.file("good.bmp"));
   lie[18] = 0xFF, lie[19] = 0xFF, lie[20] = 0xFF, lie[21] = 0x00;  // width 16 million
   test::WriteFileBytes(folder_.file("huge.bmp"), lie);
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("good.bmp")));
+  EXPECT_EQ(status(3).toStdString(), "5 x 5");
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("huge.bmp")));
-  EXPECT_EQ(status(1).toStdString(), "good.bmp");
+  EXPECT_EQ(status(1).toStdString(), "huge.bmp");
+  for (int panel : {2, 3, 4}) EXPECT_EQ(status(panel).toStdString(), "") << panel;
   EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0);
 
   // A JPEG error is swallowed inside its step: the status still shows the file.
@@ -679,7 +675,7 @@ TEST_F(Browser, DamagedFilesNeverCrashTheBrowser) {
   }
   for (const std::string& file : files) {
     b.FileListBox1->SetFileName(QString::fromStdString(file));
-    settle();
+    Settle();
     b.ComboBox1->setCurrentIndex(0);
     b.ComboBox1Change();
     b.ComboBox1->setCurrentIndex(9);
@@ -783,7 +779,15 @@ TEST_F(Browser, GIFStillAndAnimated) {
   EXPECT_FALSE(b.Zoom2->menuAction()->isEnabled());
   EXPECT_FALSE(b.GIFAnimator1->isHidden());
   EXPECT_EQ(status(3).toStdString(), "290 x 48") << "the first frame is the raster picture";
-  EXPECT_FALSE(b.JPEGImage1->isHidden()) << "shown again beneath the animator";
+  // Only the animation is drawn: no still copy of its first frame beneath it,
+  // at whatever zoom was chosen before.
+  EXPECT_TRUE(b.JPEGImage1->isHidden());
+  EXPECT_TRUE(b.ImageAspect1->isHidden());
+  b.ComboBox1->setCurrentIndex(6);  // 50%
+  b.ComboBox1Change();
+  EXPECT_TRUE(b.JPEGImage1->isHidden()) << "a percentage zoom shows no second picture";
+  EXPECT_TRUE(b.ImageAspect1->isHidden());
+  EXPECT_FALSE(b.GIFAnimator1->isHidden());
 
   // With no bitmap in either view, the animator's picture counts only while
   // the animated-GIF flag is set; the file commands follow Enablemenu alone.

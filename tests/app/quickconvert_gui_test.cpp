@@ -18,18 +18,18 @@
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
 namespace fs = std::filesystem;
+using test::GuiTest;
 using test::ScopedXdgHome;
+using test::Settle;
 using test::TempDir;
 
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
 TBitmap picture(int width, int height) {
   TBitmap b(width, height);
@@ -44,31 +44,28 @@ struct Asked {
   int buttons;
 };
 
-class QuickConvertWindow : public ::testing::Test {
+class QuickConvertWindow : public GuiTest {
  protected:
   void SetUp() override {
-    home_ = std::make_unique<ScopedXdgHome>();
-    QDir::setCurrent(QString::fromStdString(folder_.path().string()));
-    SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int buttons) {
-      asked_.push_back({text, type, buttons});
-      return answer_;
-    });
+    GuiTest::SetUp();
+    answer_ = mrYes;
     picture(7, 5).SaveToFile(folder_.file("photo.bmp"));
     window_ = std::make_unique<Tmainfrm>();
     window_->show();
-    settle();
+    Settle();
     select("photo.bmp");
   }
   void TearDown() override {
     window_.reset();
-    BrowserHooks() = TBrowserHooks{};
-    SetMessageDlgHook({});
-    QDir::setCurrent(QDir::tempPath());
-    home_.reset();
+    GuiTest::TearDown();
+  }
+  int OnMessage(const std::string& text, TMsgDlgType type, int buttons) override {
+    asked_.push_back({text, type, buttons});
+    return answer_;
   }
   void select(const std::string& name) {
     w().FileListBox1->SetFileName(QString::fromStdString(folder_.file(name)));
-    settle();
+    Settle();
   }
   Tmainfrm& w() { return *window_; }
   std::set<std::string> entries() const {
@@ -77,11 +74,8 @@ class QuickConvertWindow : public ::testing::Test {
     return names;
   }
 
-  TempDir folder_;
-  std::unique_ptr<ScopedXdgHome> home_;
   std::unique_ptr<Tmainfrm> window_;
   std::vector<Asked> asked_;
-  int answer_ = mrYes;
 };
 
 TEST_F(QuickConvertWindow, EverySenderWritesItsTagsFormatBesideTheSource) {
@@ -109,7 +103,7 @@ TEST_F(QuickConvertWindow, EverySenderWritesItsTagsFormatBesideTheSource) {
       ASSERT_TRUE(button && button->isEnabled());
       button->click();
     }
-    settle();
+    Settle();
     const std::string target = folder_.file(std::string("photo") + s.extension);
     ASSERT_TRUE(fs::exists(target));
     const TBitmap back = DecodeImageFile(target);
@@ -135,7 +129,7 @@ TEST_F(QuickConvertWindow, NoKeepsTheTargetAndDoesNotReadTheFolderAgain) {
   test::WriteFileBytes(folder_.file("later.jpg"), TBytes{1});  // listed only if the folder is read again
   answer_ = mrNo;
   w().GIF1->trigger();
-  settle();
+  Settle();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].text, "photo.gif already exists.  Do you wish to overwrite it?");
   EXPECT_EQ(test::ReadFileBytes(folder_.file("photo.gif")), old);
@@ -144,7 +138,7 @@ TEST_F(QuickConvertWindow, NoKeepsTheTargetAndDoesNotReadTheFolderAgain) {
 
   answer_ = mrYes;
   w().GIF1->trigger();
-  settle();
+  Settle();
   EXPECT_NE(test::ReadFileBytes(folder_.file("photo.gif")), old);
   EXPECT_TRUE(w().FileListBox1->Items().contains("later.jpg"));
   EXPECT_TRUE(w().FileListBox1->Items().contains("photo.gif"));
@@ -155,7 +149,7 @@ TEST_F(QuickConvertWindow, ABitmapOverItselfIsRewrittenFromTheShownPicture) {
   // The file changes on disk after it was shown: the conversion writes what is shown.
   picture(3, 3).SaveToFile(folder_.file("photo.bmp"));
   w().Bitmap1->trigger();
-  settle();
+  Settle();
   ASSERT_EQ(asked_.size(), 1u);
   TBitmap back;
   back.LoadFromFile(folder_.file("photo.bmp"));
@@ -171,7 +165,7 @@ TEST_F(QuickConvertWindow, AfterAGIFConvertTheSharedImageIsANewOneWithTheSetting
   Settings().gifdither = 1;
   w().SharedGIF->ColorReduction = TColorReduction::rmPalette;  // no default gives this
   w().GIF1->trigger();
-  settle();
+  Settle();
   ASSERT_NE(w().SharedGIF, nullptr);
   EXPECT_EQ(w().SharedGIF->ColorReduction, TColorReduction::rmMonochrome);
   EXPECT_EQ(w().SharedGIF->DitherMode, TDitherMode::dmFloydSteinberg);
@@ -184,7 +178,7 @@ TEST_F(QuickConvertWindow, AfterAGIFConvertTheSharedImageIsANewOneWithTheSetting
 TEST_F(QuickConvertWindow, AWriterErrorIsShownAndTheCursorComesBack) {
   fs::create_directory(folder_.path() / "photo.tif");  // the writer cannot replace a folder
   w().Tiff1->trigger();
-  settle();
+  Settle();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].type, TMsgDlgType::mtError);
   EXPECT_EQ(asked_[0].buttons, mbOK);
@@ -196,10 +190,10 @@ TEST_F(QuickConvertWindow, AWriterErrorIsShownAndTheCursorComesBack) {
 
 TEST_F(QuickConvertWindow, NothingShownNothingWritten) {
   w().ImageButton3Click();  // Clear
-  settle();
+  Settle();
   ASSERT_TRUE(w().QCJPEGButton->isEnabled()) << "the info window's buttons are not touched by the enabling";
   w().QCJPEGButton->click();
-  settle();
+  Settle();
   EXPECT_TRUE(asked_.empty());
   EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp"}));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -214,7 +208,7 @@ TEST_F(QuickConvertWindow, ASenderWithoutATagConvertsNothing) {
   untagged.trigger();
   untaggedButton.click();
   w().Tiff1Click();  // no sender at all
-  settle();
+  Settle();
   EXPECT_TRUE(asked_.empty());
   EXPECT_EQ(entries(), (std::set<std::string>{"photo.bmp"}));
 }
@@ -226,7 +220,7 @@ TEST_F(QuickConvertWindow, AnAnimatedGIFContributesItsFirstFrame) {
   fs::copy_file(fixture, folder_.file("anim.gif"));
   select("anim.gif");
   w().Bitmap1->trigger();
-  settle();
+  Settle();
   ASSERT_TRUE(asked_.empty());
   const TBitmap written = DecodeImageFile(folder_.file("anim.bmp"));
   ASSERT_EQ(written.Width(), 100);
@@ -263,7 +257,7 @@ TEST_F(QuickConvertWindow, ATiffNamedTiffGetsASeparateTif) {
   const TBytes before = test::ReadFileBytes(folder_.file("scan.tiff"));
   select("scan.tiff");
   w().Tiff1->trigger();
-  settle();
+  Settle();
   EXPECT_TRUE(asked_.empty());
   EXPECT_EQ(test::ReadFileBytes(folder_.file("scan.tiff")), before);
   EXPECT_EQ(DecodeImageFile(folder_.file("scan.tif")), DecodeImageFile(folder_.file("scan.tiff")));
@@ -276,7 +270,7 @@ TEST_F(QuickConvertWindow, AGreyScaleJPEGIsConvertedAsShown) {
   w().JPEGImage1->JPEG().SetGrayScale(true);
   select("colour.jpg");
   w().Bitmap1->trigger();
-  settle();
+  Settle();
   const TBitmap written = DecodeImageFile(folder_.file("colour.bmp"));
   ASSERT_EQ(written.Width(), 128);
   int coloured = 0;
@@ -292,7 +286,7 @@ TEST_F(QuickConvertWindow, GifColoursZeroWritesTheTwentyColourPalette) {
   Settings().gifcolours = 0;
   Settings().gifdither = 0;
   w().GIF1->trigger();
-  settle();
+  Settle();
   const TBitmap written = DecodeImageFile(folder_.file("photo.gif"));
   ASSERT_EQ(written.Width(), 7);
   const TPalette& twenty = DefaultPalette20();

@@ -94,7 +94,9 @@ TEST(Settings, RoundTripAndWritingOrder) {
   EXPECT_EQ(reg.GetDataType("filename"), TRegDataType::rdString);
   EXPECT_EQ(reg.GetDataType("skin"), TRegDataType::rdString);
   for (const std::string& name : order)
-    if (name != "filename" && name != "skin") EXPECT_EQ(reg.GetDataType(name), TRegDataType::rdInteger) << name;
+    if (name != "filename" && name != "skin") {
+      EXPECT_EQ(reg.GetDataType(name), TRegDataType::rdInteger) << name;
+    }
   EXPECT_EQ(reg.ReadInteger("iwvisible"), 1);
   EXPECT_EQ(reg.ReadInteger("tbvisible"), 0);
 }

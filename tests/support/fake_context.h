@@ -40,9 +40,9 @@ class TFakeBrowserContext : public TBrowserContext {
     return currentFolder.isEmpty() && !currentFile.isEmpty() ? QFileInfo(currentFile).absolutePath() : currentFolder;
   }
   QString CurrentExtension() const override {
-    return extensionOf(QFileInfo(currentFile).fileName());
+    return ExtensionOf(QFileInfo(currentFile).fileName());
   }
-  TFileClass CurrentFileClass() const override { return fileClassOf(CurrentExtension()); }
+  TFileClass CurrentFileClass() const override { return FileClassOf(CurrentExtension()); }
   QStringList ListedFiles() const override { return listedFiles; }
   TPicture& RasterPicture() override { return jpeg.Picture(); }
   TJPEGImage& RasterJPEG() override { return jpeg; }

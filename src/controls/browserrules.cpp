@@ -1,0 +1,97 @@
+#include "controls/browserrules.h"
+
+#include "controls/statuspanels.h"
+
+namespace lumeno {
+
+TLoadPlan LoadPlanFor(TFileClass fileClass) {
+  TLoadPlan plan;
+  plan.showProgress = fileClass == fcJPEG;
+  plan.showIcons = fileClass == fcIcons;
+  // Icons are shown by the icon list, which lays itself out.
+  plan.layOut = fileClass != fcUnrecognised && fileClass != fcIcons;
+  return plan;
+}
+
+bool PlaysAsAnimation(int imageCount) { return imageCount >= 2; }
+
+TBrowserView ViewFor(bool tileMode, bool animationPlaying, TFileClass fileClass, bool fitZoom) {
+  if (tileMode) return TBrowserView::Tile;
+  // The animator draws every frame itself: a still copy of the first frame
+  // beneath it would show through as a second picture.
+  if (animationPlaying) return TBrowserView::Animation;
+  if (fitZoom) return TBrowserView::Fit;
+  return fileClass == fcMetafile ? TBrowserView::Metafile : TBrowserView::Raster;
+}
+
+TCommandChanges DisableMenuChanges(const TBrowserState& state) {
+  TCommandChanges c;
+  if (!state.viewHoldsBitmap) c.imageCommands = false;
+  c.fileCommands = false;
+  return c;
+}
+
+TCommandChanges EnableMenuChanges(const TBrowserState& state) {
+  TCommandChanges c;
+  if (state.viewHoldsBitmap || state.animationShown) c.imageCommands = true;
+  c.fileCommands = true;
+  return c;
+}
+
+TCommandChanges ChangesWithoutFile(const TBrowserState& state) {
+  TCommandChanges c = DisableMenuChanges(state);
+  c.imageButtons = false;
+  return c;
+}
+
+TCommandChanges ChangesAfterLayout(const TBrowserState& state) {
+  TCommandChanges c;
+  // The editor takes raster pictures only.
+  c.editButton = !state.metafile;
+  if (state.pictureShown) {
+    c.imageButtons = true;
+    if (state.metafile) {
+      // The menu's image commands work on the raster picture, which is empty
+      // beside a metafile: off, but "R&eload Image".
+      c.imageCommands = state.viewHoldsBitmap || state.animationShown;
+      c.reloadCommand = true;
+    } else {
+      c.imageCommands = EnableMenuChanges(state).imageCommands;
+    }
+    c.fileCommands = true;
+  }
+  if (state.animatorHasFrame) {
+    if (const auto on = EnableMenuChanges(state).imageCommands) c.imageCommands = on;
+    c.fileCommands = true;
+  }
+  return c;
+}
+
+TCommandChanges ChangesAfterClear(const TBrowserState& state) {
+  TCommandChanges c = DisableMenuChanges(state);
+  c.imageButtons = false;
+  // Reloading brings the cleared picture back.
+  c.reloadButton = true;
+  c.reloadCommand = true;
+  return c;
+}
+
+TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
+  TStatusTexts texts;
+  texts[1] = facts.fileName;
+  if (!facts.loaded) {
+    // A file that could not be shown has no size, dimensions or type to
+    // show beside a blank view; its name and attributes are still true.
+    texts[2] = QString();
+    texts[3] = QString();
+    texts[4] = QString();
+  } else {
+    texts[2] = FormatSizePanel(facts.size, locale);
+    texts[3] = QStringLiteral("%1 x %2").arg(facts.width).arg(facts.height);
+    texts[4] = facts.listed ? facts.typeDescription : QStringLiteral("File Folder");
+  }
+  if (facts.attributes) texts[5] = *facts.attributes;
+  return texts;
+}
+
+}  // namespace lumeno

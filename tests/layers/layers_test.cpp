@@ -1,0 +1,159 @@
+// The folders of src/ are layers: a file includes headers of its own folder
+// and of the folders below it, never above or beside it. Reads every
+// #include of src/ as text, so a wrong arrow fails here before it is built on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = LUMENO_SOURCE_DIR;
+
+// platform < formats < controls < convert < {viewers, editing, printing, shell} < app.
+// The four windows' folders share a rank and never include each other: they
+// meet through the browser context.
+const std::map<std::string, int> kRank = {
+    {"platform", 0}, {"formats", 1}, {"controls", 2}, {"convert", 3}, {"viewers", 4},
+    {"editing", 4},  {"printing", 4}, {"shell", 4},  {"app", 5},
+};
+
+struct TInclude {
+  std::string file;  // relative to src/
+  int line;
+  std::string target;  // as written between the quotes
+  bool angled;
+};
+
+std::vector<TInclude> includesOf(const fs::path& path) {
+  static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  std::vector<TInclude> found;
+  std::ifstream in(path);
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    std::smatch m;
+    if (std::regex_search(text, m, directive))
+      found.push_back({fs::relative(path, kSource).generic_string(), number, m[2].str(), m[1].str() == "<"});
+  }
+  return found;
+}
+
+std::vector<TInclude> everyInclude() {
+  std::vector<TInclude> all;
+  for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    for (TInclude& include : includesOf(entry.path())) all.push_back(std::move(include));
+  }
+  return all;
+}
+
+std::string topFolder(const std::string& relative) { return relative.substr(0, relative.find('/')); }
+
+// The layer a quoted include names: its first folder when that is a layer,
+// else a header beside the including file (its own layer).
+std::string layerOf(const TInclude& include) {
+  const std::string first = topFolder(include.target);
+  if (include.target.find('/') != std::string::npos && kRank.count(first)) return first;
+  return topFolder(include.file);
+}
+
+// Why `include` breaks the layers, or "" when it does not.
+std::string violation(const TInclude& include) {
+  const std::string from = topFolder(include.file);
+  const std::string to = layerOf(include);
+  if (!kRank.count(from)) return {};
+  if (from == to) return {};
+  const int a = kRank.at(from), b = kRank.at(to);
+  if (b > a) return from + " includes " + to + ", a layer above it";
+  if (b == a) return from + " includes " + to + ", a layer beside it";
+  return {};
+}
+
+std::string where(const TInclude& include) {
+  return include.file + ":" + std::to_string(include.line) + " \"" + include.target + "\"";
+}
+
+TEST(Layers, TheRuleItselfCatchesUpAndSidewaysArrows) {
+  struct Case {
+    const char* file;
+    const char* target;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"app/mainfrm.cpp", "controls/settings.h", true},
+      {"app/main.cpp", "app/mainfrm.h", true},
+      {"viewers/loupe.cpp", "convert/imageconvert.h", true},
+      {"formats/gif/gifimage.cpp", "gifreader.h", true},      // beside it
+      {"convert/imageconvert.cpp", "platform/bitmap.h", true},
+      {"controls/settings.cpp", "app/mainfrm.h", false},       // up
+      {"platform/bitmap.cpp", "formats/gif/gifimage.h", false},
+      {"viewers/loupe.cpp", "editing/crop.h", false},          // sideways
+      {"shell/favourites.cpp", "printing/printdlg.h", false},
+      {"convert/commandline.cpp", "viewers/slideshow.h", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(violation({c.file, 1, c.target, false}).empty(), c.allowed) << c.file << " -> " << c.target;
+}
+
+TEST(Layers, EveryQuotedIncludeOfTheSourcePointsDown) {
+  const std::vector<TInclude> all = everyInclude();
+  ASSERT_GT(all.size(), 100u) << "the source folder was read: " << kSource;
+  std::ostringstream wrong;
+  int count = 0;
+  for (const TInclude& include : all) {
+    if (include.angled) continue;
+    const std::string why = violation(include);
+    if (!why.empty()) {
+      wrong << "  " << where(include) << ": " << why << "\n";
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 0) << wrong.str();
+}
+
+TEST(Layers, EveryQuotedIncludeNamesAFileThatExists) {
+  // A header named by its layer must be there: a typo would slip past the
+  // arrows above by resolving to the including folder.
+  std::ostringstream missing;
+  for (const TInclude& include : everyInclude()) {
+    if (include.angled) continue;
+    const fs::path besides = kSource / fs::path(include.file).parent_path() / include.target;
+    if (!fs::exists(kSource / include.target) && !fs::exists(besides)) missing << "  " << where(include) << "\n";
+  }
+  EXPECT_TRUE(missing.str().empty()) << missing.str();
+}
+
+TEST(Layers, CodecsUseNoQtAndThePlatformNoWidgets) {
+  // The codecs build and fuzz without a display; the platform's drawing
+  // stand-ins use Qt's painting, never its widgets.
+  static const std::set<std::string> widgets = {
+      "QApplication", "QWidget",   "QDialog",   "QMainWindow", "QMessageBox", "QLabel",    "QPushButton",
+      "QToolButton",  "QLineEdit", "QComboBox", "QMenu",       "QAction",     "QLayout",   "QBoxLayout",
+      "QVBoxLayout",  "QHBoxLayout", "QGridLayout", "QScrollArea", "QFileDialog", "QStyle", "QtWidgets"};
+  std::ostringstream wrong;
+  for (const TInclude& include : everyInclude()) {
+    if (!include.angled) continue;
+    const std::string folder = topFolder(include.file);
+    const std::string name = include.target.substr(0, include.target.find('/'));
+    const bool qt = name.size() > 1 && name[0] == 'Q';
+    const bool inPlatformGui = include.file.rfind("platform/gui/", 0) == 0;
+    if (folder == "formats" && qt) wrong << "  " << where(include) << ": a codec includes Qt\n";
+    if (folder == "platform" && !inPlatformGui && qt)
+      wrong << "  " << where(include) << ": the platform core includes Qt\n";
+    if (inPlatformGui && widgets.count(name)) wrong << "  " << where(include) << ": a widget header\n";
+  }
+  EXPECT_TRUE(wrong.str().empty()) << wrong.str();
+}
+
+}  // namespace
