@@ -49,6 +49,13 @@ std::string numbered(const std::string& target, int n) {
 
 }  // namespace
 
+bool DecodingNeedsGui(const std::string& fileName) {
+  const std::string ext = lowerExtension(fileName);
+  for (const char* drawn : {".wmf", ".emf", ".ico", ".icl", ".dll", ".exe", ".ocx"})
+    if (ext == drawn) return true;
+  return false;
+}
+
 int DefaultJobCount() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp(int(cores), 1, kMaxJobs);
