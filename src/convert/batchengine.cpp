@@ -32,6 +32,11 @@ bool isBatchSource(const std::string& fileName) {
   return false;
 }
 
+bool drawsText(const std::string& fileName) {
+  const std::string ext = lowerExtension(fileName);
+  return ext == ".wmf" || ext == ".emf";
+}
+
 // One spelling per file, so that two rows naming it differently meet.
 std::string samePathKey(const std::string& path) {
   std::error_code ec;
@@ -82,7 +87,16 @@ TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& option
   try {
     if (options.batchReading && !isBatchSource(item.source))
       throw EConvertError("Not a supported image file: " + item.source);
-    TBitmap bitmap = DecodeImageFile(item.source, options.decode);
+    TBitmap bitmap;
+    if (drawsText(item.source)) {
+      // The toolkit's font machinery is not safe on several threads at once:
+      // metafiles are drawn one at a time, while the jobs go on with the rest.
+      static std::mutex drawing;
+      const std::lock_guard guard(drawing);
+      bitmap = DecodeImageFile(item.source, options.decode);
+    } else {
+      bitmap = DecodeImageFile(item.source, options.decode);
+    }
     // Every picture is encoded from a copy at the display's depth, whatever
     // depth it was read at.
     if (options.batchReading) bitmap.SetPixelFormat(pfDevice);
