@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace lumeno {
 
@@ -126,10 +127,17 @@ std::size_t RunBatch(const std::vector<TBatchItem>& items, const TBatchOptions& 
       sources[i] = samePathKey(items[i].source);
       targets[i] = samePathKey(items[i].target);
     }
+    // The rows so far by what they write and what they read.
+    std::unordered_map<std::string, std::vector<std::size_t>> writing, reading;
     if (jobs > 1)
-      for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t j = 0; j < i; ++j)
-          if (sources[i] == targets[j] || targets[i] == sources[j]) waitFor[i].push_back(j);
+      for (std::size_t i = 0; i < count; ++i) {
+        for (const auto* earlier : {&writing, &reading}) {
+          const auto found = earlier->find(earlier == &writing ? sources[i] : targets[i]);
+          if (found != earlier->end()) waitFor[i].insert(waitFor[i].end(), found->second.begin(), found->second.end());
+        }
+        writing[targets[i]].push_back(i);
+        reading[sources[i]].push_back(i);
+      }
   }
 
   // A row starts only once the rows `window` places before it are reported
