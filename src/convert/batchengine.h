@@ -47,6 +47,10 @@ struct TBatchOutcome {
   std::string error;  // why it failed, when not converted
 };
 
+// Whether reading the file draws (metafiles, icons), which needs the GUI
+// application.
+bool DecodingNeedsGui(const std::string& fileName);
+
 // One file: read, (normalise,) write through a temporary file. Never throws.
 TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -181,6 +182,10 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
     progressLine.Draw(printed);
   };
   callbacks.idle = [&] { progressLine.Draw(printed); };
+  // The GUI application is made here, on the main thread, and only when a
+  // file is drawn to be read.
+  if (std::any_of(work.begin(), work.end(), [](const TBatchItem& item) { return DecodingNeedsGui(item.source); }))
+    EnsureGuiApplication();
   RunBatch(work, options, callbacks);
   progressLine.Erase();
   reportUpTo(line.files.size());
@@ -259,6 +264,7 @@ void RegisterConvertCommandLine() {
        "--rotate 90|180|270  turn each picture clockwise by so many degrees"},
       {"--invert", false, {}, "--invert             invert each picture's colours"},
   };
+  mode.lazyApplication = true;
   mode.runHeadless = [](const TCommandLine& line, std::ostream& out, std::ostream& err) {
     RegisterAllPictureFormats();
     // Headless: the saved settings give the defaults, no window is made.
