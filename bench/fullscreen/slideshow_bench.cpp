@@ -61,7 +61,7 @@ void runShow(benchmark::State& state, bool ahead) {
   TFullscreenform form(settings);
   form.SetDecodeAhead(ahead);
   form.SetSource(&list);
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.DisplayStep();  // the first picture, as Start shows it
   form.repaint();
   int held = 0;

@@ -5,7 +5,6 @@
 namespace lumeno {
 
 int RoundHalfEven(double value) {
-  // Written out rather than left to the floating-point rounding mode.
   const double floor = std::floor(value);
   const double diff = value - floor;
   double result;

@@ -1,9 +1,10 @@
 #pragma once
-// Rounding to whole pixels, as the display and the printer both lay pictures out.
+// Rounding the program's layouts share.
 
 namespace lumeno {
 
-// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4), whatever
+// the floating-point rounding mode.
 int RoundHalfEven(double value);
 
 }  // namespace lumeno

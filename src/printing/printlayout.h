@@ -15,7 +15,6 @@ class TPageDocument;
 // The "Scale:" choices, in the dialog's order.
 enum class TPrintScale { Stretch = 0, ToFit = 1, OriginalSize = 2 };
 
-
 // The printable area: its size in `unit` and the printer's resolution.
 struct TPrintArea {
   TMeasureUnit unit = TMeasureUnit::muMillimeters;

@@ -6,7 +6,7 @@
 #include "controls/browsercontext.h"
 #include "platform/fileio.h"
 #include "platform/xdgdirs.h"
-#include "platform/gui/textlines.h"
+#include "controls/textlines.h"
 
 namespace lumeno {
 

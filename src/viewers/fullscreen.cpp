@@ -304,12 +304,12 @@ void TFullscreenform::DisplayStep() {
   const int next = source_->CurrentIndex();
   // Stepping by hand may go back: the entry before the one on screen is then
   // the next most likely.
-  if (SlideShowRunning) wantAround({next});
+  if (slideShowRunning) wantAround({next});
   else wantAround({next, PreviousEntry(index, count)});
 }
 
 bool TFullscreenform::ShowSingleImage(const TPicture& picture, const QString& fileName) {
-  SlideShowRunning = false;
+  slideShowRunning = false;
   singleImage_ = true;
   setContextMenus(false);
   if (picture.Height() == 0) return false;
@@ -326,7 +326,7 @@ bool TFullscreenform::ShowSingleImage(const TPicture& picture, const QString& fi
 // ---- Handlers
 
 void TFullscreenform::Timer1Timer() {
-  if (!SlideShowRunning) {
+  if (!slideShowRunning) {
     Timer1->stop();
     return;
   }
@@ -337,9 +337,9 @@ void TFullscreenform::Timer1Timer() {
 void TFullscreenform::NextClick() {
   if (singleImage_ || !source_ || source_->EntryCount() == 0) return;
   const int count = source_->EntryCount();
-  if (Backward) source_->SetCurrentIndex(NextEntry(source_->CurrentIndex(), count));
-  Forward = true;
-  Backward = false;
+  if (backward) source_->SetCurrentIndex(NextEntry(source_->CurrentIndex(), count));
+  forward = true;
+  backward = false;
   DisplayStep();
 }
 
@@ -349,9 +349,9 @@ void TFullscreenform::PrevClick() {
   int index = source_->CurrentIndex();
   if (index < 0 || index >= count) index = 0;
   // Back onto the entry on screen first, then one more: the entry before it.
-  if (Forward) index = PreviousEntry(index, count);
-  Backward = true;
-  Forward = false;
+  if (forward) index = PreviousEntry(index, count);
+  backward = true;
+  forward = false;
   index = PreviousEntry(index, count);
   showWindow();
   loadAndFit(index);
@@ -361,7 +361,7 @@ void TFullscreenform::PrevClick() {
 }
 
 void TFullscreenform::PauseClick() {
-  if (!SlideShowRunning) return;
+  if (!slideShowRunning) return;
   if (Timer1->isActive()) Timer1->stop();
   else Timer1->start();
   updatePauseTexts();
@@ -376,15 +376,15 @@ void TFullscreenform::EndClick() {
   Timer1->stop();
   Label1->hide();
   Image1->Picture().Clear();
-  SlideShowRunning = false;
+  slideShowRunning = false;
   close();
 }
 
 void TFullscreenform::ImageClick() {
-  if (SlideShowRunning || !isVisible()) return;
+  if (slideShowRunning || !isVisible()) return;
   Label1->hide();
   Image1->Picture().Clear();
-  SlideShowRunning = false;
+  slideShowRunning = false;
   close();
 }
 
@@ -412,11 +412,11 @@ void TFullscreenform::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Panel1->hide();
   Label1->setVisible(settings_.showname);
-  if (SlideShowRunning) {
+  if (slideShowRunning) {
     Panel1->move(width() - kPanelWidth, height() - kPanelHeight);
     Panel1->raise();
-    Forward = true;
-    Backward = false;
+    forward = true;
+    backward = false;
     Panel1->setVisible(source_ && source_->ShowControlPanel());
     updateHideText();
     updatePauseTexts();
@@ -426,7 +426,7 @@ void TFullscreenform::showEvent(QShowEvent* event) {
 void TFullscreenform::closeEvent(QCloseEvent* event) {
   const bool wasVisible = isVisible();
   Timer1->stop();
-  SlideShowRunning = false;
+  slideShowRunning = false;
   Panel1->hide();
   setContextMenus(true);
   singleImage_ = false;

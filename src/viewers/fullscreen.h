@@ -110,9 +110,9 @@ class TFullscreenform : public QWidget {
   TBitmap Image5;
 
   // The show's flags, shared with the set-up dialog.
-  bool SlideShowRunning = false;
-  bool Forward = false;
-  bool Backward = false;
+  bool slideShowRunning = false;
+  bool forward = false;
+  bool backward = false;
 
   QSize ScreenSize() const { return screen_; }
 

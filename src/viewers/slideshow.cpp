@@ -29,47 +29,47 @@ namespace lumeno {
 void TSlideShowList::Add(const QStringList& files) {
   if (files.isEmpty()) return;
   QStringList added = files;
-  if (Paths.isEmpty())
+  if (paths.isEmpty())
     std::stable_sort(added.begin(), added.end(), [](const QString& a, const QString& b) {
       return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
   for (const QString& path : added) {
-    Names << QFileInfo(path).fileName();
-    Paths << path;
-    Descriptions << QString();
+    names << QFileInfo(path).fileName();
+    paths << path;
+    descriptions << QString();
   }
-  Buttons.remove = Buttons.clear = Buttons.preview = Buttons.save = Buttons.description = true;
-  Buttons.start = Count() >= 2;
+  buttons.remove = buttons.clear = buttons.preview = buttons.save = buttons.description = true;
+  buttons.start = Count() >= 2;
 }
 
 void TSlideShowList::Remove(int index) {
   if (index < 0 || index >= Count()) return;
-  Paths.removeAt(index);
-  if (index < Descriptions.size()) Descriptions.removeAt(index);
-  Names.removeAt(index);
-  if (Count() < 2) Buttons.start = false;
-  if (Count() == 0) Buttons = {};
+  paths.removeAt(index);
+  if (index < descriptions.size()) descriptions.removeAt(index);
+  names.removeAt(index);
+  if (Count() < 2) buttons.start = false;
+  if (Count() == 0) buttons = {};
 }
 
 void TSlideShowList::Clear() {
-  Names.clear();
-  Paths.clear();
-  Descriptions.clear();
-  Buttons = {};
+  names.clear();
+  paths.clear();
+  descriptions.clear();
+  buttons = {};
 }
 
 void TSlideShowList::Open(const QStringList& lines) {
   Clear();
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i % 2 == 0) {
-      Names << QFileInfo(lines[i]).fileName();
-      Paths << lines[i];
+      names << QFileInfo(lines[i]).fileName();
+      paths << lines[i];
     } else {
-      Descriptions << lines[i];
+      descriptions << lines[i];
     }
   }
-  if (!lines.isEmpty()) Buttons.remove = Buttons.clear = Buttons.preview = Buttons.save = Buttons.description = true;
-  Buttons.start = lines.size() >= 2;
+  if (!lines.isEmpty()) buttons.remove = buttons.clear = buttons.preview = buttons.save = buttons.description = true;
+  buttons.start = lines.size() >= 2;
 }
 
 // ---- The dialog
@@ -183,12 +183,12 @@ void Tslidedlg::storeOptions() {
 void Tslidedlg::applyList() {
   selecting_ = true;
   ListBox1->clear();
-  ListBox1->addItems(list_.Names);
+  ListBox1->addItems(list_.names);
   selecting_ = false;
 }
 
 void Tslidedlg::applyButtons() {
-  const TSlideButtons& b = list_.Buttons;
+  const TSlideButtons& b = list_.buttons;
   RemoveButton->setEnabled(b.remove);
   ClearButton->setEnabled(b.clear);
   PreviewButton->setEnabled(b.preview);
@@ -250,7 +250,7 @@ bool Tslidedlg::OpenListFile(const QString& fileName, QString* error) {
 
 bool Tslidedlg::SaveListFile(const QString& fileName, QString* error) {
   try {
-    WriteSlideShowFile(fileName.toStdString(), list_.Paths, list_.Descriptions);
+    WriteSlideShowFile(fileName.toStdString(), list_.paths, list_.descriptions);
   } catch (const std::exception& e) {
     if (error) *error = QString::fromUtf8(e.what());
     return false;
@@ -260,7 +260,7 @@ bool Tslidedlg::SaveListFile(const QString& fileName, QString* error) {
 
 void Tslidedlg::ListBox1Click() {
   const int index = ListBox1->currentRow();
-  Edit1->setText(HasDescription(index) ? list_.Descriptions[index] : QString());
+  Edit1->setText(HasDescription(index) ? list_.descriptions[index] : QString());
 }
 
 void Tslidedlg::DelayChange(int seconds) {
@@ -275,7 +275,7 @@ void Tslidedlg::PreviewClick() {
   if (index < 0) index = 0;
   select(index);
   fullscreen_.SetSource(this);
-  fullscreen_.SlideShowRunning = false;
+  fullscreen_.slideShowRunning = false;
   fullscreen_.DisplayStep();
   select(index);
 }
@@ -285,7 +285,7 @@ void Tslidedlg::StartClick() {
   fullscreen_.SetSource(this);
   // The show handling (control panel, flags) runs as the window appears.
   if (fullscreen_.isVisible()) fullscreen_.hide();
-  fullscreen_.SlideShowRunning = true;
+  fullscreen_.slideShowRunning = true;
   if (AutoRunCheck->isChecked()) fullscreen_.Timer1->start();
   select(0);
   fullscreen_.DisplayStep();
@@ -317,13 +317,13 @@ void Tslidedlg::OpenButtonClick() {
 // ---- The show's view of the lists
 
 QString Tslidedlg::EntryPath(int index) const {
-  return index >= 0 && index < list_.Count() ? list_.Paths[index] : QString();
+  return index >= 0 && index < list_.Count() ? list_.paths[index] : QString();
 }
 
-bool Tslidedlg::HasDescription(int index) const { return index >= 0 && index < list_.Descriptions.size(); }
+bool Tslidedlg::HasDescription(int index) const { return index >= 0 && index < list_.descriptions.size(); }
 
 QString Tslidedlg::EntryDescription(int index) const {
-  return HasDescription(index) ? list_.Descriptions[index] : QString();
+  return HasDescription(index) ? list_.descriptions[index] : QString();
 }
 
 int Tslidedlg::CurrentIndex() const { return ListBox1->currentRow(); }

@@ -35,12 +35,12 @@ struct TSlideButtons {
 // lines has none for its last entry), with the enabling each operation leaves.
 class TSlideShowList {
  public:
-  QStringList Names;
-  QStringList Paths;
-  QStringList Descriptions;
-  TSlideButtons Buttons;
+  QStringList names;
+  QStringList paths;
+  QStringList descriptions;
+  TSlideButtons buttons;
 
-  int Count() const { return int(Paths.size()); }
+  int Count() const { return int(paths.size()); }
   // Files chosen in the add dialog: sorted by full path (ignoring case) into
   // an empty list, appended in the order given to a list that has entries.
   void Add(const QStringList& files);

@@ -1,5 +1,6 @@
 #include "viewers/ssf.h"
 
+#include "controls/textlines.h"
 #include "platform/fileio.h"
 
 namespace lumeno {

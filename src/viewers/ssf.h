@@ -4,15 +4,13 @@
 #include <QStringList>
 #include <string>
 
-#include "platform/gui/textlines.h"
+#include "controls/textlines.h"
 #include "platform/types.h"
 
 namespace lumeno {
 
 inline const char* const kSlideShowFileFilter = "Slide Show File (*.ssf)";
 inline const char* const kSlideShowFileExtension = "ssf";
-
-// SplitTextLines (platform/gui/textlines.h) reads the lines.
 
 // The file image of a list: for every path its line, then its description
 // line; an entry beyond the end of `descriptions` gets a single space. Every

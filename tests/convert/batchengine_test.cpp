@@ -77,7 +77,7 @@ TEST(BatchNames, TheLaterOfTwoRowsWritingOneNameGetsANumber) {
        {"/out/photo.gif", "/out/photo (2).gif", "/out/photo (3).gif", "/out/photo (4).gif"}},
       // A numbered name that another row would reach on its own.
       {{"/a/x.jpg", "/b/x.jpg", "/a/x (2).bmp"}, "/out/", {"/out/x.gif", "/out/x (2).gif", "/out/x (2) (2).gif"}},
-      // The Part's own naming otherwise: the extension replaced, or appended.
+      // The program's own naming otherwise: the extension replaced, or appended.
       {{"/a/photo.JPEG", "/a/README", "/a/archive.tar.gz"}, "/out/",
        {"/out/photo.gif", "/out/README.gif", "/out/archive.tar.gif"}},
       // Beside each source: one folder's files of one stem collide too.

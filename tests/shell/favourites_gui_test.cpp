@@ -8,7 +8,7 @@
 #include "platform/fileio.h"
 #include "shell/favfrm.h"
 #include "shell/favourites.h"
-#include "platform/gui/textlines.h"
+#include "controls/textlines.h"
 #include "test_support.h"
 
 namespace lumeno {

@@ -131,7 +131,7 @@ TEST(DecodeAhead, AShowWithItShowsWhatAShowWithoutItShows) {
   with.SetSource(&source);
   test::TListSource other = source;
   without.SetSource(&other);
-  with.SlideShowRunning = without.SlideShowRunning = true;
+  with.slideShowRunning = without.slideShowRunning = true;
   for (int step = 0; step < 4; ++step) {
     with.DecodeAhead()->WaitIdle();
     with.DisplayStep();
@@ -144,7 +144,7 @@ TEST(DecodeAhead, AShowWithItShowsWhatAShowWithoutItShows) {
 
   // Stepping by hand, back and forth: both neighbours are ready, so at most
   // three pictures live (the one on screen and two held).
-  with.SlideShowRunning = without.SlideShowRunning = false;
+  with.slideShowRunning = without.slideShowRunning = false;
   for (int step = 0; step < 4; ++step) {
     with.DecodeAhead()->WaitIdle();
     EXPECT_LE(with.DecodeAhead()->Held(), 2);

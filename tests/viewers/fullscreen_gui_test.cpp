@@ -192,7 +192,7 @@ TEST_F(FullscreenTest, DescriptionJoinsThePathWhenAsked) {
 
 TEST_F(FullscreenTest, PrevAndNextEachMoveByOneEntry) {
   makeEntries(4);
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.DisplayStep();  // as Start does
   ASSERT_EQ(shownEntry(), 0);
   std::vector<int> shown;
@@ -207,7 +207,7 @@ TEST_F(FullscreenTest, PrevAndNextEachMoveByOneEntry) {
   next();
   prev();
   EXPECT_EQ(shown, (std::vector<int>{1, 2, 1, 0, 3, 0, 1, 0}));
-  EXPECT_TRUE(form.Backward);
+  EXPECT_TRUE(form.backward);
   // The timer goes on from the entry on screen after a Prev.
   form.Timer1Timer();
   EXPECT_EQ(shownEntry(), 1);
@@ -224,7 +224,7 @@ TEST_F(FullscreenTest, PauseActsOnlyDuringAShow) {
   EXPECT_EQ(form.PauseSlideShow1->text(), "P&ause Slide Show");
   form.close();
 
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.Timer1->start();
   source.index = 0;
   form.DisplayStep();
@@ -247,12 +247,12 @@ TEST_F(FullscreenTest, ShowHandlingPlacesThePanelForAShowOnly) {
   form.close();
 
   settings.showname = true;
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.DisplayStep();
   EXPECT_TRUE(form.Label1->isVisible());
   EXPECT_TRUE(form.Panel1->isVisible());
   EXPECT_EQ(form.Panel1->geometry(), QRect(screen.width() - 274, screen.height() - 15, 274, 15));
-  EXPECT_TRUE(form.Forward);
+  EXPECT_TRUE(form.forward);
   EXPECT_EQ(form.HideControls1->text(), "&Hide Controls");
   form.HideClick();
   EXPECT_FALSE(form.Panel1->isVisible());
@@ -262,7 +262,7 @@ TEST_F(FullscreenTest, ShowHandlingPlacesThePanelForAShowOnly) {
   form.close();
 
   source.controlPanel = false;
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.DisplayStep();
   EXPECT_FALSE(form.Panel1->isVisible());
   EXPECT_EQ(form.HideControls1->text(), "&Show Controls");
@@ -280,15 +280,15 @@ TEST_F(FullscreenTest, ASingleClickClosesOnlyOutsideAShow) {
     EXPECT_FALSE(form.Label1->isVisibleTo(&form));
   }
 
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.Timer1->start();
   form.DisplayStep();
   test::Click(form.Image1);
   EXPECT_TRUE(form.isVisible()) << "a click does nothing while the show runs";
-  EXPECT_TRUE(form.SlideShowRunning);
+  EXPECT_TRUE(form.slideShowRunning);
   test::DoubleClick(form.Image1);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   EXPECT_FALSE(form.Timer1->isActive());
 }
 
@@ -296,22 +296,22 @@ TEST_F(FullscreenTest, EndAndClosingStopTheShow) {
   makeEntries(2);
   int closed = 0;
   QObject::connect(&form, &TFullscreenform::closed, [&] { ++closed; });
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.Timer1->start();
   form.DisplayStep();
   form.EndClick();
   EXPECT_FALSE(form.isVisible());
   EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   EXPECT_FALSE(form.Panel1->isVisibleTo(&form));
   EXPECT_EQ(closed, 1);
 
-  form.SlideShowRunning = true;
+  form.slideShowRunning = true;
   form.Timer1->start();
   form.DisplayStep();
   form.close();  // by the window system
   EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   EXPECT_EQ(closed, 2);
 }
 
@@ -323,10 +323,10 @@ TEST_F(FullscreenTest, SingleImageUseRemovesTheContextMenusUntilClosed) {
 
   TPicture picture;
   picture.Bitmap() = test::SolidBitmap(40, 30, RGB(1, 2, 3));
-  form.SlideShowRunning = true;  // left over: the single image is never a show
+  form.slideShowRunning = true;  // left over: the single image is never a show
   ASSERT_TRUE(form.ShowSingleImage(picture, "/photos/x.bmp"));
   EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   EXPECT_FALSE(form.Panel1->isVisible());
   EXPECT_EQ(form.Label1->text(), "/photos/x.bmp");
   EXPECT_EQ(form.Image1->Picture().Width(), 40);

@@ -83,7 +83,7 @@ TEST_F(SlideShowTest, AddRemoveClearAndTheirEnabling) {
 
   dialog.ListBox1->setCurrentRow(2);
   dialog.RemoveClick();
-  EXPECT_EQ(dialog.List().Paths, QStringList({files[2], files[1]}));
+  EXPECT_EQ(dialog.List().paths, QStringList({files[2], files[1]}));
   EXPECT_EQ(dialog.ListBox1->currentRow(), 0);
   dialog.RemoveClick();
   EXPECT_EQ(enabled(), kOne);
@@ -141,7 +141,7 @@ TEST_F(SlideShowTest, PreviewShowsTheSelectedEntryAndKeepsItSelected) {
   dialog.ListBox1->setCurrentRow(2);
   dialog.PreviewClick();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   EXPECT_EQ(shownPath(), files[2]);
   EXPECT_EQ(dialog.ListBox1->currentRow(), 2) << "the last entry stays selected";
   EXPECT_FALSE(form.Panel1->isVisible());
@@ -156,7 +156,7 @@ TEST_F(SlideShowTest, StartRunsTheShowFromTheFirstEntry) {
   dialog.AddFiles(files);
   dialog.ListBox1->setCurrentRow(1);
   dialog.StartClick();
-  EXPECT_TRUE(form.SlideShowRunning);
+  EXPECT_TRUE(form.slideShowRunning);
   EXPECT_TRUE(form.Timer1->isActive());
   EXPECT_EQ(shownPath(), files[0]);
   EXPECT_EQ(dialog.ListBox1->currentRow(), 1) << "the entry the next tick shows";
@@ -172,12 +172,12 @@ TEST_F(SlideShowTest, StartRunsTheShowFromTheFirstEntry) {
   EXPECT_TRUE(form.Timer1->isActive());
   test::DoubleClick(form.Label1);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   EXPECT_EQ(form.Timer1->interval(), 5000) << "kept between shows";
 
   dialog.AutoRunCheck->setChecked(false);
   dialog.StartClick();
-  EXPECT_TRUE(form.SlideShowRunning);
+  EXPECT_TRUE(form.slideShowRunning);
   EXPECT_FALSE(form.Timer1->isActive()) << "without Auto Run only Next, Prev and Resume advance";
   EXPECT_EQ(form.PauseButton->text(), "Resume");
   form.PauseClick();
@@ -271,7 +271,7 @@ TEST(SlideShowCommandLine, ListErrorsAndTheShow) {
   EXPECT_EQ(StartSlideShowFromFile(browser, QString::fromStdString(two)), QString());
   TFullscreenform& form = FullscreenWindow(browser);
   EXPECT_TRUE(form.isVisible());
-  EXPECT_TRUE(form.SlideShowRunning);
+  EXPECT_TRUE(form.slideShowRunning);
   form.EndClick();
 
   const QString gone = QString::fromStdString(dir.file("gone.jpg"));
@@ -281,7 +281,7 @@ TEST(SlideShowCommandLine, ListErrorsAndTheShow) {
   EXPECT_EQ(ShowFileFullScreen(browser, QString::fromStdString(picture)), QString());
   EXPECT_EQ(browser.selected, QStringList({QString::fromStdString(picture)}));
   EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(form.SlideShowRunning);
+  EXPECT_FALSE(form.slideShowRunning);
   form.close();
   browser.jpeg.Picture().Clear();
   EXPECT_TRUE(ShowFileFullScreen(browser, QString::fromStdString(picture)).contains("not a picture"));

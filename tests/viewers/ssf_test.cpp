@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "viewers/slideshow.h"
 #include "viewers/ssf.h"
+#include "controls/textlines.h"
 
 namespace lumeno {
 namespace {
@@ -64,10 +65,10 @@ TEST(SlideShowFile, RoundTripsThroughTheDialogLists) {
     test::WriteFileBytes(file, bytesOf(c.data));
     TSlideShowList list;
     list.Open(ReadSlideShowFile(file));
-    EXPECT_EQ(list.Paths, c.paths) << c.name;
-    EXPECT_EQ(list.Names, QStringList({"a.jpg", "b.jpg"})) << c.name;
-    EXPECT_EQ(list.Descriptions, c.descriptions) << c.name;
-    WriteSlideShowFile(file, list.Paths, list.Descriptions);
+    EXPECT_EQ(list.paths, c.paths) << c.name;
+    EXPECT_EQ(list.names, QStringList({"a.jpg", "b.jpg"})) << c.name;
+    EXPECT_EQ(list.descriptions, c.descriptions) << c.name;
+    WriteSlideShowFile(file, list.paths, list.descriptions);
     EXPECT_EQ(textOf(test::ReadFileBytes(file)), c.savedAgain) << c.name;
   }
 }
@@ -100,11 +101,11 @@ TSlideButtons buttons(bool remove, bool clear, bool preview, bool start, bool sa
 TEST(SlideShowList, AddSortsOnlyIntoAnEmptyList) {
   TSlideShowList list;
   list.Add({"/p/b.jpg", "/p/C.jpg", "/P/a.jpg", "/p/a.bmp"});
-  EXPECT_EQ(list.Paths, QStringList({"/p/a.bmp", "/P/a.jpg", "/p/b.jpg", "/p/C.jpg"}));
-  EXPECT_EQ(list.Names, QStringList({"a.bmp", "a.jpg", "b.jpg", "C.jpg"}));
-  EXPECT_EQ(list.Descriptions, QStringList({"", "", "", ""}));
+  EXPECT_EQ(list.paths, QStringList({"/p/a.bmp", "/P/a.jpg", "/p/b.jpg", "/p/C.jpg"}));
+  EXPECT_EQ(list.names, QStringList({"a.bmp", "a.jpg", "b.jpg", "C.jpg"}));
+  EXPECT_EQ(list.descriptions, QStringList({"", "", "", ""}));
   list.Add({"/z/z.jpg", "/a/a.jpg"});
-  EXPECT_EQ(list.Paths, QStringList({"/p/a.bmp", "/P/a.jpg", "/p/b.jpg", "/p/C.jpg", "/z/z.jpg", "/a/a.jpg"}));
+  EXPECT_EQ(list.paths, QStringList({"/p/a.bmp", "/P/a.jpg", "/p/b.jpg", "/p/C.jpg", "/z/z.jpg", "/a/a.jpg"}));
 }
 
 TEST(SlideShowList, EnablingAfterEachOperation) {
@@ -113,47 +114,47 @@ TEST(SlideShowList, EnablingAfterEachOperation) {
   const TSlideButtons all = buttons(true, true, true, true, true, true);
 
   TSlideShowList list;
-  EXPECT_EQ(list.Buttons, none);
+  EXPECT_EQ(list.buttons, none);
   list.Add({});  // the file dialog was cancelled
-  EXPECT_EQ(list.Buttons, none);
+  EXPECT_EQ(list.buttons, none);
   list.Add({"/a.jpg"});
-  EXPECT_EQ(list.Buttons, allButStart) << "one entry added: Start needs two";
+  EXPECT_EQ(list.buttons, allButStart) << "one entry added: Start needs two";
   list.Add({"/b.jpg", "/c.jpg"});
-  EXPECT_EQ(list.Buttons, all);
+  EXPECT_EQ(list.buttons, all);
   list.Remove(0);
-  EXPECT_EQ(list.Buttons, all);
-  EXPECT_EQ(list.Paths, QStringList({"/b.jpg", "/c.jpg"}));
+  EXPECT_EQ(list.buttons, all);
+  EXPECT_EQ(list.paths, QStringList({"/b.jpg", "/c.jpg"}));
   list.Remove(1);
-  EXPECT_EQ(list.Buttons, allButStart);
+  EXPECT_EQ(list.buttons, allButStart);
   list.Remove(5);  // nothing there
   EXPECT_EQ(list.Count(), 1);
   list.Remove(0);
-  EXPECT_EQ(list.Buttons, none);
+  EXPECT_EQ(list.buttons, none);
 
   // A list file of two lines holds one entry, yet Start is enabled.
   list.Open({"/only.jpg", "Only"});
   EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.Buttons, all);
+  EXPECT_EQ(list.buttons, all);
   list.Open({"/only.jpg"});
-  EXPECT_EQ(list.Buttons, allButStart);
-  EXPECT_TRUE(list.Descriptions.isEmpty());
+  EXPECT_EQ(list.buttons, allButStart);
+  EXPECT_TRUE(list.descriptions.isEmpty());
   list.Open({});
-  EXPECT_EQ(list.Buttons, none);
+  EXPECT_EQ(list.buttons, none);
   list.Add({"/a.jpg", "/b.jpg"});
   list.Clear();
-  EXPECT_EQ(list.Buttons, none);
+  EXPECT_EQ(list.buttons, none);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_TRUE(list.Names.isEmpty() && list.Descriptions.isEmpty());
+  EXPECT_TRUE(list.names.isEmpty() && list.descriptions.isEmpty());
 }
 
 TEST(SlideShowList, RemovingAnEntryWithoutDescriptionKeepsTheOthersInStep) {
   TSlideShowList list;
   list.Open({"/a.jpg", "A", "/b.jpg", "B", "/c.jpg"});
   list.Remove(2);
-  EXPECT_EQ(list.Descriptions, QStringList({"A", "B"}));
+  EXPECT_EQ(list.descriptions, QStringList({"A", "B"}));
   list.Remove(0);
-  EXPECT_EQ(list.Paths, QStringList({"/b.jpg"}));
-  EXPECT_EQ(list.Descriptions, QStringList({"B"}));
+  EXPECT_EQ(list.paths, QStringList({"/b.jpg"}));
+  EXPECT_EQ(list.descriptions, QStringList({"B"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/gui/textlines.h"
+#include "controls/textlines.h"
 
 #include <QByteArray>
 
