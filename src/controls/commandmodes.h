@@ -46,6 +46,9 @@ struct TCommandLine {
 using TValueCheck = std::function<std::string(const std::string& value)>;
 
 struct TOptionSpec {
+  // Written {"--output", true} when neither a check nor a help line is given.
+  TOptionSpec(std::string name, bool takesValue = false, TValueCheck check = {}, std::string help = {})
+      : name(std::move(name)), takesValue(takesValue), check(std::move(check)), help(std::move(help)) {}
   std::string name;  // "--overwrite"
   bool takesValue = false;
   TValueCheck check;  // optional
