@@ -62,15 +62,10 @@ void RegisterViewingTools() {
   grab.check = [](const TCommandLine& line) {
     return line.files.empty() ? std::string() : std::string("--capture takes no FILE");
   };
-  TOptionSpec output;
-  output.name = "--output";
-  output.takesValue = true;
-  output.help = "--output DIR         write into DIR (default: the current folder)";
-  TOptionSpec prefix;
-  prefix.name = "--prefix";
-  prefix.takesValue = true;
-  prefix.help = "--prefix P           start the file name with P (default: capture)";
-  grab.options = {output, prefix};
+  grab.options = {
+      {"--output", true, {}, "--output DIR         write into DIR (default: the current folder)"},
+      {"--prefix", true, {}, "--prefix P           start the file name with P (default: capture)"},
+  };
   grab.runHeadless = RunCaptureCommand;
   grab.needsDisplay = true;
   RegisterCommandLineMode(std::move(grab));
