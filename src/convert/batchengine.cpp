@@ -11,6 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/decodelimits.h"
+
 namespace lumeno {
 
 namespace {
@@ -89,6 +91,11 @@ TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& option
     if (options.batchReading && !isBatchSource(item.source))
       throw EConvertError("Not a supported image file: " + item.source);
     TBitmap bitmap;
+    // A resize asked for on the command line is held to the same picture-size
+    // limit as a file's own size: 65535 x 65535 would need gigabytes.
+    const TTransformSteps& steps = options.transforms;
+    if (steps.width > 0 && !options.decode.limits.Allows(std::uint64_t(steps.width), std::uint64_t(steps.height)))
+      throw EConvertError(PictureTooLargeMessage(steps.width, steps.height, options.decode.limits));
     if (drawsText(item.source)) {
       // The toolkit's font machinery is not safe on several threads at once:
       // metafiles are drawn one at a time, while the jobs go on with the rest.

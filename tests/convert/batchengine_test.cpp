@@ -11,6 +11,7 @@
 #include <map>
 
 #include "convert/batchengine.h"
+#include "platform/bitmap.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -248,4 +249,37 @@ TEST(BatchRun, BadInputFailsItsOwnRowOnly) {
   EXPECT_EQ(written.size(), 2u);  // good.jpg and last.jpg, nothing partial
   EXPECT_TRUE(written.count("good.jpg"));
   EXPECT_EQ(lumeno::test::ReadFileBytes(copy), lumeno::test::ReadFileBytes(good));
+}
+
+TEST(BatchRun, AResizePastThePictureSizeLimitFailsWithoutAllocating) {
+  TempDir in, out;
+  const std::string source = in.file("small.bmp");
+  TBitmap(3, 2).SaveToFile(source);
+  TBatchOptions options;
+  options.format = TConvertFormat::Bitmap;
+  options.jobs = 1;
+  options.decode.limits.MaxMegapixels = 178;
+  struct Row {
+    int width, height;
+    bool converts;
+  };
+  for (const Row row : {Row{65535, 65535, false}, Row{20000, 9000, false}, Row{8, 5, true}}) {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    options.transforms.width = row.width;
+    options.transforms.height = row.height;
+    const std::string target = out.file("small-" + std::to_string(row.width) + ".bmp");
+    const RunResult r = run({{source, target}}, options);
+    ASSERT_EQ(r.outcomes.size(), 1u);
+    EXPECT_EQ(r.outcomes[0].converted, row.converts) << r.outcomes[0].error;
+    if (row.converts) {
+      TBitmap back;
+      back.LoadFromFile(target);
+      EXPECT_EQ(back.Width(), row.width);
+      EXPECT_EQ(back.Height(), row.height);
+    } else {
+      EXPECT_NE(r.outcomes[0].error.find("is more than the limit of 178 megapixels"), std::string::npos)
+          << r.outcomes[0].error;
+      EXPECT_FALSE(fs::exists(target));
+    }
+  }
 }
