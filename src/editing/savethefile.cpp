@@ -62,9 +62,17 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
 
   if (ext == ".gif") {
     ApplyGIFWriteSettings(browser.Settings().gifcolours, browser.Settings().gifdither);
+    // An animation is written again with all its frames while the picture on
+    // show is still its first frame; once that picture was edited, writing the
+    // old frames would silently drop the edit, so the edited picture is written.
     if (TGIFImage* animation = browser.AnimatedGIF(); animation && animation->ImageCount() >= 2) {
-      animation->SaveToFile(fileName);
-      return;
+      const TBitmap* shown = browser.RasterPicture().BitmapIfAny();
+      TBitmap first;
+      animation->AssignTo(first);
+      if (!shown || shown->Empty() || *shown == first) {
+        animation->SaveToFile(fileName);
+        return;
+      }
     }
   }
 
