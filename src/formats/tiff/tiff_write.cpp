@@ -74,6 +74,10 @@ class TWriter {
   std::size_t entry_ = 0;
 };
 
+// A directory must begin on a word boundary (TIFF 6.0, "Image File
+// Directory"): odd pixel data is followed by one pad byte.
+constexpr std::uint64_t wordAligned(std::uint64_t offset) { return (offset + 1) & ~std::uint64_t(1); }
+
 [[noreturn]] void tooLarge() { throw EInvalidGraphic("Bitmap is too large for a TIFF file"); }
 
 TBytes encodePalette(const TBitmap& bitmap) {
@@ -93,7 +97,7 @@ TBytes encodePalette(const TBitmap& bitmap) {
   const std::size_t software = yResolution + 8;
   const std::size_t pixels = software + sizeof kSoftware + 1;  // kept on a word boundary
   const std::uint64_t pixelBytes = std::uint64_t(rowBytes) * height;
-  const std::uint64_t directory = pixels + pixelBytes;
+  const std::uint64_t directory = wordAligned(pixels + pixelBytes);
   if (directory + kDirectorySize > 0xFFFFFFFFu) tooLarge();
 
   TWriter w(std::size_t(directory) + kDirectorySize);
@@ -139,7 +143,7 @@ TBytes encodeRgb(const TBitmap& bitmap) {
   const std::size_t pixels = 30 + sizeof kSoftware + 1;  // 42: kept on a word boundary
   const std::uint64_t rowBytes = std::uint64_t(width) * 3;
   const std::uint64_t pixelBytes = rowBytes * height;
-  const std::uint64_t directory = pixels + pixelBytes;
+  const std::uint64_t directory = wordAligned(pixels + pixelBytes);
   if (directory + kDirectorySize > 0xFFFFFFFFu) tooLarge();
 
   TWriter w(std::size_t(directory) + kDirectorySize);

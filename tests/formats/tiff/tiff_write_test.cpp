@@ -112,10 +112,12 @@ TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
 
 Bytes rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixels) {
   Bytes e;
-  const std::uint32_t ifd = 42 + std::uint32_t(rgbPixels.size());
+  // The directory starts on a word boundary: odd pixel data gets a pad byte.
+  const std::uint32_t ifd = 42 + ((std::uint32_t(rgbPixels.size()) + 1) & ~1u);
   e.text("II").u16(42).u32(ifd);
   e.u32(877).u32(10).u32(877).u32(10).u16(8).u16(8).u16(8).text("Quellivant").u8(0).u8(0);
   e.b.insert(e.b.end(), rgbPixels.begin(), rgbPixels.end());
+  if (rgbPixels.size() % 2) e.u8(0);
   e.u16(15)
       .entry(254, 4, 1, 0)
       .entryShort(256, 1, std::uint16_t(width))
@@ -242,6 +244,12 @@ TEST_P(TiffRoundTripTest, ReadsBackThroughOurReaderAndTheReferenceTools) {
   const std::string name = dir.file("round.tif");
   TTiffMessageCollector sink;
   ASSERT_TRUE(WriteBitmapAsTiff(original, name, sink));
+
+  // The directory begins on a word boundary, whatever the pixel data's length.
+  const TBytes written = test::ReadFileBytes(name);
+  ASSERT_GE(written.size(), 8u);
+  const std::uint32_t ifd = written[4] | written[5] << 8 | written[6] << 16 | std::uint32_t(written[7]) << 24;
+  EXPECT_EQ(ifd % 2, 0u) << ifd;
 
   TBitmap back;
   ASSERT_TRUE(ReadTiffIntoBitmap(name, back, sink)) << (sink.Messages.empty() ? "" : sink.Messages[0]);
