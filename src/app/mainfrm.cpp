@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -391,6 +392,14 @@ bool Tmainfrm::event(QEvent* e) {
 }
 
 bool Tmainfrm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+    // Accepting the override hands the key to the text field as a plain key press.
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (TextFieldKeepsKey(key->key(), key->modifiers())) {
+      e->accept();
+      return true;
+    }
+  }
   if (e->type() == QEvent::Resize) {
     if (watched == Panel1) ProImage1->setGeometry(Panel1->rect()), ProImage1->lower();
     else if (watched == Panel7) Panel7Resize();

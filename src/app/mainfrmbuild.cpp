@@ -67,6 +67,8 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
   buildImageArea();
   buildInfoWindow();
   buildStatusBar();
+  // The window's shortcuts leave the keys typed into its text fields alone.
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
   FormCreate();
   placement_ = std::make_unique<TPlacementStore>(this, "Tmainfrm");
   placement_->Restore();

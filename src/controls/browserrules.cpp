@@ -76,6 +76,13 @@ TCommandChanges ChangesAfterClear(const TBrowserState& state) {
   return c;
 }
 
+bool TextFieldKeepsKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return false;
+  const bool mnemonic = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+  if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && mnemonic) return false;
+  return true;
+}
+
 TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
   TStatusTexts texts;
   texts[1] = facts.fileName;

@@ -68,6 +68,12 @@ TCommandChanges ChangesAfterLayout(const TBrowserState& state);
 // After "Clear" emptied the views and laid them out again.
 TCommandChanges ChangesAfterClear(const TBrowserState& state);
 
+// Whether a key pressed in a text field (the search box, a path) stays with
+// the field rather than starting the window's shortcut: every key but the
+// menus' Alt+letter mnemonics and the function keys. Typing Enter, Esc or
+// Ctrl+Del in a text field edits the text; it never runs, clears or deletes.
+bool TextFieldKeepsKey(int key, Qt::KeyboardModifiers modifiers);
+
 // The status bar's panels 1 to 5 for a file: name, size, dimensions, type,
 // attributes. Unset panels keep their text. A failed load names the file and
 // empties the size, dimensions and type.
