@@ -327,6 +327,8 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   // The state the commands' enabling rules read.
   TBrowserState browserState(bool pictureShown = false) const;
   void applyCommandChanges(const TCommandChanges& changes);
+  // Places the toolbar's buttons and the zoom box for the panel's width.
+  void layoutToolbar();
   bool viewHoldsBitmap() const;
   void loadSkin();
   void applyJPEGOptions();

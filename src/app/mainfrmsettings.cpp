@@ -72,6 +72,7 @@ void Tmainfrm::FitToScreenWidth(int screenWidth) {
   HelpButton->hide();
   AboutButton->hide();
   ComboBox1->hide();
+  layoutToolbar();
 }
 
 void Tmainfrm::Restoresettings() {

@@ -266,5 +266,33 @@ TEST_F(BrowserUx, LongStatusTextsEndInAnEllipsis) {
   EXPECT_EQ(panels.findChild<QLabel*>("Panel1")->text(), "1 x 1") << "a short text is shown whole";
 }
 
+TEST_F(BrowserUx, ANarrowWindowNeitherOverprintsTheToolbarNorCutsCaptions) {
+  Tmainfrm& b = start();
+  const int comboWidth = b.ComboBox1->sizeHint().width();
+  for (int width : {800, 600, 420}) {
+    SCOPED_TRACE(width);
+    b.resize(width, 568);
+    Settle();
+    QList<QRect> seen;
+    for (QToolButton* button : b.Panel1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+      const QRect place = button->geometry().intersected(b.Panel1->rect());
+      if (place.isEmpty()) continue;
+      for (const QRect& other : seen)
+        EXPECT_FALSE(place.intersects(other)) << button->objectName().toStdString() << " " << place.x() << ","
+                                              << place.width() << " vs " << other.x() << "," << other.width();
+      EXPECT_FALSE(place.intersects(b.ComboBox1->geometry())) << button->objectName().toStdString();
+      seen << place;
+    }
+    EXPECT_GE(seen.size(), 10) << "most buttons stay in view";
+    EXPECT_EQ(b.ComboBox1->width(), comboWidth) << "the zoom box keeps its width";
+    EXPECT_LE(b.ComboBox1->geometry().right(), b.Panel1->width());
+  }
+  // The info window's buttons show their whole captions.
+  for (QToolButton* button : {b.FMPropertiesButton, b.FMExecuteButton, b.QCBitmapButton}) {
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_GT(button->width(), needed) << button->text().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace lumeno
