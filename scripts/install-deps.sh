@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libjpeg62-turbo-dev libcanberra-dev
+  libjpeg62-turbo-dev libcanberra-dev libxcb1-dev
   fonts-liberation xvfb xauth x11-utils dbus xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm
+  # the print tests render the PDF pages they write and read their paper size
+  poppler-utils
   # windres and a linker build resource-only DLLs for the icon tests
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 )

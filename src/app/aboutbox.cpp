@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/glyphs.h"
+#include "shell/help.h"
+#include "shell/linklabel.h"
 
 namespace lumeno {
 
@@ -54,9 +56,18 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   connect(LegalButton, &QPushButton::clicked, this, [this] { ShowPage(2); });
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
+  auto* link = new TLinkLabel;
+  link->setObjectName("LinkLabel1");
+  link->Url = QString::fromLatin1(kWebSiteUrl);
+  link->setText(link->Url);
+  link->PopupString = QStringLiteral("Copy Link Location");
+  link->SetCursorMouseOver(TLinkCursor::crHand3);
+  auto* titles = new QVBoxLayout;
+  titles->addWidget(title);
+  titles->addWidget(link);
   auto* head = new QHBoxLayout;
   head->addWidget(logo);
-  head->addWidget(title, 1);
+  head->addLayout(titles, 1);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {AboutButton, CreditsButton, LegalButton}) buttons->addWidget(b);
   buttons->addStretch(1);

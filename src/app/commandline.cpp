@@ -1,28 +1,13 @@
 #include "app/commandline.h"
 
+#include <QString>
+#include <QtGlobal>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace lumeno {
-
-TStartAction StartActionFor(int argc, const char* const* argv) {
-  if (argc < 2 || !argv[1]) return TStartAction::Browse;
-  const std::string first = argv[1];
-  if (first.rfind("--", 0) != 0) return TStartAction::Browse;
-  if (first == "--help") return TStartAction::Help;
-  if (first == "--version") return TStartAction::Version;
-  if (first == "--convert") return TStartAction::Convert;
-  return TStartAction::Usage;
-}
-
-std::string UsageText() {
-  return "usage: lumeno [FILE]\n"
-         "       lumeno --convert bmp|jpg|gif|tif [options] FILE...\n"
-         "       lumeno --help | --version\n"
-         "Shows FILE (or the file shown when the program last closed) in the image browser.\n";
-}
 
 namespace {
 
@@ -72,5 +57,18 @@ bool DisplayAvailable() {
                             return ::stat(path.c_str(), &st) == 0;
                           });
 }
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+void QuietRuntimeFolderWarning() { previousHandler = qInstallMessageHandler(withoutRuntimeFolderWarning); }
 
 }  // namespace lumeno

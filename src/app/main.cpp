@@ -1,53 +1,75 @@
-// Program entry: the display check and the command line come first, so that a
-// machine without a display gets one clear line instead of a toolkit abort.
+// Program entry: the command line is parsed before any window toolkit starts,
+// so that a malformed line or a machine without a display gets one clear line
+// instead of a toolkit abort.
 #include <QApplication>
 #include <QGuiApplication>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/aboutbox.h"
-#include "controls/browsercontext.h"
 #include "app/commandline.h"
 #include "app/mainfrm.h"
+#include "controls/browsercontext.h"
+#include "controls/commandmodes.h"
 #include "controls/settings.h"
+#include "convert/batchdlg.h"
 #include "convert/commandline.h"
-#include "convert/formatregistration.h"
+#include "printing/printcommands.h"
+#include "viewers/viewingtools.h"
+#include "viewers/fullscreenviewer.h"
+#include "shell/shellservices.h"
+#include "editing/editingcommands.h"
 
 int main(int argc, char** argv) {
   using namespace lumeno;
-  switch (StartActionFor(argc, argv)) {
-    case TStartAction::Help:
-      std::fputs(UsageText().c_str(), stdout);
+  // Each folder registers its command-line modes and its windows' commands.
+  RegisterConvertCommandLine();
+  RegisterBatchConversion();
+  RegisterPrintingCommands();
+  RegisterEditingCommands();
+  RegisterFullScreenViewer();
+  RegisterViewingTools();
+
+  const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (parsed.action) {
+    case TCommandLineAction::Help:
+      std::fputs(CommandLineUsage().c_str(), stdout);
       return 0;
-    case TStartAction::Version:
+    case TCommandLineAction::Version:
       std::printf("Lumeno %s\n", kLumenoVersion);
       return 0;
-    case TStartAction::Usage:
-      std::fputs(UsageText().c_str(), stderr);
-      return 2;
-    case TStartAction::Convert: {
-      // Headless: the saved settings give the defaults, no window is made.
-      // Drawing metafiles and text still wants a GUI application; the
-      // offscreen platform needs no display.
-      if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      QGuiApplication headless(argc, argv);
-      RegisterAllPictureFormats();
-      TSettings saved;
-      ReadSettings(saved);
-      TConvertDefaults defaults;
-      defaults.jpegQuality = saved.jpegquality;
-      defaults.gifColours = saved.gifcolours;
-      defaults.gifDither = saved.gifdither;
-      defaults.decode = DecodeOptionsFor(saved);
-      const std::vector<std::string> args(argv + 1, argv + argc);
-      return RunConvertCommand(args, defaults, std::cout, std::cerr);
-    }
-    case TStartAction::Browse:
+    case TCommandLineAction::Error:
+      std::fprintf(stderr, "lumeno: %s (see lumeno --help)\n", parsed.error.c_str());
+      return kUsageErrorStatus;
+    case TCommandLineAction::Mode:
+    case TCommandLineAction::Browse:
       break;
   }
+  const TCommandLineMode* mode = parsed.mode;
+
+  if (mode && mode->runHeadless) {
+    // No window: drawing metafiles and text still wants a GUI application,
+    // which the offscreen platform gives without a display.
+    if (mode->needsDisplay) {
+      if (!DisplayAvailable()) {
+        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+        return 1;
+      }
+    } else {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QuietRuntimeFolderWarning();
+    std::unique_ptr<QGuiApplication> headless;
+    if (mode->needsWidgets) headless = std::make_unique<QApplication>(argc, argv);
+    else headless = std::make_unique<QGuiApplication>(argc, argv);
+    headless->setApplicationName("Lumeno");
+    return mode->runHeadless(parsed.line, std::cout, std::cerr);
+  }
+
   if (!DisplayAvailable()) {
     std::fprintf(stderr, "%s\n", kNoDisplayMessage);
     return 1;
@@ -55,14 +77,19 @@ int main(int argc, char** argv) {
 
   // The current directory stays the folder the program was started from, so
   // a relative file name on the command line means what the user typed.
+  QuietRuntimeFolderWarning();
   QApplication app(argc, argv);
   app.setApplicationName("Lumeno");
 
+  RegisterShellServices();
   auto* browser = new Tmainfrm;  // builds the window and restores the settings
   if (BrowserHooks().createFavouritesWindow) BrowserHooks().createFavouritesWindow(*browser);
-  browser->SelectStartupFile(app.arguments().mid(1));
+  QStringList files;
+  for (const std::string& file : parsed.line.files) files << QString::fromLocal8Bit(file.c_str());
+  browser->SelectStartupFile(files);
   browser->show();
   if (Settings().showtip && BrowserHooks().showTipOfTheDay) BrowserHooks().showTipOfTheDay(*browser);
+  if (mode && mode->runInBrowser) mode->runInBrowser(*browser, parsed.line);
   const int status = app.exec();
   delete browser;
   return status;

@@ -178,12 +178,14 @@ void Tmainfrm::FileListBox1Change() {
     const TLoadPlan plan = LoadPlanFor(FileClass);
     if (plan.showProgress) ProgressBar1->show();
     const std::string name = path.toStdString();
+    const TDecodeLimits limits = DecodeLimitsOf(Settings());
     switch (FileClass) {
       case fcJPEG: {
         // Errors of this step (the load, or the decode again that a new dither
         // asks for) are swallowed: a damaged JPEG still gets its status line.
         try {
           TJPEGImage& jpeg = JPEGImage1->JPEG();
+          jpeg.SetDecodeLimits(limits);
           jpeg.LoadFromFile(name);
           const auto dither = JPEGDitherSetting(Settings().jpegdither);
           if (dither && jpeg.Dither() != *dither) jpeg.SetDither(*dither);
@@ -193,13 +195,14 @@ void Tmainfrm::FileListBox1Change() {
       }
       case fcRaster:
         // The picture picks the reader by the extension (BMP, PCX).
-        JPEGImage1->Picture().LoadFromFile(name);
+        JPEGImage1->Picture().LoadFromFile(name, limits);
         break;
       case fcGIF: {
-        SharedGIF->LoadFromFile(name);
+        SharedGIF->LoadFromFile(name, limits);
         if (PlaysAsAnimation(SharedGIF->ImageCount())) {
           // The animator reads the file itself and runs on its own timer.
           GIFAnimator1->show();
+          GIFAnimator1->Image().SetDecodeLimits(limits);
           GIFAnimator1->LoadFromFile(name);
           JPEGImage1->hide();
           ImageAspect1->hide();
@@ -212,7 +215,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcTIFF: {
         TTiffMessageBoxes messages;
         try {
-          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages);
+          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages, limits);
         } catch (const std::exception&) {
           // Reported through the message boxes; the status line still follows.
         }
@@ -225,7 +228,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcMetafile:
         // The picture picks the player registered for ".wmf"/".emf"; with none
         // registered the load ends here like any unreadable file.
-        Image1->Picture().LoadFromFile(name);
+        Image1->Picture().LoadFromFile(name, limits);
         break;
       case fcUnrecognised:
         break;

@@ -601,8 +601,7 @@ void Tmainfrm::buildInfoWindow() {
   PageControl1->addTab(TabSheet2, "Search");
   columns->addWidget(Panel5);
 
-  // The options button opens the preferences, which are not part of the program yet.
-  MarkPending(QCOptionsButton);
+  if (!BrowserCommands().conversionOptions) MarkPending(QCOptionsButton);
 }
 
 void Tmainfrm::buildStatusBar() {

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include "platform/rounding.h"
+
 namespace lumeno {
 
 constexpr int kZoomToFit = 9;
@@ -26,8 +28,6 @@ int EffectiveZoomIndex(int index);
 double ZoomFactorOf(int index);
 bool IsPercentZoom(int index);
 
-// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-int RoundHalfEven(double value);
 // A picture of `natural` size at a percentage zoom.
 QSize ZoomedSize(QSize natural, double factor);
 

@@ -54,10 +54,28 @@ TSettingsReadResult ReadSettings(TSettings& s) {
     readBool(reg, "tifassoc", s.tifassoc);
     readBool(reg, "checkassoc", s.checkassoc);
     readBool(reg, "showtip", s.showtip);
+    readInteger(reg, "maxmegapixels", s.maxmegapixels);
   } catch (const ERegistryException& e) {
     result.error = e.Message();
   }
+  // The slide show's key is read on its own, so a bad value there never
+  // stops the reading of the browser's values.
+  if (!reg.OpenKey(kSlideShowSettingsKey, false)) return result;
+  try {
+    readInteger(reg, "delay", s.slidedelay);
+    readBool(reg, "showdescription", s.slidedescription);
+    readBool(reg, "showcontrolpanel", s.slidecontrolpanel);
+    readBool(reg, "autorun", s.slideautorun);
+  } catch (const ERegistryException& e) {
+    if (result.error.empty()) result.error = e.Message();
+  }
   return result;
+}
+
+TDecodeLimits DecodeLimitsOf(const TSettings& s) {
+  TDecodeLimits limits;
+  if (s.maxmegapixels >= 1) limits.MaxMegapixels = s.maxmegapixels;
+  return limits;
 }
 
 void WriteSettings(const TSettings& s) {
@@ -86,6 +104,13 @@ void WriteSettings(const TSettings& s) {
   reg.WriteBool("tifassoc", s.tifassoc);
   reg.WriteBool("checkassoc", s.checkassoc);
   reg.WriteBool("showtip", s.showtip);
+  reg.WriteInteger("maxmegapixels", s.maxmegapixels);
+  reg.CloseKey();
+  if (!reg.OpenKey(kSlideShowSettingsKey, true)) return;
+  reg.WriteInteger("delay", s.slidedelay);
+  reg.WriteBool("showdescription", s.slidedescription);
+  reg.WriteBool("showcontrolpanel", s.slidecontrolpanel);
+  reg.WriteBool("autorun", s.slideautorun);
   reg.CloseKey();
 }
 

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/decodelimits.h"
+
 namespace lumeno {
 
 class TRegistry;
 
 inline const char* const kSettingsKey = "\\Software\\Corvanta\\Lumeno";
+// The slide show's options, kept in a key of their own below the settings key.
+inline const char* const kSlideShowSettingsKey = "\\Software\\Corvanta\\Lumeno\\SlideShow";
 
 struct TSettings {
   std::string filename;        // file selected at shutdown
@@ -36,9 +40,20 @@ struct TSettings {
   bool tifassoc = false;
   bool checkassoc = true;
   bool showtip = true;
+  // Pictures of more megapixels are refused before they are decoded.
+  std::int32_t maxmegapixels = kDefaultMaxMegapixels;
+  // Slide show ("SlideShow" key): "delay" in seconds (1..20), "showdescription",
+  // "showcontrolpanel", "autorun".
+  std::int32_t slidedelay = 1;
+  bool slidedescription = false;
+  bool slidecontrolpanel = true;
+  bool slideautorun = true;
 
   friend bool operator==(const TSettings&, const TSettings&) = default;
 };
+
+// The decoded-size limit the settings ask for; a value below 1 gives the default.
+TDecodeLimits DecodeLimitsOf(const TSettings& settings);
 
 // The program's settings variables.
 TSettings& Settings();

@@ -1,14 +1,25 @@
 #include "convert/commandline.h"
 
-#include <charconv>
-#include <filesystem>
-#include <ostream>
+#include <unistd.h>
 
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+
+#include "controls/settings.h"
 #include "controls/settingsoptions.h"
+#include "convert/batchengine.h"
+#include "convert/formatregistration.h"
 
 namespace lumeno {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool parseInt(const std::string& text, int low, int high, int& value) {
   int v = 0;
@@ -17,6 +28,21 @@ bool parseInt(const std::string& text, int low, int high, int& value) {
   if (result.ec != std::errc() || result.ptr != end || v < low || v > high) return false;
   value = v;
   return true;
+}
+
+TValueCheck rangeCheck(const std::string& option, int low, int high) {
+  return [=](const std::string& value) {
+    int v = 0;
+    return parseInt(value, low, high, v)
+               ? std::string()
+               : option + " needs " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + value + "'";
+  };
+}
+
+int intValue(const TCommandLine& line, const std::string& option, int fallback) {
+  int v = fallback;
+  if (line.Has(option)) parseInt(line.Value(option), -1000000, 1000000, v);
+  return v;
 }
 
 // One printed line per file, whatever the text holds: the readers' messages
@@ -39,102 +65,179 @@ std::string oneLine(const std::string& text) {
   return line;
 }
 
+// "12/50 files, 3.1 s" on a terminal, rewritten in place and erased before
+// every printed line so that the lines stay whole.
+class TProgressLine {
+ public:
+  TProgressLine(std::ostream& terminal, std::size_t total, bool shown)
+      : terminal_(terminal), total_(total), shown_(shown), start_(std::chrono::steady_clock::now()) {}
+  void Erase() {
+    if (shown_ && drawn_) terminal_ << "\r\033[K" << std::flush;
+    drawn_ = false;
+  }
+  void Draw(std::size_t done) {
+    if (!shown_) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    char text[96];
+    std::snprintf(text, sizeof text, "\r\033[K%zu/%zu files, %.1f s", done, total_, seconds);
+    terminal_ << text << std::flush;
+    drawn_ = true;
+  }
+
+ private:
+  std::ostream& terminal_;
+  std::size_t total_;
+  bool shown_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_;
+};
+
 }  // namespace
 
-std::string ConvertUsage() {
-  return "usage: lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR]\n"
-         "                [--gif-palette 0-7] [--gif-dither 0-6] [--jpeg-quality 0-100] FILE...\n";
+TConvertDefaults ConvertDefaultsFromSettings(const TSettings& saved) {
+  TConvertDefaults defaults;
+  defaults.jpegQuality = saved.jpegquality;
+  defaults.gifColours = saved.gifcolours;
+  defaults.gifDither = saved.gifdither;
+  defaults.decode = DecodeOptionsFor(saved);
+  return defaults;
+}
+
+int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults, std::ostream& out,
+                      std::ostream& err, bool progress) {
+  TBatchOptions options;
+  ParseConvertFormat(line.modeValue, options.format);
+  options.decode = defaults.decode;
+  options.jobs = intValue(line, "--jobs", DefaultJobCount());
+  const int gifColours = intValue(line, "--gif-palette", defaults.gifColours);
+  const int gifDither = intValue(line, "--gif-dither", defaults.gifDither);
+  options.encode.jpegQuality = intValue(line, "--jpeg-quality", defaults.jpegQuality);
+  // Like the browser's raster view, a grey-scale reader writes grey JPEGs.
+  options.encode.jpegGray = defaults.decode.jpegGray;
+  // The settings hold list positions; the reduction methods count from 1. A
+  // saved value outside the lists keeps the writer's own default there (as
+  // quick convert does) rather than name a method that does not exist.
+  if (const auto reduction = GIFReductionSetting(gifColours)) options.encode.gifReduction = *reduction;
+  if (const auto dither = GIFDitherSetting(gifDither)) options.encode.gifDither = *dither;
+
+  std::string folder = line.Value("--output");
+  std::string folderProblem;
+  if (!folder.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) folderProblem = "output folder '" + folder + "' does not exist";
+    if (folder.back() != '/') folder += '/';
+  }
+  const std::vector<std::string> targets = BatchTargetNames(line.files, folder, options.format);
+
+  // Kept targets are decided before the run: no row of it writes another's name.
+  const bool overwrite = line.Has("--overwrite");
+  std::vector<TBatchItem> work;
+  std::vector<std::size_t> rowOf;  // work index -> file index
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    std::error_code ec;
+    if (folderProblem.empty() && !overwrite && fs::exists(targets[i], ec)) continue;
+    if (folderProblem.empty()) {
+      work.push_back({line.files[i], targets[i]});
+      rowOf.push_back(i);
+    }
+  }
+
+  int passed = 0, failed = 0;
+  std::size_t printed = 0;  // files reported so far, in the order given
+  TProgressLine progressLine(err, line.files.size(), progress);
+  auto reportUpTo = [&](std::size_t end) {  // the rows before `end` that did not run
+    for (; printed < end; ++printed) {
+      if (!folderProblem.empty()) {
+        err << oneLine("failed " + line.files[printed] + ": " + folderProblem) << "\n";
+        ++failed;
+      } else {
+        out << oneLine("skipped " + line.files[printed] + ": " + targets[printed] +
+                       " already exists (use --overwrite)")
+            << "\n";
+      }
+    }
+  };
+  TBatchCallbacks callbacks;
+  callbacks.finished = [&](std::size_t index, const TBatchOutcome& outcome) {
+    progressLine.Erase();
+    const std::size_t row = rowOf[index];
+    reportUpTo(row);
+    if (outcome.converted) {
+      out << oneLine("converted " + line.files[row] + " -> " + targets[row]) << "\n";
+      ++passed;
+    } else {
+      err << oneLine("failed " + line.files[row] + ": " + outcome.error) << "\n";
+      ++failed;
+    }
+    printed = row + 1;
+    out.flush();
+    err.flush();
+    progressLine.Draw(printed);
+  };
+  callbacks.idle = [&] { progressLine.Draw(printed); };
+  RunBatch(work, options, callbacks);
+  progressLine.Erase();
+  reportUpTo(line.files.size());
+  // The closing line keeps its fixed form for scripts that read it.
+  out << passed << " passed, " << failed << " failed\n";
+  out.flush();
+  return failed ? 1 : 0;
 }
 
 int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaults& defaults,
                       std::ostream& out, std::ostream& err) {
-  namespace fs = std::filesystem;
-  TConvertFormat format{};
-  bool overwrite = false;
-  std::string outputFolder;
-  int jpegQuality = defaults.jpegQuality;
-  int gifColours = defaults.gifColours;
-  int gifDither = defaults.gifDither;
-  std::vector<std::string> files;
+  RegisterConvertCommandLine();
+  const TParsedCommandLine parsed = ParseCommandLine(args);
+  if (parsed.action != TCommandLineAction::Mode || parsed.line.mode != "--convert") {
+    err << "lumeno: " << (parsed.error.empty() ? std::string("not a --convert command line") : parsed.error)
+        << "\n";
+    return kUsageErrorStatus;
+  }
+  return RunConvertCommand(parsed.line, defaults, out, err);
+}
 
-  auto usageError = [&](const std::string& message) {
-    err << "lumeno: " << message << "\n" << ConvertUsage();
-    return 2;
+void RegisterConvertCommandLine() {
+  TCommandLineMode mode;
+  mode.name = "--convert";
+  mode.takesValue = true;
+  mode.usage = "lumeno --convert bmp|jpg|gif|tif [options] FILE...";
+  mode.summary = "writes each FILE in the format, beside it or into --output, without a window";
+  mode.checkValue = [](const std::string& value) {
+    TConvertFormat format{};
+    return ParseConvertFormat(value, format) ? std::string()
+                                             : "unknown format '" + value + "' (bmp, jpg, gif or tif)";
   };
-
-  if (args.size() < 2 || args[0] != "--convert") return usageError("--convert needs a format");
-  if (!ParseConvertFormat(args[1], format)) return usageError("unknown format '" + args[1] + "'");
-  bool optionsEnded = false;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-    if (optionsEnded || a.empty() || a[0] != '-') {
-      files.push_back(a);
-    } else if (a == "--") {
-      optionsEnded = true;
-    } else if (a == "--overwrite") {
-      overwrite = true;
-    } else if (a == "--output") {
-      const std::string* v = value();
-      if (!v || v->empty()) return usageError("--output needs a folder");
-      outputFolder = *v;
-    } else if (a == "--gif-palette") {
-      const std::string* v = value();
-      if (!v || !parseInt(*v, 0, 7, gifColours)) return usageError("--gif-palette needs 0 to 7");
-    } else if (a == "--gif-dither") {
-      const std::string* v = value();
-      if (!v || !parseInt(*v, 0, 6, gifDither)) return usageError("--gif-dither needs 0 to 6");
-    } else if (a == "--jpeg-quality") {
-      const std::string* v = value();
-      if (!v || !parseInt(*v, 0, 100, jpegQuality)) return usageError("--jpeg-quality needs 0 to 100");
-    } else {
-      return usageError("unknown option '" + a + "'");
-    }
-  }
-  if (files.empty()) return usageError("no files to convert");
-
-  if (!outputFolder.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(outputFolder, ec)) {
-      err << "lumeno: output folder '" << outputFolder << "' does not exist\n";
-      return 2;
-    }
-  }
-
-  TEncodeOptions encode;
-  encode.jpegQuality = jpegQuality;
-  // Like the browser's raster view, a grey-scale reader writes grey JPEGs.
-  encode.jpegGray = defaults.decode.jpegGray;
-  // The settings hold list positions; the reduction methods count from 1. A
-  // saved value outside the lists keeps the writer's own default there (as
-  // quick convert does) rather than name a method that does not exist.
-  if (const auto reduction = GIFReductionSetting(gifColours)) encode.gifReduction = *reduction;
-  if (const auto dither = GIFDitherSetting(gifDither)) encode.gifDither = *dither;
-
-  int passed = 0, failed = 0;
-  for (const std::string& source : files) {
-    std::string target = ReplaceExtension(source, ConvertExtension(format));
-    if (!outputFolder.empty())
-      target = (fs::path(outputFolder) / fs::path(target).filename()).string();
-    std::error_code ec;
-    if (!overwrite && fs::exists(target, ec)) {
-      out << oneLine("skipped " + source + ": " + target + " already exists (use --overwrite)") << "\n";
-      continue;
-    }
-    try {
-      const TBitmap bitmap = DecodeImageFile(source, defaults.decode);
-      EncodeImageFile(bitmap, format, target, encode);
-      out << oneLine("converted " + source + " -> " + target) << "\n";
-      ++passed;
-    } catch (const std::exception& e) {
-      out << oneLine("failed " + source + ": " + e.what()) << "\n";
-      ++failed;
-    }
-  }
-  // Kept targets are reported on their own lines; the closing line keeps its
-  // fixed form for scripts that read it.
-  out << passed << " passed, " << failed << " failed\n";
-  return failed ? 1 : 0;
+  mode.check = [](const TCommandLine& line) {
+    return line.files.empty() ? std::string("--convert needs at least one FILE") : std::string();
+  };
+  mode.options = {
+      {"--overwrite", false, {}, "--overwrite          replace targets that exist (else they are kept)"},
+      {"--output", true,
+       [](const std::string& value) {
+         if (value.empty()) return std::string("--output needs a folder");
+         std::error_code ec;
+         if (fs::exists(value, ec) && !fs::is_directory(value, ec)) return value + " is not a folder";
+         return std::string();
+       },
+       "--output DIR         write into DIR instead of beside each FILE"},
+      {"--jobs", true, rangeCheck("--jobs", 1, kMaxJobs),
+       "--jobs N             convert N files at once (default: the number of cores)"},
+      {"--gif-palette", true, rangeCheck("--gif-palette", 0, 7),
+       "--gif-palette 0-7    GIF palette, as listed in the preferences (default: saved)"},
+      {"--gif-dither", true, rangeCheck("--gif-dither", 0, 6),
+       "--gif-dither 0-6     GIF ditherer, as listed in the preferences (default: saved)"},
+      {"--jpeg-quality", true, rangeCheck("--jpeg-quality", 0, 100),
+       "--jpeg-quality 0-100 JPEG quality (default: saved)"},
+  };
+  mode.runHeadless = [](const TCommandLine& line, std::ostream& out, std::ostream& err) {
+    RegisterAllPictureFormats();
+    // Headless: the saved settings give the defaults, no window is made.
+    TSettings saved;
+    ReadSettings(saved);
+    const bool terminal = &err == &std::cerr && ::isatty(STDERR_FILENO);
+    return RunConvertCommand(line, ConvertDefaultsFromSettings(saved), out, err, terminal);
+  };
+  RegisterCommandLineMode(std::move(mode));
 }
 
 }  // namespace lumeno

@@ -1,14 +1,17 @@
 #pragma once
 // The headless conversion mode:
-//   lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR]
+//   lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR] [--jobs N]
 //          [--gif-palette N] [--gif-dither N] [--jpeg-quality Q] FILE...
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "controls/commandmodes.h"
 #include "convert/imageconvert.h"
 
 namespace lumeno {
+
+struct TSettings;
 
 // What the saved settings say, before the command line overrides them.
 struct TConvertDefaults {
@@ -18,17 +21,28 @@ struct TConvertDefaults {
   TDecodeOptions decode;
 };
 
-// Runs the conversion for `args` (the words after the program name, starting
-// with "--convert"). Prints one line per file to `out` (converted, failed, or
-// skipped when the target exists and --overwrite is absent; a skipped file
-// counts neither as passed nor as failed) and a closing line
-// "N passed, M failed"; problems with the command line itself go to `err`.
-// Saved GIF values outside the lists keep the writer's defaults. Returns 0 when no file failed, 1 when
-// any did, 2 for a malformed command line.
+// The saved settings' conversion values.
+TConvertDefaults ConvertDefaultsFromSettings(const TSettings& saved);
+
+// Registers "--convert" with the command line; its headless runner reads the
+// saved settings and converts.
+void RegisterConvertCommandLine();
+
+// Runs a parsed "--convert" line. Prints one line per file to `out` in the
+// order given, whatever the jobs ("converted A -> B", or "skipped A: B
+// already exists (use --overwrite)", which counts neither as passed nor as
+// failed), "failed A: reason" to `err`, and the closing "N passed, M failed"
+// to `out`. Two files that would write one name: the later writes
+// "name (2).ext". With `progress` a progress line is kept on `err` (a
+// terminal), erased before each printed line. Saved GIF values outside the
+// lists keep the writer's defaults. Returns 0 when no file failed, else 1.
+int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults, std::ostream& out,
+                      std::ostream& err, bool progress = false);
+
+// Parses `args` (the words after the program name) with the registered modes
+// and runs them as a "--convert" line; a malformed line is reported on `err`
+// and gives 2.
 int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaults& defaults,
                       std::ostream& out, std::ostream& err);
-
-// Usage text of the conversion mode.
-std::string ConvertUsage();
 
 }  // namespace lumeno

@@ -23,6 +23,7 @@
 #include "platform/fileio.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/icons.h"
+#include "platform/gui/metafile.h"
 #include "platform/gui/qtbitmap.h"
 
 namespace lumeno {
@@ -44,6 +45,7 @@ TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
   jpeg.SetNumOfColors(options.jpegColors);
   jpeg.SetGrayScale(options.jpegGray);
   jpeg.SetDither(options.jpegDither);
+  jpeg.SetDecodeLimits(options.limits);
   jpeg.SetLoading(false);
   jpeg.SetFileName(fileName);
   const TBitmap* bitmap = jpeg.Picture().BitmapIfAny();
@@ -53,33 +55,40 @@ TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
 
 // A metafile's natural size comes from its header alone: a few bytes may
 // claim any size. Drawing it at that size needs width x height x 4 bytes, so
-// sizes beyond this are refused rather than allocated.
+// sizes beyond the decoded-size limit are refused rather than allocated, and
+// so are sides longer than this, which no page-sized drawing needs.
 constexpr int kMaxMetafileSide = 16384;
-constexpr std::int64_t kMaxMetafilePixels = std::int64_t(1) << 26;  // 64 megapixels
 
-TBitmap decodeMetafile(const std::string& fileName) {
+TBitmap decodeMetafile(const std::string& fileName, const TDecodeLimits& limits) {
   TPicture picture;
-  picture.LoadFromFile(fileName);
+  picture.LoadFromFile(fileName, limits);
   const TGraphic* graphic = picture.Graphic();
   if (!graphic || graphic->Empty()) throw EConvertError("No picture in " + fileName);
   const int width = graphic->Width(), height = graphic->Height();
-  if (width > kMaxMetafileSide || height > kMaxMetafileSide ||
-      std::int64_t(width) * std::int64_t(height) > kMaxMetafilePixels)
+  if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
+    throw EConvertError(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
+  if (width > kMaxMetafileSide || height > kMaxMetafileSide)
     throw EConvertError("Metafile too large to convert (" + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels): " + fileName);
   // Metafiles draw over the page's white, as the browser's view shows them.
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) throw EConvertError("Not enough memory to draw " + fileName);
   image.fill(Qt::white);
+  bool complete = true;
   {
     QPainter painter(&image);
-    DrawGraphic(painter, QRectF(0, 0, image.width(), image.height()), *graphic);
+    const QRectF target(0, 0, image.width(), image.height());
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(graphic))
+      complete = metafile->Draw(painter, target);
+    else
+      DrawGraphic(painter, target, *graphic);
   }
+  if (!complete) throw EConvertError(SMetafileTooMuchWork);
   return FromQImage(image, TPixelFormat::pf24bit);
 }
 
-TBitmap decodeIcon(const std::string& fileName) {
-  const QImage icon = ExtractIcon(fileName, 0);
+TBitmap decodeIcon(const std::string& fileName, const TDecodeLimits& limits) {
+  const QImage icon = ExtractIcon(fileName, 0, limits);
   if (icon.isNull()) throw EConvertError("No icon in " + fileName);
   return FromQImage(icon, TPixelFormat::pf32bit);
 }
@@ -121,32 +130,32 @@ TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& optio
       return decodeJPEG(fileName, options);
     case TImageFormat::BMP: {
       TBitmap bitmap;
-      bitmap.LoadFromFile(fileName);
+      bitmap.LoadFromFile(fileName, options.limits);
       return bitmap;
     }
     case TImageFormat::PCX: {
       TPCXBitmap bitmap;
-      bitmap.LoadFromFile(fileName);
+      bitmap.LoadFromFile(fileName, options.limits);
       return TBitmap(static_cast<const TBitmap&>(bitmap));
     }
     case TImageFormat::GIF: {
       TGIFImage gif;
-      gif.LoadFromFile(fileName);
+      gif.LoadFromFile(fileName, options.limits);
       if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
       return gif.Bitmap();
     }
     case TImageFormat::TIFF: {
       TBitmap bitmap;
       TTiffMessageCollector messages;
-      if (!ReadTiffIntoBitmap(fileName, bitmap, messages) || bitmap.Empty())
+      if (!ReadTiffIntoBitmap(fileName, bitmap, messages, options.limits) || bitmap.Empty())
         throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
                                                       : joinMessages(messages.Messages));
       return bitmap;
     }
     case TImageFormat::Icons:
-      return decodeIcon(fileName);
+      return decodeIcon(fileName, options.limits);
     case TImageFormat::Metafile:
-      return decodeMetafile(fileName);
+      return decodeMetafile(fileName, options.limits);
     case TImageFormat::None:
       break;
   }
@@ -158,6 +167,7 @@ TDecodeOptions DecodeOptionsFor(const TSettings& settings) {
   options.jpegColors = JPEGColoursSetting(settings.jpegcolours).value_or(options.jpegColors);
   options.jpegGray = settings.jpeggrey;
   options.jpegDither = JPEGDitherSetting(settings.jpegdither).value_or(options.jpegDither);
+  options.limits = DecodeLimitsOf(settings);
   return options;
 }
 
@@ -184,10 +194,11 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
       return;
     }
     case TConvertFormat::GIF: {
-      // New images copy the writer's defaults at creation.
-      TGIFImage::DefaultColorReduction = options.gifReduction;
-      TGIFImage::DefaultDitherMode = options.gifDither;
+      // The image's own values, not the writer's shared defaults: conversions
+      // run on several threads at once.
       TGIFImage gif;
+      gif.ColorReduction = options.gifReduction;
+      gif.DitherMode = options.gifDither;
       gif.Assign(bitmap);
       gif.SaveToFile(target);
       return;

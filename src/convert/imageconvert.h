@@ -35,12 +35,16 @@ struct TDecodeOptions {
   TNumOfColors jpegColors = TNumOfColors::TrueColor;
   bool jpegGray = false;
   TDither jpegDither = TDither::FS;
+  // The decoded-size limit ("maxmegapixels") every decoder applies.
+  TDecodeLimits limits;
 };
 
 // Reads the file by its extension into a bitmap as the browser would show it:
 // JPEG through the JPEG adaptor, BMP, PCX, the first GIF frame, the last TIFF
 // page, the first icon of an icon container, a metafile drawn at its natural
-// size. Raises EConvertError (or the codec's exception) with a clear text.
+// size. Raises EConvertError (or the codec's exception) with a clear text,
+// also for a picture over options.limits and a metafile whose drawing stops
+// at its work budget.
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options = {});
 
 struct TSettings;

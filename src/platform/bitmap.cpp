@@ -496,6 +496,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
       writeRow(out, y, colours);
     }
   }
+  out.SetResolution(xPelsPerMeter_, yPelsPerMeter_);
   *this = std::move(out);
 }
 

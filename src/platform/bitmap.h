@@ -145,6 +145,15 @@ class TBitmap : public TGraphic {
   // resolution 0. An empty bitmap cannot be saved (EInvalidGraphic).
   void SaveToStream(TBytes& out) const override;
 
+  // The resolution the file stored, in pixels per metre (0 when it gave
+  // none): printing at the picture's own size uses it.
+  int XPelsPerMeter() const { return xPelsPerMeter_; }
+  int YPelsPerMeter() const { return yPelsPerMeter_; }
+  void SetResolution(int xPelsPerMeter, int yPelsPerMeter) {
+    xPelsPerMeter_ = xPelsPerMeter > 0 ? xPelsPerMeter : 0;
+    yPelsPerMeter_ = yPelsPerMeter > 0 ? yPelsPerMeter : 0;
+  }
+
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
   const TBitmap* AsBitmap() const override { return this; }
   std::string ClassName() const override { return "TBitmap"; }
@@ -161,6 +170,8 @@ class TBitmap : public TGraphic {
   int stride_ = 0;
   TPalette palette_;
   TPixelBuffer pixels_;
+  int xPelsPerMeter_ = 0;
+  int yPelsPerMeter_ = 0;
 };
 
 // Default palettes of the platform, as our own tables.

@@ -91,6 +91,7 @@ struct Header {
   bool haveMasks = false;
   std::size_t tableStart = 0;  // first colour table entry
   std::size_t entrySize = 4;
+  std::int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
 };
 
 Header readHeader(ByteSpan d) {
@@ -124,6 +125,8 @@ Header readHeader(ByteSpan d) {
   hd.bitCount = u16(d, h + 14);
   hd.compression = field32(16);
   hd.colorsUsed = field32(32);
+  hd.xPelsPerMeter = std::int32_t(field32(24));
+  hd.yPelsPerMeter = std::int32_t(field32(28));
   const bool os2 = infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize <= 64;
   // OS/2 2.x uses 3 for Huffman 1D and 4 for RLE24: neither is read here.
   if (os2 && hd.compression != kRGB && hd.compression != kRLE8 && hd.compression != kRLE4) invalid();
@@ -249,6 +252,9 @@ void TBitmap::LoadFromStream(ByteSpan d) {
                       std::uint64_t(lastRow);
     if (need > data.size()) invalid();
   }
+  // A picture its file could hold may still be more than the user allows.
+  if (!DecodeLimits().Allows(std::uint64_t(hd.width), std::uint64_t(hd.height)))
+    throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(hd.width), std::uint64_t(hd.height), DecodeLimits()));
 
   // Pick the depth we keep.
   TPixelFormat format;
@@ -282,6 +288,7 @@ void TBitmap::LoadFromStream(ByteSpan d) {
 
   TBitmap out;
   out.Reset(int(width), int(height), format);
+  out.SetResolution(hd.xPelsPerMeter, hd.yPelsPerMeter);
   if (bits <= 8) {
     TPalette palette(entries);
     for (std::size_t i = 0; i < entries; ++i) {

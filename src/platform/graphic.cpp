@@ -81,7 +81,7 @@ TBitmap& TPicture::Bitmap() {
 
 TBitmap* TPicture::BitmapIfAny() const { return dynamic_cast<TBitmap*>(graphic_.get()); }
 
-void TPicture::LoadFromFile(const std::string& fileName) {
+void TPicture::LoadFromFile(const std::string& fileName, const TDecodeLimits& limits) {
   const std::string ext = extensionWithoutDot(fileName);
   const FileFormat* format = FindFileFormat(ext);
   if (!format) {
@@ -90,7 +90,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     throw EInvalidGraphic(text);
   }
   std::unique_ptr<TGraphic> graphic = format->factory();
-  graphic->LoadFromFile(fileName);
+  graphic->LoadFromFile(fileName, limits);
   SetGraphic(std::move(graphic));
 }
 

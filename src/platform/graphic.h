@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/decodelimits.h"
 #include "platform/types.h"
 
 namespace lumeno {
@@ -25,13 +26,22 @@ class TGraphic {
   virtual bool Empty() const { return Width() <= 0 || Height() <= 0; }
 
   // Replaces the content with the image held in `data` (a whole file image).
-  // Raises EInvalidGraphic (or the codec's own exception) for data it refuses.
+  // Raises EInvalidGraphic (or the codec's own exception) for data it refuses,
+  // and for a picture larger than DecodeLimits() allows.
   virtual void LoadFromStream(ByteSpan data) = 0;
+
+  // The decoded-size limit the loads apply (the default until set).
+  const TDecodeLimits& DecodeLimits() const { return decodeLimits_; }
+  void SetDecodeLimits(const TDecodeLimits& limits) { decodeLimits_ = limits; }
   // Appends the image as a whole file image. The default refuses.
   virtual void SaveToStream(TBytes& out) const;
 
   // Reads the whole file, then LoadFromStream. EFOpenError when it cannot be read.
   void LoadFromFile(const std::string& fileName);
+  void LoadFromFile(const std::string& fileName, const TDecodeLimits& limits) {
+    SetDecodeLimits(limits);
+    LoadFromFile(fileName);
+  }
   // SaveToStream, then writes the file through a temporary file in the same
   // folder renamed over the target, so a failure never leaves a half-written file.
   void SaveToFile(const std::string& fileName) const;
@@ -44,6 +54,9 @@ class TGraphic {
 
   // Class name as the program names it ("TBitmap", "TGIFImage", ...).
   virtual std::string ClassName() const = 0;
+
+ private:
+  TDecodeLimits decodeLimits_;
 };
 
 class TPicture {
@@ -80,8 +93,8 @@ class TPicture {
   // Picks the graphic class for the file's extension (case-insensitive, most
   // recently registered first), loads it and fires OnChange. An extension that
   // no format claims raises EInvalidGraphic "Unknown picture file extension (.%s)".
-  // The picture is left unchanged when loading fails.
-  void LoadFromFile(const std::string& fileName);
+  // The picture is left unchanged when loading fails. `limits` goes to the graphic.
+  void LoadFromFile(const std::string& fileName, const TDecodeLimits& limits = {});
   void SaveToFile(const std::string& fileName) const;
 
   // Call after changing the held graphic in place (the views repaint on it).

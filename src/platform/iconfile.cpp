@@ -41,10 +41,6 @@ struct LeReader {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-// Largest image we accept from any header: the biggest icon format is 256 x 256
-// and metafile bitmaps are page-sized, so this is generous and still keeps a
-// hostile header from asking for gigabytes.
-constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;
 
 std::uint32_t argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
@@ -242,9 +238,10 @@ void decodeRle(const DibHeader& h, ByteSpan src, int width, int height, TArgbIma
   }
 }
 
-void checkDimensions(std::int64_t width, std::int64_t height) {
-  if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || width * height > kMaxPixels)
-    throw EInvalidGraphic(SInvalidBitmap);
+void checkDimensions(std::int64_t width, std::int64_t height, const TDecodeLimits& limits) {
+  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) throw EInvalidGraphic(SInvalidBitmap);
+  if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
+    throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
 }
 
 // Size and depth of an icon image without decoding it.
@@ -310,12 +307,12 @@ bool IsPngData(ByteSpan data) {
   return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
 }
 
-TArgbImage DecodeDib(ByteSpan info, ByteSpan bits) {
+TArgbImage DecodeDib(ByteSpan info, ByteSpan bits, const TDecodeLimits& limits) {
   const DibHeader h = readDibHeader(info, false);
   if (bits.empty()) bits = info.subspan(std::min(h.pixelOffset, info.size()));
   const bool topDown = h.height < 0;
   const std::int64_t height = h.height < 0 ? -h.height : h.height;
-  checkDimensions(h.width, height);
+  checkDimensions(h.width, height, limits);
   TArgbImage out;
   if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
     // A run of 255 pixels costs two bytes and a delta skips up to 255 x 255,
@@ -337,12 +334,12 @@ TArgbImage DecodeDib(ByteSpan info, ByteSpan bits) {
   return out;
 }
 
-TArgbImage DecodeIconBitmap(ByteSpan data) {
+TArgbImage DecodeIconBitmap(ByteSpan data, const TDecodeLimits& limits) {
   const DibHeader h = readDibHeader(data, true);
   // The stored height covers the XOR image and the AND mask below it.
   if (h.height <= 0) throw EInvalidGraphic(SInvalidIcon);
   const std::int64_t height = h.height / 2;
-  checkDimensions(h.width, height);
+  checkDimensions(h.width, height, limits);
   const std::int64_t stride = rowBytes(h.width, h.bitCount);
   const ByteSpan pixels = data.subspan(std::min(h.pixelOffset, data.size()));
   if (stride * height > std::int64_t(pixels.size())) throw EInvalidGraphic(SInvalidIcon);
@@ -443,6 +440,11 @@ TIconFile TIconFile::FromFile(const std::string& fileName) {
 // ICONDIR: reserved 0, type 1, count; then 16-byte ICONDIRENTRY records
 // (width, height, colour count, reserved, planes, bit count, bytes, offset).
 void TIconFile::parseIco() {
+  // The shell counts an .ico file as one icon however many images it holds.
+  if (!readIcoDirectory().Entries.empty()) groups_.push_back({0, data_.size()});
+}
+
+TIconGroupInfo TIconFile::readIcoDirectory() const {
   LeReader r{data_};
   const std::size_t count = r.u16(4);
   TIconGroupInfo group;
@@ -461,8 +463,20 @@ void TIconFile::parseIco() {
     probeEntry(EntryData(e), e);
     group.Entries.push_back(e);
   }
-  // The shell counts an .ico file as one icon however many images it holds.
-  if (!group.Entries.empty()) groups_.push_back(std::move(group));
+  return group;
+}
+
+TIconGroupInfo TIconFile::Group(int index) const {
+  const TGroupSource& source = groups_.at(std::size_t(index));
+  if (kind_ == TIconContainerKind::Ico) return readIcoDirectory();
+  const auto iconById = [&](std::uint32_t id, std::size_t& offset, std::size_t& size) {
+    const auto it = icons_.find(id);
+    if (it == icons_.end()) return false;
+    offset = it->second.Offset;
+    size = it->second.Size;
+    return true;
+  };
+  return readGroupDirectory(ByteSpan(data_).subspan(source.Offset, source.Size), data_, iconById);
 }
 
 // PE/COFF: the "PE\0\0" signature, the COFF file header, the optional header
@@ -569,14 +583,16 @@ void TIconFile::parsePe(std::size_t pe) {
       for (const Entry& n : entries(type.target & 0x7FFFFFFFu))
         if (!(n.id & 0x80000000u)) icons.emplace(n.id, n.target);
   }
-  const auto iconById = [&](std::uint32_t id, std::size_t& offset, std::size_t& size) {
-    const auto it = icons.find(id);
-    return it != icons.end() && resourceData(it->second, offset, size);
-  };
+  for (const auto& [id, target] : icons) {
+    std::size_t offset = 0, size = 0;
+    if (resourceData(target, offset, size)) icons_.emplace(id, TIconData{offset, size});
+  }
+  // Each group name costs eight bytes of the file, so their number is bounded
+  // by its size; the directories they name are read when asked for.
   for (const Entry& name : groupNames) {
     std::size_t offset = 0, size = 0;
     if (!resourceData(name.target, offset, size)) continue;
-    groups_.push_back(readGroupDirectory(ByteSpan(data_).subspan(offset, size), data_, iconById));
+    groups_.push_back({offset, size});
   }
 }
 
@@ -597,7 +613,6 @@ void TIconFile::parseNe(std::size_t ne) {
     std::size_t offset, size;
   };
   std::vector<Resource> groupRes;
-  std::unordered_map<std::uint16_t, Resource> iconRes;  // integer id -> resource
   std::size_t pos = table + 2;
   // Each TYPEINFO moves forward by at least 8 bytes and the walk stops at the
   // end of the file, so a table without its terminator cannot loop.
@@ -613,22 +628,16 @@ void TIconFile::parseNe(std::size_t ne) {
       Resource res{r.u16(pos + 6), std::size_t(offset),
                    std::size_t(std::min<std::uint64_t>(length, data_.size() - offset))};
       if (type == 0x800E) groupRes.push_back(res);
-      if (type == 0x8003 && (res.id & 0x8000)) iconRes.emplace(std::uint16_t(res.id & 0x7FFF), res);
+      if (type == 0x8003 && (res.id & 0x8000)) icons_.emplace(std::uint32_t(res.id & 0x7FFF), TIconData{res.offset, res.size});
     }
   }
-  const auto iconById = [&](std::uint32_t id, std::size_t& offset, std::size_t& size) {
-    const auto it = iconRes.find(std::uint16_t(id));
-    if (it == iconRes.end()) return false;
-    offset = it->second.offset;
-    size = it->second.size;
-    return true;
-  };
-  for (const Resource& g : groupRes)
-    groups_.push_back(readGroupDirectory(ByteSpan(data_).subspan(g.offset, g.size), data_, iconById));
+  // Twelve bytes of the table per group: bounded by the file's size.
+  for (const Resource& g : groupRes) groups_.push_back({g.offset, g.size});
 }
 
 int TIconFile::BestEntry(int group, int size) const {
-  const auto& entries = Group(group).Entries;
+  const TIconGroupInfo info = Group(group);
+  const auto& entries = info.Entries;
   int best = -1;
   long bestScore = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/decodelimits.h"
 #include "platform/types.h"
 
 namespace lumeno {
@@ -44,7 +46,9 @@ class TIconFile {
   // Parses the directories of a whole file image. Raises EInvalidGraphic when
   // the data is none of the container kinds. Groups whose directory cannot be
   // read are left out; images that point outside the file are left out of
-  // their group.
+  // their group. Only where each group's directory lies is kept: a group is
+  // read when it is asked for, so a file naming one directory many thousand
+  // times costs no more than the file's own size.
   explicit TIconFile(TBytes data);
   // Reads the file first (EFOpenError when it cannot be read). A large file
   // (an installer, say) is mapped rather than read: only the pages holding
@@ -53,7 +57,9 @@ class TIconFile {
 
   TIconContainerKind Kind() const { return kind_; }
   int GroupCount() const { return int(groups_.size()); }
-  const TIconGroupInfo& Group(int index) const { return groups_.at(std::size_t(index)); }
+  // Reads the group's directory (at most 256 images). Raises std::out_of_range
+  // for an index outside 0..GroupCount() - 1.
+  TIconGroupInfo Group(int index) const;
   ByteSpan EntryData(const TIconEntryInfo& entry) const {
     return ByteSpan(data_).subspan(entry.Offset, entry.Size);
   }
@@ -70,11 +76,23 @@ class TIconFile {
   void parseIco();
   void parsePe(std::size_t peOffset);
   void parseNe(std::size_t neOffset);
+  TIconGroupInfo readIcoDirectory() const;
 
   std::shared_ptr<const void> storage_;  // owns the bytes: a buffer or a mapping
   ByteSpan data_;
   TIconContainerKind kind_ = TIconContainerKind::Ico;
-  std::vector<TIconGroupInfo> groups_;
+  // Where a group's directory lies in the file (an ".ico" file's own
+  // directory is the whole file).
+  struct TGroupSource {
+    std::size_t Offset = 0;
+    std::size_t Size = 0;
+  };
+  struct TIconData {
+    std::size_t Offset = 0;
+    std::size_t Size = 0;
+  };
+  std::vector<TGroupSource> groups_;
+  std::unordered_map<std::uint32_t, TIconData> icons_;  // icon resource id -> bytes
 };
 
 // Number of icons in a file as the shell's icon extraction counts them; 0 for
@@ -88,14 +106,15 @@ bool IsPngData(ByteSpan data);
 // table, the XOR image and the AND mask, rows bottom-up; the header's height
 // counts both images). Depths 1, 4, 8, 16, 24 and 32; a 32-bit image whose
 // alpha is all zero uses the mask instead. A mask cut short leaves the rest
-// opaque. Raises EInvalidGraphic for a header or image it cannot read.
-TArgbImage DecodeIconBitmap(ByteSpan data);
+// opaque. Raises EInvalidGraphic for a header or image it cannot read, and
+// PictureTooLargeMessage for one over `limits`.
+TArgbImage DecodeIconBitmap(ByteSpan data, const TDecodeLimits& limits = {});
 
 // Decodes a device-independent bitmap (information header, colour table,
 // pixels) as the metafile bitmap records carry it; `bits` may be empty when
 // the pixels follow the colour table in `info`. Alpha is 255. Handles BI_RGB
 // at every depth, BI_BITFIELDS, BI_RLE8 and BI_RLE4, top-down rows. Sizes are
 // checked against the bytes present before anything is allocated.
-TArgbImage DecodeDib(ByteSpan info, ByteSpan bits = {});
+TArgbImage DecodeDib(ByteSpan info, ByteSpan bits = {}, const TDecodeLimits& limits = {});
 
 }  // namespace lumeno

@@ -1,6 +1,5 @@
 #include "platform/registry.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "platform/fileio.h"
+#include "platform/xdgdirs.h"
 
 namespace lumeno {
 
@@ -369,22 +369,7 @@ void TRegistry::SetRootKey(TRootKey root) {
   root_ = root;
 }
 
-std::string TRegistry::StoreFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    // The XDG rules say a relative XDG_CONFIG_HOME is to be ignored.
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const struct passwd* pw = ::getpwuid(::getuid());
-      home = pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/tmp";
-    }
-    base = std::string(home) + "/.config";
-  }
-  return base + "/lumeno";
-}
+std::string TRegistry::StoreFolder() { return XdgConfigHome() + "/lumeno"; }
 
 std::string TRegistry::StoreFile(TRootKey root) {
   return StoreFolder() + (root == TRootKey::ClassesRoot ? "/classes.reg" : "/user.reg");

@@ -181,28 +181,6 @@ TEST(FileMask, TheBrowserMaskWithoutRegardToCase) {
   EXPECT_EQ(OpenDialogFilter("*.jpg;*.bmp;").toStdString(), "All Supported Files (*.jpg *.bmp)");
 }
 
-TEST(CommandLine, UnknownDoubleDashOptionsAreRefused) {
-  struct Case {
-    std::vector<const char*> argv;
-    TStartAction action;
-  };
-  const Case cases[] = {
-      {{"lumeno"}, TStartAction::Browse},
-      {{"lumeno", "photo.jpg"}, TStartAction::Browse},
-      {{"lumeno", "-x.jpg"}, TStartAction::Browse},
-      {{"lumeno", "--help"}, TStartAction::Help},
-      {{"lumeno", "--version"}, TStartAction::Version},
-      {{"lumeno", "--convert", "bmp", "a.jpg"}, TStartAction::Convert},
-      {{"lumeno", "--convertx"}, TStartAction::Usage},
-      {{"lumeno", "--open", "a.bmp"}, TStartAction::Usage},
-      {{"lumeno", "--"}, TStartAction::Usage},
-      {{"lumeno", "photo.jpg", "--convert"}, TStartAction::Browse},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(StartActionFor(int(c.argv.size()), c.argv.data()), c.action) << c.argv.back();
-  EXPECT_NE(UsageText().find("usage: lumeno"), std::string::npos);
-}
-
 TEST(CommandLine, DisplayCheck) {
   struct Case {
     std::map<std::string, std::string> env;

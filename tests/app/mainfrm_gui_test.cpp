@@ -886,7 +886,8 @@ TEST_F(Browser, SavesEverySettingAtClose) {
   stop();
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
-  EXPECT_EQ(reg.GetValueNames().size(), 23u);
+  EXPECT_EQ(reg.GetValueNames().size(), 24u);
+  EXPECT_EQ(reg.ReadInteger("maxmegapixels"), 178);
   EXPECT_FALSE(reg.ReadBool("fwvisible"));
   EXPECT_EQ(reg.ReadInteger("zoom"), 9);
   EXPECT_EQ(reg.ReadInteger("splitleft"), 200);

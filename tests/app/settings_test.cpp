@@ -36,6 +36,7 @@ TSettings nonDefaults() {
   s.tifassoc = true;
   s.checkassoc = false;
   s.showtip = false;
+  s.maxmegapixels = 400;
   return s;
 }
 
@@ -60,6 +61,12 @@ TEST(Settings, CompiledInDefaults) {
   EXPECT_FALSE(s.bmpassoc || s.gifassoc || s.jpgassoc || s.pcxassoc || s.tifassoc);
   EXPECT_TRUE(s.checkassoc);
   EXPECT_TRUE(s.showtip);
+  EXPECT_EQ(s.maxmegapixels, 178);
+  EXPECT_EQ(DecodeLimitsOf(s).MaxPixels(), 178000000u);
+  // A value no picture could pass is taken as unset.
+  TSettings zero;
+  zero.maxmegapixels = 0;
+  EXPECT_EQ(DecodeLimitsOf(zero).MaxMegapixels, 178);
 }
 
 TEST(Settings, FirstRunReadsNothingAndWritesNothing) {
@@ -88,7 +95,8 @@ TEST(Settings, RoundTripAndWritingOrder) {
       "filename",   "zoom",        "splitleft",  "enableskin", "skin",      "tbvisible",
       "fwvisible",  "iwvisible",   "showname",   "showfile",   "jpegquality", "jpegdither",
       "jpegcolours", "jpeggrey",   "gifdither",  "gifcolours", "bmpassoc",  "gifassoc",
-      "jpgassoc",   "pcxassoc",    "tifassoc",   "checkassoc", "showtip"};
+      "jpgassoc",   "pcxassoc",    "tifassoc",   "checkassoc", "showtip",
+      "maxmegapixels"};
   EXPECT_EQ(reg.GetValueNames(), order);
   // Types as stored: strings for the two paths, integers for everything else.
   EXPECT_EQ(reg.GetDataType("filename"), TRegDataType::rdString);
@@ -147,7 +155,8 @@ TEST(Settings, WrongTypeStopsTheReadingAtThatValue) {
     const std::vector<std::string> tableOrder = {
         "filename", "zoom", "splitleft", "skin", "enableskin", "tbvisible", "fwvisible", "iwvisible",
         "showname", "showfile", "jpegquality", "jpegdither", "jpegcolours", "jpeggrey", "gifcolours",
-        "gifdither", "bmpassoc", "gifassoc", "jpgassoc", "pcxassoc", "tifassoc", "checkassoc", "showtip"};
+        "gifdither", "bmpassoc", "gifassoc", "jpgassoc", "pcxassoc", "tifassoc", "checkassoc", "showtip",
+        "maxmegapixels"};
     bool before = true;
     TSettings expected;
     for (const std::string& name : tableOrder) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "formats/gif/gifimage.h"
+#include "platform/bitmap.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -119,4 +120,55 @@ TEST(BrowserStart, WithoutADisplayOneLineAndFailure) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   EXPECT_NE(r.output.find("display"), std::string::npos) << r.output;
+}
+
+// The contract every mode follows, seen from outside: options after the
+// files, "--" before a file that looks like an option, one line on standard
+// error and status 2 for a malformed line, help and version without a display.
+TEST(CommandLineProcess, OptionsAnywhereAndOneLineUsageErrors) {
+  LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
+  TempDir dir;
+  const std::string dashed = dir.file("-dash.bmp");
+  fs::copy_file(source, dashed);
+  Result r = runLumeno(dir.path().string(), "'" + source + "' --output '" + dir.path().string() +
+                                                "' --convert gif -- '" + dashed + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "converted " + source + " -> " + dir.file("bmpsuite-rgb24.gif") + "\nconverted " + dashed +
+                          " -> " + dir.file("-dash.gif") + "\n2 passed, 0 failed\n");
+
+  const std::string notAFolder = dir.file("bmpsuite-rgb24.gif");
+  for (const std::string& bad : {"--convert bmp --slideshow '" + source + "'", "--convert bmp --bogus '" + source + "'",
+                                 "--convert bmp --output '" + notAFolder + "' '" + source + "'",
+                                 "'" + source + "' --convert", "--overwrite '" + source + "'"}) {
+    SCOPED_TRACE(bad);
+    r = runLumeno(dir.path().string(), bad);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_EQ(r.output.rfind("lumeno: ", 0), 0u) << r.output;
+  }
+  r = runLumeno(dir.path().string(), "--convert bmp --output '" + notAFolder + "' '" + source + "'");
+  EXPECT_EQ(r.output, "lumeno: " + notAFolder + " is not a folder (see lumeno --help)\n");
+
+  r = runLumeno(dir.path().string(), "photo.jpg --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind("usage: lumeno [FILE | FOLDER]\n", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find("lumeno --convert bmp|jpg|gif|tif"), std::string::npos) << r.output;
+  r = runLumeno(dir.path().string(), "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind("Lumeno ", 0), 0u) << r.output;
+}
+
+// The quick-convert reading of the command line takes every JPEG spelling.
+TEST(CommandLineProcess, ConvertReadsJfifFiles) {
+  LUMENO_REQUIRE_FIXTURE(source, "jpeg/pillow-hopper.jpg");
+  TempDir dir;
+  const std::string jfif = dir.file("photo.jfif");
+  fs::copy_file(source, jfif);
+  const Result r = runLumeno(dir.path().string(), "--convert bmp '" + jfif + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "converted " + jfif + " -> " + dir.file("photo.bmp") + "\n1 passed, 0 failed\n");
+  lumeno::TBitmap back;
+  back.LoadFromFile(dir.file("photo.bmp"));
+  EXPECT_EQ(back.Width(), 128);
+  EXPECT_EQ(back.Height(), 128);
 }

@@ -337,8 +337,8 @@ TEST(ConvertCommand, DamagedAndMissingSourcesFailWithoutWritingAnything) {
   const Converted r =
       convert({"--convert", "gif", damaged, dir.file("missing.bmp"), unknown});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("failed " + damaged), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("failed " + dir.file("missing.bmp")), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("failed " + damaged), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("failed " + dir.file("missing.bmp")), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("0 passed, 3 failed"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir.file("broken.gif")));
   EXPECT_FALSE(fs::exists(dir.file("notes.gif")));
@@ -405,11 +405,13 @@ TEST(ConvertCommand, AMetafileClaimingAHugeSizeIsRefused) {
     std::int16_t right, bottom;
     std::uint16_t inch;
     bool converts;
+    const char* message = "Metafile too large to convert";
   } rows[] = {
       {"small.wmf", 200, 100, 96, true},
       {"side.wmf", 16385, 10, 96, false},        // one side too long
-      {"area.wmf", 10000, 10000, 96, false},     // 100 megapixels
-      {"inch.wmf", 32767, 32767, 1, false},      // one unit to the inch
+      {"area.wmf", 14000, 13000, 96, false,      // 182 megapixels: over the decoded-size limit
+       "Picture too large: 14000 x 13000 pixels (182 megapixels) is more than the limit of 178 megapixels"},
+      {"inch.wmf", 32767, 32767, 1, false, "Picture too large"},  // one unit to the inch
       {"edge.wmf", 16384, 2, 96, true},          // the longest side allowed
   };
   for (const auto& row : rows) {
@@ -427,14 +429,15 @@ TEST(ConvertCommand, AMetafileClaimingAHugeSizeIsRefused) {
       EXPECT_EQ(back.GetPixel(row.right - 1, row.bottom - 1), clWhite);
     } else {
       EXPECT_EQ(r.status, 1) << r.out;
-      EXPECT_NE(r.out.find("failed " + source + ": Metafile too large to convert"), std::string::npos) << r.out;
+      EXPECT_NE(r.err.find("failed " + source + ": " + row.message), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(target));
     }
   }
 }
 
 // However the readers word their messages, and whatever a file name holds,
-// the report has one line per file and then the closing line.
+// the report has one line per file (done on standard output, failed on
+// standard error) and then the closing line.
 TEST(ConvertCommand, OneLinePerFileAndTheClosingLine) {
   LUMENO_REQUIRE_FIXTURE(compressed, "tiff/pillow-hopper_lzw.tif");  // a message over several lines
   LUMENO_REQUIRE_FIXTURE(good, "bmp/bmpsuite-rgb24.bmp");
@@ -451,15 +454,22 @@ TEST(ConvertCommand, OneLinePerFileAndTheClosingLine) {
   // the compressed and the missing ones fail.
   const Converted r = convert(args);
   EXPECT_EQ(r.status, 1);
-  std::vector<std::string> lines;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), files.size() + 1) << r.out;
-  const char* const starts[] = {"failed ", "converted ", "skipped ", "failed ", "converted "};
-  for (std::size_t i = 0; i < files.size(); ++i)
-    EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
-  EXPECT_NE(lines[0].find("Cant read compressed"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines.back(), "2 passed, 2 failed");
+  auto linesOf = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  const std::vector<std::string> done = linesOf(r.out), failed = linesOf(r.err);
+  ASSERT_EQ(done.size(), 4u) << r.out;
+  ASSERT_EQ(failed.size(), 2u) << r.err;
+  EXPECT_EQ(done[0].rfind("converted " + dir.file("two lines"), 0), 0u) << done[0];
+  EXPECT_EQ(done[1], "skipped " + kept + ": " + dir.file("kept.gif") + " already exists (use --overwrite)");
+  EXPECT_EQ(done[2], "converted " + good + " -> " + dir.file("bmpsuite-rgb24.gif"));
+  EXPECT_EQ(done.back(), "2 passed, 2 failed");
+  EXPECT_EQ(failed[0].rfind("failed " + compressed + ": ", 0), 0u) << failed[0];
+  EXPECT_NE(failed[0].find("Cant read compressed"), std::string::npos) << failed[0];
+  EXPECT_EQ(failed[1].rfind("failed " + dir.file("missing.pcx") + ": ", 0), 0u) << failed[1];
   EXPECT_TRUE(fs::exists(dir.file("two\nlines\r.gif")));
 }
 
@@ -496,14 +506,18 @@ TEST(ConvertCommand, SavedGifValuesOutsideTheListsKeepTheDefaults) {
 
 TEST(ConvertCommand, ReadOnlyOrMissingOutputFolder) {
   LUMENO_REQUIRE_FIXTURE(source, "bmp/bmpsuite-rgb24.bmp");
-  Converted r = convert({"--convert", "jpg", "--output", "/nonexistent/folder", source});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("does not exist"), std::string::npos);
+  // A missing folder fails each file, the way an unwritable one does.
+  Converted r = convert({"--convert", "jpg", "--output", "/nonexistent/folder", source, source});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "failed " + source +
+                       ": output folder '/nonexistent/folder' does not exist\nfailed " + source +
+                       ": output folder '/nonexistent/folder' does not exist\n");
+  EXPECT_EQ(r.out, "0 passed, 2 failed\n");
 
   // The process table is a folder no one, root included, can create files in.
   r = convert({"--convert", "jpg", "--output", "/proc", source});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("failed " + source + ": "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("failed " + source + ": "), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("0 passed, 1 failed"), std::string::npos) << r.out;
 
   // A read-only folder; root writes anywhere, so a root run drops to an
@@ -516,7 +530,7 @@ TEST(ConvertCommand, ReadOnlyOrMissingOutputFolder) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
     std::ostringstream out, err;
     const int status = RunConvertCommand({"--convert", "jpg", "--output", dir.path().string(), source}, {}, out, err);
-    _exit(status == 1 && out.str().find("failed " + source + ": ") != std::string::npos ? 0 : 1);
+    _exit(status == 1 && err.str().find("failed " + source + ": ") != std::string::npos ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -549,7 +563,7 @@ TEST(ConvertCommand, OverwriteKeepsAReadOnlyTarget) {
       std::ostringstream out, err;
       const int status =
           RunConvertCommand({"--convert", format, "--overwrite", "--output", dir.path().string(), source}, {}, out, err);
-      if (status != 1 || out.str().find("Cannot create file") == std::string::npos ||
+      if (status != 1 || err.str().find("Cannot create file") == std::string::npos ||
           out.str().find("0 passed, 1 failed") == std::string::npos)
         wrong |= 1 << bit;
       ++bit;
@@ -613,12 +627,39 @@ TEST(ConvertCommand, OverridesAndMalformedCommandLines) {
   ASSERT_EQ(convert({"--convert", "jpg", "--jpeg-quality", "95", "--output", high.path().string(), source}).status, 0);
   EXPECT_LT(fs::file_size(low.file("pillow-hopper.jpg")), fs::file_size(high.file("pillow-hopper.jpg")));
 
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--convert"}, {"--convert", "png", source}, {"--convert", "gif"},
-        {"--convert", "gif", "--gif-dither", "7", source}, {"--convert", "gif", "--gif-palette", "x", source},
-        {"--convert", "jpg", "--jpeg-quality", "101", source}, {"--convert", "jpg", "--bogus", source}}) {
-    const Converted r = convert(bad);
-    EXPECT_EQ(r.status, 2) << bad.size();
-    EXPECT_NE(r.err.find("usage: lumeno --convert"), std::string::npos);
+  // The ends of the quality range are accepted, as the README gives them,
+  // and reach the encoder: the lowest quality gives the smallest file.
+  TempDir q0, q100;
+  ASSERT_EQ(convert({"--convert", "jpg", "--jpeg-quality", "0", "--output", q0.path().string(), source}).status, 0);
+  ASSERT_EQ(convert({"--convert", "jpg", "--jpeg-quality", "100", "--output", q100.path().string(), source}).status,
+            0);
+  EXPECT_LT(fs::file_size(q0.file("pillow-hopper.jpg")), fs::file_size(low.file("pillow-hopper.jpg")));
+  EXPECT_GT(fs::file_size(q100.file("pillow-hopper.jpg")), fs::file_size(high.file("pillow-hopper.jpg")));
+
+  const std::string notAFolder = dir.file("notes.txt");
+  lumeno::test::WriteFileBytes(notAFolder, TBytes{'x'});
+  const struct {
+    std::vector<std::string> args;
+    const char* complaint;
+  } bad[] = {
+      {{"--convert"}, "--convert needs a value"},
+      {{"--convert", "png", source}, "unknown format 'png' (bmp, jpg, gif or tif)"},
+      {{"--convert", "gif"}, "--convert needs at least one FILE"},
+      {{"--convert", "gif", "--gif-dither", "7", source}, "--gif-dither needs 0 to 6, not '7'"},
+      {{"--convert", "gif", "--gif-palette", "x", source}, "--gif-palette needs 0 to 7, not 'x'"},
+      {{"--convert", "jpg", "--jpeg-quality", "101", source}, "--jpeg-quality needs 0 to 100, not '101'"},
+      {{"--convert", "jpg", "--jpeg-quality", "-1", source}, "--jpeg-quality needs 0 to 100, not '-1'"},
+      {{"--convert", "jpg", "--jobs", "0", source}, "--jobs needs 1 to 256, not '0'"},
+      {{"--convert", "jpg", "--bogus", source}, "unknown option '--bogus'"},
+      {{"--convert", "jpg", "--output", notAFolder, source}, nullptr},
+      {{"--convert", "jpg", "--convert", "gif", source}, "--convert is given twice"},
+  };
+  for (const auto& row : bad) {
+    const Converted r = convert(row.args);
+    EXPECT_EQ(r.status, 2) << row.args.size();
+    const std::string complaint = row.complaint ? row.complaint : notAFolder + " is not a folder";
+    EXPECT_EQ(r.err, "lumeno: " + complaint + "\n");
+    EXPECT_EQ(r.out, "");
   }
+  EXPECT_FALSE(fs::exists(dir.file("pillow-hopper.jpg")));
 }

@@ -371,12 +371,14 @@ TEST(IcoFile, EveryTruncationOfRealFilesFailsCleanly) {
     for (std::size_t n = 0; n < whole.size(); n += 1 + n / 64) {
       try {
         const TIconFile file{TBytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))};
-        for (int g = 0; g < file.GroupCount(); ++g)
-          for (std::size_t e = 0; e < file.Group(g).Entries.size(); ++e) {
-            const auto& info = file.Group(g).Entries[e];
+        for (int g = 0; g < file.GroupCount(); ++g) {
+          const TIconGroupInfo group = file.Group(g);
+          for (std::size_t e = 0; e < group.Entries.size(); ++e) {
+            const auto& info = group.Entries[e];
             ASSERT_LE(info.Offset + info.Size, n) << name << " cut at " << n;
             (void)DecodeIconEntry(file, g, int(e));
           }
+        }
       } catch (const EInvalidGraphic&) {
       }
     }

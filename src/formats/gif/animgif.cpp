@@ -131,6 +131,7 @@ void TAnimGIFImage::LoadFromStream(ByteSpan stream) {
 
     // The graphic control extension read since the last frame.
     bool haveControl = false;
+    std::uint64_t framePixels = 0;
     int disposal = 0, delay = 0, transparentIndex = -1;
     bool userInput = false;
     TBytes lzw;
@@ -206,6 +207,9 @@ void TAnimGIFImage::LoadFromStream(ByteSpan stream) {
           in.SubBlocks(&lzw);
           const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
           if (pixels > MaxLZWPixels(lzw.size())) fail(kCorrupt);
+          if (!DecodeLimits().Allows(std::uint64_t(width), std::uint64_t(height)))
+            fail(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), DecodeLimits()).c_str());
+          framePixels += pixels;
 
           TBytes indices(std::size_t(pixels), 0);
           if (pixels > 0 &&
@@ -266,8 +270,15 @@ void TAnimGIFImage::LoadFromStream(ByteSpan stream) {
       right = std::max(right, f.Bounds().Right);
       bottom = std::max(bottom, f.Bounds().Bottom);
     }
-    if (!FitLogicalScreen(data->ScreenWidth, data->ScreenHeight, right, bottom, stream.size()))
-      fail(kCorrupt);
+    const int claimedWidth = data->ScreenWidth, claimedHeight = data->ScreenHeight;
+    switch (FitLogicalScreen(data->ScreenWidth, data->ScreenHeight, right, bottom, framePixels,
+                             DecodeLimits().MaxPixels())) {
+      case TScreenFit::Kept:
+      case TScreenFit::Cut: break;
+      case TScreenFit::TooLarge: fail(kCorrupt);
+      case TScreenFit::OverLimit:
+        fail(PictureTooLargeMessage(std::uint64_t(claimedWidth), std::uint64_t(claimedHeight), DecodeLimits()).c_str());
+    }
   } catch (...) {
     Clear();
     throw;

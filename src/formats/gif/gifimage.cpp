@@ -399,6 +399,7 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
 
     TGIFExtensionList pending;
     TBytes lzw;
+    std::uint64_t framePixels = 0;
     std::size_t lastReport = 0;
     Progress("Loading...", 0);
     for (;;) {
@@ -425,6 +426,9 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
         // Refuse a frame its data cannot fill before allocating it.
         const std::uint64_t pixels = std::uint64_t(frame.Width) * frame.Height;
         if (pixels > MaxLZWPixels(lzw.size())) throw GIFException("Premature end of data");
+        if (!DecodeLimits().Allows(frame.Width, frame.Height))
+          throw GIFException(PictureTooLargeMessage(frame.Width, frame.Height, DecodeLimits()));
+        framePixels += pixels;
         frame.Data.assign(std::size_t(pixels), 0);
         if (pixels > 0) {
           if (const char* msg = lzwMessage(DecodeGIFLZW(lzw.data(), lzw.size(), codeSize,
@@ -460,8 +464,14 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
       right = std::max(right, f.Left + f.Width);
       bottom = std::max(bottom, f.Top + f.Height);
     }
-    if (!FitLogicalScreen(screenWidth_, screenHeight_, right, bottom, data.size()))
-      throw GIFException("Logical screen too large for the file");
+    const int claimedWidth = screenWidth_, claimedHeight = screenHeight_;
+    switch (FitLogicalScreen(screenWidth_, screenHeight_, right, bottom, framePixels, DecodeLimits().MaxPixels())) {
+      case TScreenFit::Kept:
+      case TScreenFit::Cut: break;
+      case TScreenFit::TooLarge: throw GIFException("Logical screen too large for the file");
+      case TScreenFit::OverLimit:
+        throw GIFException(PictureTooLargeMessage(claimedWidth, claimedHeight, DecodeLimits()));
+    }
     Progress("Loading...", 100);
   } catch (...) {
     Clear();

@@ -96,13 +96,18 @@ TLZWDecodeResult DecodeGIFLZW(const std::uint8_t* data, std::size_t size, int mi
   }
 }
 
-bool FitLogicalScreen(int& width, int& height, int frameRight, int frameBottom,
-                      std::uint64_t fileSize) {
-  const std::uint64_t bound = MaxLZWPixels(fileSize);
-  if (std::uint64_t(width) * std::uint64_t(height) <= bound) return true;
-  if (frameRight < width) width = frameRight;
-  if (frameBottom < height) height = frameBottom;
-  return std::uint64_t(width) * std::uint64_t(height) <= bound;
+TScreenFit FitLogicalScreen(int& width, int& height, int frameRight, int frameBottom,
+                            std::uint64_t framePixels, std::uint64_t maxPixels) {
+  const auto area = [&] { return std::uint64_t(width) * std::uint64_t(height); };
+  const std::uint64_t justified = framePixels > kFreeScreenPixels ? framePixels : kFreeScreenPixels;
+  TScreenFit fit = TScreenFit::Kept;
+  if (area() > justified) {
+    if (frameRight < width) width = frameRight;
+    if (frameBottom < height) height = frameBottom;
+    fit = TScreenFit::Cut;
+    if (area() > justified) return TScreenFit::TooLarge;
+  }
+  return area() > maxPixels ? TScreenFit::OverLimit : fit;
 }
 
 }  // namespace lumeno

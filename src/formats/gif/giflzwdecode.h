@@ -24,16 +24,25 @@ enum class TLZWDecodeResult {
 TLZWDecodeResult DecodeGIFLZW(const std::uint8_t* data, std::size_t size, int minCodeSize,
                               std::uint8_t* out, std::size_t pixelCount);
 
-// Upper bound of the pixels `size` bytes of LZW data can produce: a code is
-// at least 2 bits long and stands for at most 4096 pixels.
-constexpr std::uint64_t MaxLZWPixels(std::uint64_t size) { return size * 4 * 4096; }
+// Upper bound of the pixels `size` bytes of LZW data can produce. A code read
+// at width w names a string shorter than 2^w pixels (the table never holds
+// more entries than that width addresses), so no code gives more than 2^w / w
+// pixels per bit: at most 4096 / 12 with 12-bit codes, 2731 pixels per byte.
+constexpr std::uint64_t MaxLZWPixels(std::uint64_t size) { return (size * 8 * 4096 + 11) / 12; }
 
-// The logical screen a file of `fileSize` bytes may claim for rendering. A
-// screen larger than that is first cut to the frames' extent (writers that put
-// nonsense in the screen descriptor exist); `frameRight`/`frameBottom` are the
-// largest frame edges. Returns false when even that is more than the file
-// justifies.
-bool FitLogicalScreen(int& width, int& height, int frameRight, int frameBottom,
-                      std::uint64_t fileSize);
+// Screens up to this many pixels are kept whatever the frames cover: a small
+// frame on a screen of ordinary size is common and costs little to draw.
+inline constexpr std::uint64_t kFreeScreenPixels = std::uint64_t(4096) * 4096;
+
+enum class TScreenFit { Kept, Cut, TooLarge, OverLimit };
+
+// The logical screen the frames may be drawn on. A screen larger than both
+// kFreeScreenPixels and the pixels the frames cover (`framePixels`, the sum
+// of their areas) is cut to the frames' extent (writers that put nonsense in
+// the screen descriptor exist); `frameRight`/`frameBottom` are the largest
+// frame edges. TooLarge when even that is more than the frames justify,
+// OverLimit when the screen left is more than the decoded-size limit.
+TScreenFit FitLogicalScreen(int& width, int& height, int frameRight, int frameBottom,
+                            std::uint64_t framePixels, std::uint64_t maxPixels);
 
 }  // namespace lumeno

@@ -1,11 +1,13 @@
 #include "formats/jpeg/jpegcodec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -16,13 +18,10 @@ bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t f
   if (width == 0 || height == 0) return false;
   // Both are at most 65535 (two bytes in the frame header), so the product fits.
   if (width > 0xFFFFu || height > 0xFFFFu) return false;
-  const std::uint64_t pixels = width * height;
-  if (pixels > kMaxPixels) return false;
-  // From 64 KB on the file size allows the whole cap; below, the product
-  // cannot overflow.
-  const std::uint64_t bytes = std::uint64_t(fileBytes);
-  if (bytes >= kMaxPixels / kMaxPixelsPerFileByte) return true;
-  return pixels <= bytes * kMaxPixelsPerFileByte;
+  // No file needs more than this many bytes to allow the largest frame, so
+  // the product below cannot overflow.
+  const std::uint64_t bytes = std::min<std::uint64_t>(fileBytes, std::uint64_t(1) << 32);
+  return width * height <= bytes * kMaxPixelsPerFileByte;
 }
 
 namespace {
@@ -154,6 +153,8 @@ bool prepareBitmap(DecodeJob& job) noexcept {
     const bool indexed = c.quantize_colors || c.out_color_components == 1;
     job.bitmap->Reset(int(c.output_width), int(c.output_height),
                       indexed ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
+    const double perMetre = c.density_unit == 1 ? 1 / 0.0254 : c.density_unit == 2 ? 100.0 : 0.0;
+    job.bitmap->SetResolution(int(c.X_density * perMetre + 0.5), int(c.Y_density * perMetre + 0.5));
     if (indexed) {
       TPalette palette(256);
       if (c.quantize_colors) {
@@ -205,6 +206,13 @@ bool runDecode(DecodeJob& job) {
                   "Image of %u x %u pixels is too large for a file of %lu bytes",
                   unsigned(cinfo->output_width), unsigned(cinfo->output_height),
                   static_cast<unsigned long>(job.data.size()));
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  if (!job.options->limits.Allows(cinfo->output_width, cinfo->output_height)) {
+    const std::string text =
+        PictureTooLargeMessage(cinfo->output_width, cinfo->output_height, job.options->limits);
+    std::snprintf(job.err.message, sizeof job.err.message, "%s", text.c_str());
     jpeg_destroy_decompress(cinfo);
     return false;
   }

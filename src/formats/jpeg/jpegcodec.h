@@ -7,6 +7,7 @@
 
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
+#include "platform/decodelimits.h"
 #include "platform/types.h"
 
 namespace lumeno::jpeg {
@@ -19,6 +20,8 @@ struct DecodeOptions {
   bool grayScale = false;
   bool noSmooth = false;
   bool onePass = false;
+  // Pictures of more pixels are refused before anything is allocated.
+  TDecodeLimits limits;
 };
 
 struct EncodeOptions {
@@ -38,8 +41,6 @@ struct Progress {
   void* context = nullptr;
 };
 
-// Largest decoded image we allocate, in pixels (805 MB at 24 bits).
-inline constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
 // A Huffman-coded scan spends at least one bit on the DC difference of every
 // 8x8 block of the most finely sampled component (ITU T.81, F.1.2.1), so such
 // a file carries at most 512 pixels per byte. Arithmetic coding can go lower,
@@ -47,7 +48,8 @@ inline constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
 // to a file cut off long before its image data.
 inline constexpr std::uint64_t kMaxPixelsPerFileByte = 4096;
 
-// True when a file of `fileBytes` bytes may decode to width x height pixels.
+// True when a file of `fileBytes` bytes may decode to width x height pixels
+// (the decoded-size limit is checked apart, with its own message).
 bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t fileBytes);
 
 struct DecodeResult {
@@ -56,7 +58,8 @@ struct DecodeResult {
 };
 
 // Decodes a whole JPEG file image. Raises EJPEGException with libjpeg's
-// message for fatal errors (and for an image too large for its file).
+// message for fatal errors, for an image too large for its file, and
+// PictureTooLargeMessage for one over options.limits.
 DecodeResult Decode(ByteSpan data, const DecodeOptions& options, const Progress& progress);
 
 // Encodes an 8-bit (expanded through its colour table) or 24-bit bitmap and

@@ -66,6 +66,7 @@ void TCustomJPEGImage::Decode() {
   options.grayScale = GrayScale();
   options.noSmooth = NoSmooth();
   options.onePass = OnePass();
+  options.limits = decodeLimits_;
   jpeg::Progress progress;
   progress.step = progressStep_;
   progress.context = this;

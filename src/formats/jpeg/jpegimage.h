@@ -75,6 +75,11 @@ class TCustomJPEGImage {
   // not replace the picture's graphic while this runs: the rows are read from it.
   void SaveToStream(TBytes& out);
 
+  // The decoded-size limit the next decode applies; stored only, like the
+  // progress step.
+  const TDecodeLimits& DecodeLimits() const { return decodeLimits_; }
+  void SetDecodeLimits(const TDecodeLimits& limits) { decodeLimits_ = limits; }
+
   // While true, option changes are stored without decoding (the form is being read).
   void SetLoading(bool loading) { loading_ = loading; }
 
@@ -98,6 +103,7 @@ class TCustomJPEGImage {
   bool progressive_ = false;
   bool loading_ = false;
   int progressPercent_ = 0;
+  TDecodeLimits decodeLimits_;
   TBytes source_;
   TPicture picture_;
 };

@@ -202,7 +202,7 @@ TPCXVariant PCXVariantOf(const TPCXHeader& h) {
   return TPCXVariant::None;
 }
 
-void DecodePCX(ByteSpan data, TBitmap& bitmap, TPCXHeader* headerOut) {
+void DecodePCX(ByteSpan data, TBitmap& bitmap, TPCXHeader* headerOut, const TDecodeLimits& limits) {
   TPCXHeader header;
   if (!ReadPCXHeader(data, header)) refuse();
   const TPCXVariant variant = PCXVariantOf(header);
@@ -219,6 +219,8 @@ void DecodePCX(ByteSpan data, TBitmap& bitmap, TPCXHeader* headerOut) {
   const std::uint64_t imageBytes = std::uint64_t(rowBytes) * std::uint64_t(height);
   const std::uint64_t available = data.size() > PCXImageDataOffset ? data.size() - PCXImageDataOffset : 0;
   if (imageBytes > available * MaxOutputPerInputByte + SmallImageAllowance) refuse();
+  if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
+    throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
 
   std::unique_ptr<TDecoder> decoder;
   if (variant == TPCXVariant::Colors256)
@@ -237,7 +239,9 @@ void DecodePCX(ByteSpan data, TBitmap& bitmap, TPCXHeader* headerOut) {
 
 void TPCXBitmap::LoadFromStream(ByteSpan data) {
   TPCXHeader header;
-  DecodePCX(data, *this, &header);
+  const TDecodeLimits limits = DecodeLimits();
+  DecodePCX(data, *this, &header, limits);
+  SetDecodeLimits(limits);
   header_ = header;
   variant_ = PCXVariantOf(header);
 }

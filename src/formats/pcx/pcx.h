@@ -50,7 +50,7 @@ TPCXVariant PCXVariantOf(const TPCXHeader& header);
 // other kinds, impossible dimensions, and images larger than the file could
 // describe; `bitmap` is left unchanged then. Pixels a truncated file does not
 // supply are 0.
-void DecodePCX(ByteSpan data, TBitmap& bitmap, TPCXHeader* header = nullptr);
+void DecodePCX(ByteSpan data, TBitmap& bitmap, TPCXHeader* header = nullptr, const TDecodeLimits& limits = {});
 
 class TPCXBitmap : public TBitmap {
  public:

@@ -2,9 +2,9 @@
 // Uncompressed baseline TIFF: reading into a bitmap and writing a bitmap.
 //
 // Entry points:
-//   ReadTiffIntoBitmap(fileName, bitmap, sink)   every page in file order goes into
-//       `bitmap`, so a multi-page file leaves its last page; problems go to `sink`
-//       as the program's message texts, nothing is raised.
+//   ReadTiffIntoBitmap(fileName, bitmap, sink)   the last page that reads goes into
+//       `bitmap` (every page is checked in file order, only that one decoded);
+//       problems go to `sink` as the program's message texts, nothing is raised.
 //   WriteBitmapAsTiff(bitmap, fileName, sink)    one-strip uncompressed file written
 //       through a temporary file renamed into place; write failures go to `sink`.
 //   EncodeBitmapAsTiff(bitmap)                   the same file image in memory.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/decodelimits.h"
 #include "platform/types.h"
 
 namespace lumeno {
@@ -196,11 +197,14 @@ class TFileTiff {
   mutable std::uint64_t useClock_ = 0;
 };
 
-// Reads every page of the file into `bitmap` (the last page stays). Returns true
-// when at least one page reached the bitmap and nothing was reported.
-bool ReadTiffIntoBitmap(const std::string& fileName, TBitmap& bitmap, TTiffMessageSink& sink);
+// Reads the file's last readable page into `bitmap`, reporting what every page
+// gives. Returns true when a page reached the bitmap and nothing was reported.
+// A page over `limits` is abandoned with PictureTooLargeMessage.
+bool ReadTiffIntoBitmap(const std::string& fileName, TBitmap& bitmap, TTiffMessageSink& sink,
+                        const TDecodeLimits& limits = {});
 // The same over a parsed file (its FileName() is used in the messages).
-bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink);
+bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink,
+                        const TDecodeLimits& limits = {});
 
 // The file image the writer produces: palette layout for 4 and 8 bits, RGB
 // layout for the rest (15/16 bits converted to 24 first), nothing for 1 bit.

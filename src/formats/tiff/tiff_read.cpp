@@ -235,7 +235,33 @@ void fillRows(TStripData& data, std::uint64_t tiffRow, TBitmap& bitmap, bool rgb
   }
 }
 
-TOutcome readPage(const TGraphicTiff& ifd, TBitmap& bitmap, TTiffMessageSink& sink) {
+// XResolution or YResolution (RATIONAL) in ResolutionUnit (2 inch, the
+// default; 3 centimetre; 1 none) as pixels per metre; 0 when absent or unusable.
+int pixelsPerMetre(const TGraphicTiff& ifd, std::uint16_t tag) {
+  const TTiffEntry* entry = ifd.FindEntry(tag);
+  std::uint32_t numerator = 0, denominator = 0;
+  if (!entry || entry->Type != TiffTypeRational || entry->Count < 1 || !ifd.Owner().Read32(entry->Value, numerator) ||
+      !ifd.Owner().Read32(std::uint64_t(entry->Value) + 4, denominator) || denominator == 0)
+    return 0;
+  const TTiffEntry* unit = ifd.FindEntry(TagResolutionUnit);
+  const std::uint32_t per = unit ? unit->Value : 2;
+  const double value = double(numerator) / denominator * (per == 2 ? 1 / 0.0254 : per == 3 ? 100.0 : 0.0);
+  return value >= 1 && value < 1e8 ? int(value + 0.5) : 0;
+}
+
+// What reading a page needs once its fields have been checked.
+struct TPagePlan {
+  std::uint32_t width = 0, height = 0;
+  TPixelFormat format = TPixelFormat::pf8bit;
+  int bits = 0;
+  bool rgb = false;
+  std::uint64_t tiffRow = 0;
+  TColourTable colours;
+};
+
+// Checks a page's fields and reports as reading it would; fills `plan` for a
+// page that would load. Nothing is allocated for the pixels.
+TOutcome planPage(const TGraphicTiff& ifd, const TDecodeLimits& limits, TPagePlan& plan, TTiffMessageSink& sink) {
   const TFileTiff& file = ifd.Owner();
   auto abandon = [&](const std::string& text) {
     sink.Message(text);
@@ -350,6 +376,7 @@ TOutcome readPage(const TGraphicTiff& ifd, TBitmap& bitmap, TTiffMessageSink& si
   // file holds is refused before the bitmap is allocated.
   const std::uint64_t naturalRow = (std::uint64_t(width) * std::uint64_t(bits) + 7) / 8;
   if (naturalRow * height > file.FileSize()) return abandon(SReadImageData);
+  if (!limits.Allows(width, height)) return abandon(PictureTooLargeMessage(width, height, limits));
 
   TStripData data(ifd);
   if (ifd.StripTableOutsideFile() || !data.Validate()) return abandon(SReadImageData);
@@ -363,57 +390,82 @@ TOutcome readPage(const TGraphicTiff& ifd, TBitmap& bitmap, TTiffMessageSink& si
     tiffRow = first->ByteCount / rowsPerStrip;
   }
 
-  const TPixelFormat format = bits == 1   ? TPixelFormat::pf1bit
-                              : bits == 4 ? TPixelFormat::pf4bit
-                              : bits == 8 ? TPixelFormat::pf8bit
-                                          : TPixelFormat::pf24bit;
+  plan.width = width;
+  plan.height = height;
+  plan.bits = bits;
+  plan.rgb = kind == TKind::Rgb;
+  plan.tiffRow = tiffRow;
+  plan.colours = colours;
+  plan.format = bits == 1   ? TPixelFormat::pf1bit
+                : bits == 4 ? TPixelFormat::pf4bit
+                : bits == 8 ? TPixelFormat::pf8bit
+                            : TPixelFormat::pf24bit;
+  return TOutcome::Loaded;
+}
+
+// Reads a planned page's pixels into the bitmap.
+void decodePage(const TGraphicTiff& ifd, const TPagePlan& plan, TBitmap& bitmap) {
+  TStripData data(ifd);
   // Every byte of every row is written below, so a bitmap that already has
   // this geometry takes the page in its own memory (reading a series of
   // same-sized pages or files then costs no new pixel memory).
-  const bool reuse = bitmap.Width() == int(width) && bitmap.Height() == int(height) &&
-                     bitmap.PixelFormat() == format;
+  const bool reuse = bitmap.Width() == int(plan.width) && bitmap.Height() == int(plan.height) &&
+                     bitmap.PixelFormat() == plan.format;
   TBitmap result;
   TBitmap& target = reuse ? bitmap : result;
-  if (!reuse) result.Reset(int(width), int(height), format);
-  target.SetPalette(bits <= 8 ? colours.Palette(1 << bits) : TPalette{});
-  fillRows(data, tiffRow, target, kind == TKind::Rgb);
+  if (!reuse) result.Reset(int(plan.width), int(plan.height), plan.format);
+  target.SetPalette(plan.bits <= 8 ? plan.colours.Palette(1 << plan.bits) : TPalette{});
+  target.SetResolution(pixelsPerMetre(ifd, TagXResolution), pixelsPerMetre(ifd, TagYResolution));
+  fillRows(data, plan.tiffRow, target, plan.rgb);
   if (!reuse) bitmap = std::move(result);
-  return TOutcome::Loaded;
 }
 
 }  // namespace
 
-bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink) {
+bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink, const TDecodeLimits& limits) {
   if (!file.Valid()) {
     sink.Message("<" + file.FileName() + "> is not a valid TIFF file");
     return false;
   }
-  bool loaded = false;
+  // The pages are checked in file order, with the messages reading each would
+  // give, but only the last page that loads is decoded: it is the one left in
+  // the bitmap, and a file of many pages costs no more than its last.
   bool reported = false;
+  std::vector<std::size_t> loadable;
+  TPagePlan plan, shown;
   for (std::size_t i = 0; i < file.Count(); ++i) {
-    TOutcome outcome;
-    // The reader reports and never raises: a page the memory cannot hold is
-    // abandoned like any other.
-    try {
-      outcome = readPage(file.Image(i), bitmap, sink);
-    } catch (const std::bad_alloc&) {
-      sink.Message("Out of memory");
-      outcome = TOutcome::Abandoned;
-    } catch (const std::exception& e) {
-      sink.Message(e.what());
-      outcome = TOutcome::Abandoned;
+    const TOutcome outcome = planPage(file.Image(i), limits, plan, sink);
+    if (outcome == TOutcome::Loaded) {
+      loadable.push_back(i);
+      shown = plan;
     }
-    if (outcome == TOutcome::Loaded) loaded = true;
     if (outcome == TOutcome::Abandoned || outcome == TOutcome::Stop) reported = true;
     if (outcome == TOutcome::Stop) break;
   }
-  return loaded && !reported;
+  // The reader reports and never raises: a page the memory cannot hold is
+  // abandoned like any other, and the loadable page before it is shown.
+  while (!loadable.empty()) {
+    const std::size_t page = loadable.back();
+    loadable.pop_back();
+    try {
+      decodePage(file.Image(page), shown, bitmap);
+      return !reported;
+    } catch (const std::bad_alloc&) {
+      sink.Message("Out of memory");
+    } catch (const std::exception& e) {
+      sink.Message(e.what());
+    }
+    reported = true;
+    if (!loadable.empty()) planPage(file.Image(loadable.back()), limits, shown, sink);
+  }
+  return false;
 }
 
-bool ReadTiffIntoBitmap(const std::string& fileName, TBitmap& bitmap, TTiffMessageSink& sink) {
+bool ReadTiffIntoBitmap(const std::string& fileName, TBitmap& bitmap, TTiffMessageSink& sink,
+                        const TDecodeLimits& limits) {
   TFileTiff file;
   file.SetFileName(fileName);
-  return ReadTiffIntoBitmap(file, bitmap, sink);
+  return ReadTiffIntoBitmap(file, bitmap, sink, limits);
 }
 
 }  // namespace lumeno

@@ -397,7 +397,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
       }
       default: break;  // comments, palettes, colour management, unknown records
     }
-    return true;
+    return !pl.Exhausted();
   });
 }
 
@@ -438,7 +438,7 @@ EmfInfo ReadEmf(ByteSpan data) {
   return info;
 }
 
-void PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target) {
+bool PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target) {
   const QSizeF perMm(info.device.width() / info.millimetres.width(), info.device.height() / info.millimetres.height());
   // The picture frame in reference-device pixels fills the target.
   QRectF frame;
@@ -449,12 +449,14 @@ void PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF
     frame = QRectF(QPointF(info.bounds.left(), info.bounds.top()),
                    QPointF(info.bounds.right() + 1.0, info.bounds.bottom() + 1.0));
   }
-  if (frame.width() <= 0 || frame.height() <= 0) return;
+  if (frame.width() <= 0 || frame.height() <= 0) return true;
   const QTransform base = QTransform::fromTranslate(-frame.left(), -frame.top()) *
                           QTransform::fromScale(target.width() / frame.width(), target.height() / frame.height()) *
                           QTransform::fromTranslate(target.left(), target.top());
   Player pl(painter, base, perMm, false, target);
+  pl.setWorkBudget(WorkBudget(target));
   play(data, std::size_t(u32(data, 4)), pl);
+  return !pl.Exhausted();
 }
 
 }  // namespace lumeno::metafile

@@ -6,10 +6,11 @@
 
 namespace lumeno {
 
-QImage DecodeIconEntry(const TIconFile& file, int group, int entry) {
+QImage DecodeIconEntry(const TIconFile& file, int group, int entry, const TDecodeLimits& limits) {
   try {
     if (group < 0 || group >= file.GroupCount()) return {};
-    const auto& entries = file.Group(group).Entries;
+    const TIconGroupInfo read = file.Group(group);
+    const auto& entries = read.Entries;
     if (entry < 0 || std::size_t(entry) >= entries.size()) return {};
     const TIconEntryInfo& info = entries[std::size_t(entry)];
     const ByteSpan data = file.EntryData(info);
@@ -21,7 +22,7 @@ QImage DecodeIconEntry(const TIconFile& file, int group, int entry) {
       if (!image.loadFromData(data.data(), int(data.size()), "PNG")) return {};
       return image.convertToFormat(QImage::Format_ARGB32);
     }
-    const TArgbImage pixels = DecodeIconBitmap(data);
+    const TArgbImage pixels = DecodeIconBitmap(data, limits);
     QImage image(pixels.Width, pixels.Height, QImage::Format_ARGB32);
     if (image.isNull()) return {};
     for (int y = 0; y < pixels.Height; ++y)
@@ -33,25 +34,25 @@ QImage DecodeIconEntry(const TIconFile& file, int group, int entry) {
   }
 }
 
-QImage ExtractIcon(const TIconFile& file, int index) {
+QImage ExtractIcon(const TIconFile& file, int index, const TDecodeLimits& limits) {
   if (index < 0 || index >= file.GroupCount()) return {};
   const int best = file.BestEntry(index, kSystemIconSize);
   if (best < 0) return {};
-  QImage image = DecodeIconEntry(file, index, best);
+  QImage image = DecodeIconEntry(file, index, best, limits);
   if (!image.isNull()) return image;
   // A broken best image: fall back to any other image of the group that decodes.
   const int n = int(file.Group(index).Entries.size());
   for (int i = 0; i < n; ++i) {
     if (i == best) continue;
-    image = DecodeIconEntry(file, index, i);
+    image = DecodeIconEntry(file, index, i, limits);
     if (!image.isNull()) return image;
   }
   return {};
 }
 
-QImage ExtractIcon(const std::string& fileName, int index) {
+QImage ExtractIcon(const std::string& fileName, int index, const TDecodeLimits& limits) {
   try {
-    return ExtractIcon(TIconFile::FromFile(fileName), index);
+    return ExtractIcon(TIconFile::FromFile(fileName), index, limits);
   } catch (const std::exception&) {
     return {};
   }
@@ -61,7 +62,7 @@ void TIcon::LoadFromStream(ByteSpan data) {
   TIconFile file{TBytes(data.begin(), data.end())};
   if (file.Kind() != TIconContainerKind::Ico || file.GroupCount() == 0)
     throw EInvalidGraphic("Icon image is not valid");
-  QImage image = ExtractIcon(file, 0);
+  QImage image = ExtractIcon(file, 0, DecodeLimits());
   if (image.isNull()) throw EInvalidGraphic("Icon image is not valid");
   image_ = std::move(image);
   data_.assign(data.begin(), data.end());

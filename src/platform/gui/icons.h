@@ -19,12 +19,12 @@ constexpr int kSystemIconSize = 32;
 
 // One image of a group decoded (PNG entries through QImage), Format_ARGB32.
 // A null image when the entry cannot be decoded.
-QImage DecodeIconEntry(const TIconFile& file, int group, int entry);
+QImage DecodeIconEntry(const TIconFile& file, int group, int entry, const TDecodeLimits& limits = {});
 // The image of group `index` that best fits the system icon size, at its own
 // size; a null image when the file, the index or the image is unusable (as the
 // shell's extraction gives no icon). Never throws.
-QImage ExtractIcon(const TIconFile& file, int index);
-QImage ExtractIcon(const std::string& fileName, int index);
+QImage ExtractIcon(const TIconFile& file, int index, const TDecodeLimits& limits = {});
+QImage ExtractIcon(const std::string& fileName, int index, const TDecodeLimits& limits = {});
 
 // The icon kind of picture: the first icon of the file, shown through the
 // image that best fits the system icon size. Saving writes the file image back.

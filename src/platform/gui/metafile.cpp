@@ -52,10 +52,12 @@ void TMetafile::SaveToStream(TBytes& out) const {
   out.insert(out.end(), data_.begin(), data_.end());
 }
 
-void TMetafile::Paint(QPainter& painter, const QRectF& target) const {
-  if (!parsed_ || target.isEmpty()) return;
-  if (enhanced_) metafile::PlayEmf(data_, parsed_->emf, painter, target);
-  else metafile::PlayWmf(data_, parsed_->wmf, painter, target);
+void TMetafile::Paint(QPainter& painter, const QRectF& target) const { Draw(painter, target); }
+
+bool TMetafile::Draw(QPainter& painter, const QRectF& target) const {
+  if (!parsed_ || target.isEmpty()) return true;
+  return enhanced_ ? metafile::PlayEmf(data_, parsed_->emf, painter, target)
+                   : metafile::PlayWmf(data_, parsed_->wmf, painter, target);
 }
 
 void RegisterMetafileFormats() {

@@ -39,6 +39,9 @@ class TMetafile : public TGraphic, public TPaintableGraphic {
   // Plays the records so the picture fills `target`. Records that cannot be
   // drawn are skipped; nothing here throws.
   void Paint(QPainter& painter, const QRectF& target) const override;
+  // Paint, telling whether every record was played: false when drawing stopped
+  // at the work budget (SMetafileTooMuchWork).
+  bool Draw(QPainter& painter, const QRectF& target) const;
 
  private:
   struct Parsed;
@@ -48,6 +51,9 @@ class TMetafile : public TGraphic, public TPaintableGraphic {
   int height_ = 0;
   std::shared_ptr<const Parsed> parsed_;
 };
+
+inline const char* const SMetafileTooMuchWork =
+    "Metafile drawing stopped: its records paint more than 16 times the picture's area";
 
 // Registers "wmf" ("Metafiles"), "emf" ("Enhanced Metafiles") and "ico"
 // ("Icon") with TPicture. Safe to call more than once.

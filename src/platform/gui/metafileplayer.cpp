@@ -126,6 +126,28 @@ Player::Player(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm, bo
 
 Player::~Player() { painter_.restore(); }
 
+double WorkBudget(const QRectF& target) {
+  // Small pictures get a fixed allowance, so ordinary files never meet it.
+  constexpr double kFreePixels = 64.0 * 1024 * 1024;
+  return std::abs(target.width() * target.height()) * kWorkBudgetCoverings + kFreePixels;
+}
+
+bool Player::spend(const QRectF& bounds, double strokeLength) {
+  if (exhausted_) return false;
+  if (budget_ < 0) return true;
+  const QTransform& t = painter_.transform();
+  const QRectF device = t.mapRect(bounds.normalized()).intersected(target_.normalized());
+  double area = device.width() * device.height();
+  if (strokeLength >= 0) {
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    const double width = std::max(1.0, painter_.pen().widthF() * (painter_.pen().isCosmetic() ? 1.0 : scale));
+    area = std::min(area, strokeLength * scale * width + width * width);
+  }
+  spent_ += std::max(area, 0.0);
+  if (spent_ > budget_) exhausted_ = true;
+  return !exhausted_;
+}
+
 // ------------------------------------------------------------------ objects
 
 int Player::addObject(const Object& object) {
@@ -323,7 +345,8 @@ void Player::fillRegion(std::size_t index, std::size_t brushIndex, bool currentB
   painter_.setPen(Qt::NoPen);
   applyRop2();
   if (s.brush.style != 1)
-    for (const QRect& r : region) painter_.fillRect(r, qbrush());
+    for (const QRect& r : region)
+      if (spend(r)) painter_.fillRect(r, qbrush());
   std::swap(brush, s.brush);
 }
 
@@ -336,7 +359,8 @@ void Player::fillDeviceRects(const std::vector<QRectF>& rects, const Brush& brus
   painter_.setPen(Qt::NoPen);
   applyRop2();
   if (s.brush.style != 1)
-    for (const QRect& r : region) painter_.fillRect(r, qbrush());
+    for (const QRect& r : region)
+      if (spend(r)) painter_.fillRect(r, qbrush());
   s.brush = saved;
 }
 
@@ -385,7 +409,7 @@ void Player::fillPath(bool stroke, bool fill) {
   const QTransform t = full();
   painter_.setTransform(QTransform());
   applyRop2();
-  if (fill && s.brush.style != 1) painter_.fillPath(device, qbrush());
+  if (fill && s.brush.style != 1 && spend(device.boundingRect())) painter_.fillPath(device, qbrush());
   if (stroke) {
     QPen pen = qpen(t);
     if (!pen.isCosmetic() && pen.style() != Qt::NoPen) pen.setWidthF(pen.widthF() * scaleOf(t));
@@ -481,6 +505,7 @@ void Player::strokeAndFill(const QPainterPath& logical, bool fill) {
   }
   painter_.setPen(pen);
   painter_.setBrush(brush);
+  if (!spend(logical.boundingRect(), brush.style() == Qt::NoBrush ? logical.length() : -1)) return;
   painter_.drawPath(logical);
 }
 
@@ -634,6 +659,7 @@ void Player::arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end) {
   painter_.setPen(pen);
   const bool filled = kind == ArcKind::Chord || kind == ArcKind::Pie;
   painter_.setBrush(filled ? qbrush() : QBrush(Qt::NoBrush));
+  if (!spend(p.boundingRect(), filled ? -1 : p.length())) return;
   painter_.drawPath(p);
 }
 
@@ -688,7 +714,8 @@ void Player::text(QPointF reference, const QString& str, const std::vector<doubl
     painter_.setTransform(t);
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(Qt::black);
-    painter_.drawRect(QRectF(at.x(), at.y(), std::max<qsizetype>(1, str.size()) * h / 2, h));
+    const QRectF box(at.x(), at.y(), std::max<qsizetype>(1, str.size()) * h / 2, h);
+    if (spend(box)) painter_.drawRect(box);
     return;
   }
   const bool updateCp = s.textAlign & 1;
@@ -740,8 +767,12 @@ void Player::text(QPointF reference, const QString& str, const std::vector<doubl
   placement.rotate(-s.font.escapement / 10.0);
   painter_.setTransform(placement);
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (s.bkMode == 2 && !(options & 2))
-    painter_.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.ascent() + metrics.descent()), s.bkColor);
+  const QRectF textBox(x, y - metrics.ascent(), width, metrics.ascent() + metrics.descent());
+  if (!spend(textBox)) {
+    painter_.restore();
+    return;
+  }
+  if (s.bkMode == 2 && !(options & 2)) painter_.fillRect(textBox, s.bkColor);
   painter_.setFont(font);
   // The background behind the text was filled above when the mode asks for
   // it; Qt's own opaque text background would use the last shape's colour.
@@ -783,7 +814,7 @@ void Player::image(const QRectF& dest, const QImage& img, const QRectF& source, 
   QImage mirrored = picture.copy(src.toAlignedRect());
   if (dest.width() < 0 || dest.height() < 0)
     mirrored = mirrored.mirrored(dest.width() < 0, dest.height() < 0);
-  painter_.drawImage(d, mirrored);
+  if (spend(d)) painter_.drawImage(d, mirrored);
 }
 
 void Player::patBlt(const QRectF& dest, std::uint32_t rop) {
@@ -794,6 +825,7 @@ void Player::patBlt(const QRectF& dest, std::uint32_t rop) {
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   applyRop2();
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!spend(dest)) return;
   switch (op) {
     case 0x00: painter_.fillRect(dest.normalized(), Qt::black); break;  // BLACKNESS
     case 0xFF: painter_.fillRect(dest.normalized(), Qt::white); break;  // WHITENESS

@@ -90,6 +90,13 @@ class Player {
   // Text is skipped (the bounds pass runs before any font is at hand).
   bool drawText = true;
 
+  // The drawing work allowed, in device pixels painted (unlimited unless
+  // set). Once it is spent nothing more is drawn and Exhausted() is true, so
+  // a small file of records that each cover the whole picture cannot keep the
+  // caller busy for minutes.
+  void setWorkBudget(double pixels) { budget_ = pixels; }
+  bool Exhausted() const { return exhausted_; }
+
   // Objects. WMF fills the lowest free slot; EMF names its slot.
   int addObject(const Object& object);
   void setObject(std::size_t index, const Object& object);
@@ -159,6 +166,10 @@ class Player {
   QBrush qbrush() const;
   void applyClip();
   void applyRop2();
+  // Counts the pixels a shape with these bounds (in the painter's current
+  // coordinates) paints; `strokeLength` >= 0 counts an outline of that length
+  // instead of the area. False once the budget is spent: draw nothing then.
+  bool spend(const QRectF& bounds, double strokeLength = -1);
   void strokeAndFill(const QPainterPath& logical, bool fill);
   void addToPath(const QPainterPath& logical);
   QFont qfont(double ys, double& emScale) const;
@@ -180,7 +191,15 @@ class Player {
   std::vector<State> saved_;
   bool inPath_ = false;
   QPainterPath path_;  // device coordinates
+  double budget_ = -1;  // negative: unlimited
+  double spent_ = 0;
+  bool exhausted_ = false;
 };
+
+// The work budget of playing a metafile into `target`: every record may
+// cover the picture many times over before drawing stops.
+double WorkBudget(const QRectF& target);
+inline constexpr int kWorkBudgetCoverings = 16;
 
 QColor colorRef(std::uint32_t value);
 QImage dibImage(ByteSpan info, ByteSpan bits);
@@ -198,7 +217,8 @@ struct WmfInfo {
 // Reads the headers and walks the records once. Raises EInvalidGraphic for a
 // header it cannot use or records whose sizes break the file's framing.
 WmfInfo ReadWmf(ByteSpan data);
-void PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target);
+// Both players return false when drawing stopped at the work budget.
+bool PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target);
 
 // ---- Enhanced metafiles (EMF).
 struct EmfInfo {
@@ -210,6 +230,6 @@ struct EmfInfo {
   int width = 0, height = 0;
 };
 EmfInfo ReadEmf(ByteSpan data);
-void PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target);
+bool PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target);
 
 }  // namespace lumeno::metafile

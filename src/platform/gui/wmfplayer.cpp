@@ -343,7 +343,7 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
       }
       default: break;  // palettes, regions, escapes: nothing to draw
     }
-    return true;
+    return !pl.Exhausted();
   });
 }
 
@@ -419,11 +419,13 @@ WmfInfo ReadWmf(ByteSpan data) {
   return info;
 }
 
-void PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target) {
+bool PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target) {
   Player pl(painter, QTransform(), QSizeF(96 / 25.4, 96 / 25.4), true, target);
+  pl.setWorkBudget(WorkBudget(target));
   pl.setWindowOrg(info.window.topLeft());
   pl.setWindowExt(info.window.size());
   play(data, info.records, pl);
+  return !pl.Exhausted();
 }
 
 }  // namespace lumeno::metafile

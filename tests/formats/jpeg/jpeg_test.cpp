@@ -443,9 +443,9 @@ TEST(JPEGImageErrors, DecodedSizeBound) {
       {4097, 1, 1, false},
       {1000, 1000, 245, true},   // 10^6 <= 245 * 4096
       {1000, 1000, 244, false},  // 10^6 > 244 * 4096
-      {16384, 16384, 1 << 20, true},   // exactly 2^28 pixels
-      {16385, 16384, 1 << 30, false},  // one row more than 2^28
-      {65535, 65535, std::size_t(1) << 40, false},
+      {16384, 16384, 65536, true},     // exactly 65536 * 4096 pixels
+      {16385, 16384, 65536, false},    // one row more than the file's bytes allow
+      {65535, 65535, std::size_t(1) << 40, true},  // the decoded-size limit is checked apart
       {65536, 1, std::size_t(1) << 40, false},  // beyond the frame header's two bytes
   };
   for (const auto& row : rows)

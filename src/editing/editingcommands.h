@@ -1,0 +1,19 @@
+#pragma once
+// Installs the editing windows into the browser: its "Edit Image" command
+// and the "--edit FILE" command-line mode. Called once at program start.
+
+namespace lumeno {
+
+class TBrowserContext;
+class TEditfrm;
+
+void RegisterEditingCommands();
+
+// The editor of this run, created on first use and kept until the program ends.
+TEditfrm* Editfrm(TBrowserContext& browser);
+
+// Shows the editor with a fresh copy of the browser's current image (or
+// brings it to the front when it is on show already).
+void ShowEditor(TBrowserContext& browser);
+
+}  // namespace lumeno

@@ -1,0 +1,45 @@
+#pragma once
+// Writing the browser's current image to a file in the format its name's
+// extension selects: the editor's Save and Save as (which first copy the
+// edited image into the browser's picture).
+#include <exception>
+#include <string>
+
+#include "platform/bitmap.h"
+
+class QWidget;
+
+namespace lumeno {
+
+class TBrowserContext;
+struct TSettings;
+
+// The browser's current image as a bitmap: the raster view's bitmap, or, while
+// a metafile is shown instead, the metafile drawn at its natural size over
+// white. Empty when nothing is shown.
+TBitmap CurrentImageBitmap(TBrowserContext& browser);
+
+// Sets the GIF writer's defaults from the saved GIF choices ("gifcolours"
+// list position i selects reduction method i + 1, "gifdither" position j
+// dither mode j); a stored value outside the lists keeps the writer's default.
+void ApplyGIFWriterSettings(const TSettings& settings);
+
+// Writes the current image to `fileName` under the busy cursor, by the
+// extension in lower case:
+//   ".jpg", ".jpeg"  through the raster view's JPEG holder, with its quality
+//                    and grey-scale switch;
+//   ".bmp"           the bitmap in the BMP layout;
+//   ".gif"           an animation on show (two or more frames) written again
+//                    with all its frames, else a new GIF made from the bitmap
+//                    with the saved colour reduction and dither;
+//   ".tif", ".tiff"  the TIFF writer;
+//   ".wmf", ".emf"   the metafile on show, in its own format.
+// Every write goes through a temporary file renamed over the target. Raises
+// an Exception with a clear message when nothing could be written: another
+// extension, a metafile name for a raster image, no image, or a writer's error.
+void savethefile(TBrowserContext& browser, const std::string& fileName);
+
+// The program's error box for an operation that failed.
+void ShowOperationError(const std::exception& error);
+
+}  // namespace lumeno

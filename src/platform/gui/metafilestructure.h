@@ -1,0 +1,16 @@
+#pragma once
+// The structure of Windows metafiles: the placeable and standard headers of a
+// ".wmf" and every record by name; the header of an ".emf" and every record
+// by name ("[MS-WMF]" section 2.3, "[MS-EMF]" section 2.3).
+#include "platform/structure.h"
+
+namespace lumeno {
+
+bool LooksLikeWmf(ByteSpan data);
+bool LooksLikeEmf(ByteSpan data);
+std::string WmfRecordName(std::uint16_t function);
+std::string EmfRecordName(std::uint32_t type);
+TFileStructure ReadWmfStructure(ByteSpan data);
+TFileStructure ReadEmfStructure(ByteSpan data);
+
+}  // namespace lumeno

@@ -1,0 +1,206 @@
+#include "printing/printcommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <ostream>
+
+#include "controls/browsercontext.h"
+#include "controls/commandmodes.h"
+#include "controls/messages.h"
+#include "controls/settings.h"
+#include "convert/imageconvert.h"
+#include "platform/bitmap.h"
+#include "platform/graphic.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/qtbitmap.h"
+#include "platform/gui/sounds.h"
+#include "printing/pagedocument.h"
+#include "printing/printdlg.h"
+
+namespace lumeno {
+
+namespace {
+
+Tprintdlg& printDialog(QWidget* owner) {
+  static QPointer<Tprintdlg> dialog;
+  if (!dialog) dialog = new Tprintdlg(ProgramPrinter(), owner);
+  return *dialog;
+}
+
+// Qt's page-size names ("A4", "Letter", "Legal", ...), any case.
+bool findPaper(const std::string& name, QPageSize& paper) {
+  const QString wanted = QString::fromStdString(name).trimmed();
+  for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+    const auto size = QPageSize::PageSizeId(id);
+    if (size == QPageSize::Custom) continue;
+    if (QPageSize::key(size).compare(wanted, Qt::CaseInsensitive) == 0 ||
+        QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0) {
+      paper = QPageSize(size);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A temporary file beside the target for the printer to write, renamed over
+// the target only when the document is complete.
+class TPdfTarget {
+ public:
+  explicit TPdfTarget(const QString& target) : target_(target) {
+    QTemporaryFile file(QFileInfo(target).absolutePath() + "/." + QFileInfo(target).fileName() + ".XXXXXX");
+    file.setAutoRemove(false);
+    if (file.open()) temporary_ = file.fileName();
+  }
+  ~TPdfTarget() {
+    if (!temporary_.isEmpty()) QFile::remove(temporary_);
+  }
+  const QString& Temporary() const { return temporary_; }
+  bool Commit() {
+    if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
+      return false;
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  QString target_;
+  QString temporary_;
+};
+
+}  // namespace
+
+TBitmap DisplayedBitmap(TBrowserContext& browser) {
+  if (browser.CurrentFileClass() == fcMetafile) {
+    const TGraphic* graphic = browser.MetafilePicture().Graphic();
+    if (!graphic || graphic->Empty()) return {};
+    QImage image(graphic->Width(), graphic->Height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawGraphic(painter, QRectF(0, 0, image.width(), image.height()), *graphic);
+    painter.end();
+    return FromQImage(image);
+  }
+  if (const TBitmap* bitmap = browser.RasterPicture().BitmapIfAny()) return *bitmap;
+  return {};
+}
+
+void PrintCommand(TBrowserContext& browser, const TBitmap* image) {
+  if (!image && browser.CurrentFileClass() == fcIcons) return;
+  const TBitmap picture = image ? *image : (browser.HasPicture() ? DisplayedBitmap(browser) : TBitmap());
+  if (picture.Empty()) {
+    PlaySystemSound("SystemHand");
+    MessageDlg("Nothing to print", TMsgDlgType::mtError, mbOK);
+    return;
+  }
+  Tprintdlg& dialog = printDialog(browser.Window());
+  dialog.SetPicture(picture);
+  dialog.exec();
+}
+
+bool ParsePrintScale(const std::string& text, TPrintScale& scale) {
+  if (text == "stretch") scale = TPrintScale::Stretch;
+  else if (text == "fit") scale = TPrintScale::ToFit;
+  else if (text == "original") scale = TPrintScale::OriginalSize;
+  else return false;
+  return true;
+}
+
+int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
+  if (command.files.size() != 1) {
+    err << "lumeno: --print takes one file\n" << "usage: " << kPrintUsage << "\n";
+    return 2;
+  }
+  TPrintScale scale = TPrintScale::ToFit;
+  const std::string scaleText = command.Value("--scale", "fit");
+  if (!ParsePrintScale(scaleText, scale)) {
+    err << "lumeno: unknown scale \"" << scaleText << "\" (stretch, fit or original)\n";
+    return 2;
+  }
+  QPageSize paper(QPageSize::A4);
+  const std::string paperName = command.Value("--paper", "A4");
+  if (!findPaper(paperName, paper)) {
+    err << "lumeno: unknown paper \"" << paperName << "\" (A4, Letter, A3, Legal, ...)\n";
+    return 2;
+  }
+  const bool toPdf = command.Has("--pdf");
+  const std::string pdfName = command.Value("--pdf");
+  if (toPdf && pdfName.empty()) {
+    err << "lumeno: --pdf needs a file name\n";
+    return 2;
+  }
+
+  const std::string& file = command.files.front();
+  auto fail = [&](const std::string& reason) {
+    err << "failed " << file << ": " << reason << "\n";
+    out << "0 passed, 1 failed\n";
+    return 1;
+  };
+  TBitmap picture;
+  try {
+    // Decoded as the browser shows it, with the saved JPEG options and size limit.
+    TSettings saved;
+    ReadSettings(saved);
+    picture = DecodeImageFile(file, DecodeOptionsFor(saved));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  if (picture.Empty()) return fail("the picture is empty");
+
+  std::unique_ptr<TPdfTarget> target;
+  QString printerName;
+  {
+    // The printer closes its output file only when it is destroyed, so it
+    // lives in this block and the PDF is renamed into place after it.
+    QPrinter printer(QPrinter::HighResolution);
+    if (toPdf) {
+      const QString pdf = QString::fromStdString(pdfName);
+      if (QFileInfo(pdf).isDir()) return fail(pdfName + " is a folder");
+      target = std::make_unique<TPdfTarget>(pdf);
+      if (target->Temporary().isEmpty()) return fail("cannot write in the folder of " + pdfName);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setResolution(1200);
+      printer.setOutputFileName(target->Temporary());
+    } else {
+      const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+      if (standard.isNull()) return fail("no printer is available (use --pdf OUT.pdf to write a PDF file)");
+      printer.setPrinterName(standard.printerName());
+    }
+    printer.setPageSize(paper);
+    printer.setPageOrientation(command.Has("--landscape") ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printerName = printer.printerName();
+    try {
+      TPageDocument document(&printer);
+      ApplyPrintDialogSettings(document);
+      document.SetShowProgress(false);
+      LayOutPicturePage(document, picture, scale);
+      if (!document.Print()) return fail("printing was cancelled");
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+  }
+  if (target && !target->Commit()) return fail("cannot write " + pdfName);
+  out << "printed " << file << " -> " << (toPdf ? pdfName : printerName.toStdString()) << "\n";
+  out << "1 passed, 0 failed\n";
+  return 0;
+}
+
+void RegisterPrintingCommands() {
+  BrowserCommands().print = [](TBrowserContext& browser, const TBitmap* image) { PrintCommand(browser, image); };
+  BrowserCommands().printSetup = [](TBrowserContext& browser) { ShowPrinterSetup(ProgramPrinter(), browser.Window()); };
+  TCommandLineMode mode;
+  mode.name = "--print";
+  mode.options = {{"--pdf", true}, {"--paper", true}, {"--scale", true}, {"--landscape", false}};
+  mode.usage = kPrintUsage;
+  mode.runHeadless = RunPrintCommand;
+  RegisterCommandLineMode(std::move(mode));
+}
+
+}  // namespace lumeno

@@ -1,0 +1,25 @@
+#include "shell/help.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include "controls/messages.h"
+#include "platform/gui/desktop.h"
+#include "shell/shellpaths.h"
+
+namespace lumeno {
+
+QString HelpFilePath() { return ShippedFile(QStringLiteral("help/index.html")); }
+
+void ShowHelpFile(const QString& file) {
+  if (!QFileInfo(file).isFile()) {
+    MessageDlg(SHelpNotFound, TMsgDlgType::mtError, mbOK);
+    return;
+  }
+  if (!Desktop().OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString()))
+    MessageDlg(SHelpNotExecuted, TMsgDlgType::mtError, mbOK);
+}
+
+void OpenWebSite() { Desktop().OpenUrl(QString::fromLatin1(kWebSiteUrl)); }
+
+}  // namespace lumeno

@@ -1,0 +1,149 @@
+#include "shell/shellservices.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPointer>
+#include <memory>
+
+#include "controls/browsercontext.h"
+#include "controls/messages.h"
+#include "platform/gui/recentfiles.h"
+#include "shell/favfrm.h"
+#include "shell/fileassociate.h"
+#include "shell/help.h"
+#include "shell/favourites.h"
+#include "shell/prefdlg.h"
+#include "shell/shellpaths.h"
+#include "shell/shortcutlink.h"
+#include "shell/tipdlg.h"
+#include "shell/wallpaper.h"
+
+namespace lumeno {
+
+namespace {
+
+// The windows and the favourites list live as long as the browser that made
+// them; the windows are its children, so QPointer notices when they go.
+struct TShellState {
+  TBrowserContext* browser = nullptr;
+  std::unique_ptr<TFavourites> favourites;
+  QPointer<Tfavfrm> favfrm;
+  QPointer<Ttipdlg> tipdlg;
+  QPointer<Tprefdlg> prefdlg;
+};
+
+TShellState& state() {
+  static TShellState s;
+  return s;
+}
+
+TFavourites& favouritesOf(TBrowserContext& browser) {
+  TShellState& s = state();
+  if (!s.favourites || s.browser != &browser) {
+    s.favourites = std::make_unique<TFavourites>(browser.FavouritesMenu());
+    s.browser = &browser;
+    s.favfrm = nullptr;
+  }
+  return *s.favourites;
+}
+
+Tfavfrm& favfrmOf(TBrowserContext& browser) {
+  TShellState& s = state();
+  TFavourites& favourites = favouritesOf(browser);
+  if (!s.favfrm) s.favfrm = new Tfavfrm(browser, favourites, browser.Window());
+  return *s.favfrm;
+}
+
+void showTip(TBrowserContext& browser) {
+  TShellState& s = state();
+  if (!s.tipdlg) s.tipdlg = new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
+  s.tipdlg->show();
+  s.tipdlg->raise();
+}
+
+// Made on first use and kept, so it opens on the page last shown.
+Tprefdlg& prefdlgOf(TBrowserContext& browser) {
+  TShellState& s = state();
+  if (!s.prefdlg) s.prefdlg = new Tprefdlg(browser, browser.Window());
+  return *s.prefdlg;
+}
+
+void installPreferences() {
+  BrowserCommands().options = [](TBrowserContext& browser) { prefdlgOf(browser).exec(); };
+  BrowserCommands().conversionOptions = [](TBrowserContext& browser) {
+    Tprefdlg& dialog = prefdlgOf(browser);
+    dialog.ShowPage(3);
+    dialog.exec();
+  };
+}
+
+void installStartChecks() {
+  BrowserHooks().createShortcuts = [] {
+    try {
+      CreateFirstStartShortcuts();
+    } catch (const EShortcutError& e) {
+      MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+    }
+  };
+  BrowserHooks().checkAssociation = [](const std::string& key) {
+    // One component for the whole check, set up once, as at every start.
+    static TFileAssociate associate;
+    static bool setUp = false;
+    if (!setUp) SetUpProgramAssociate(associate);
+    setUp = true;
+    if (const TAssociationFormat* format = FindAssociationFormat(key)) CheckAssociation(associate, *format);
+  };
+}
+
+void installHelp() {
+  BrowserCommands().contents = [](TBrowserContext&) { ShowHelpFile(HelpFilePath()); };
+  BrowserCommands().webSite = [](TBrowserContext&) { OpenWebSite(); };
+}
+
+void installDesktopCommands() {
+  BrowserCommands().setAsWallpaper = SetAsWallpaper;
+  BrowserCommands().addToRecentDocuments = [](TBrowserContext& browser) {
+    const QString file = browser.CurrentFile();
+    // As the design says, the result is not examined.
+    if (!file.isEmpty()) AddToRecentFiles(file, QStringLiteral("Lumeno"), "'" + ProgramPath() + " %u'");
+  };
+}
+
+void installFavourites() {
+  TBrowserCommands& c = BrowserCommands();
+  TBrowserHooks& h = BrowserHooks();
+  h.loadFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Load(FavouritesFilePath()); };
+  h.saveFavourites = [](TBrowserContext& browser) {
+    try {
+      favouritesOf(browser).Save(FavouritesFilePath());
+    } catch (const std::exception& e) {
+      // Losing the list without a word would read as saved.
+      MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+    }
+  };
+  h.createFavouritesWindow = [](TBrowserContext& browser) { favfrmOf(browser).hide(); };
+  c.addToFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Add(browser.CurrentFile()); };
+  c.organizeFavourites = [](TBrowserContext& browser) { favfrmOf(browser).exec(); };
+  c.favouriteChosen = [](TBrowserContext& browser, int position) { favouritesOf(browser).Choose(position, browser); };
+}
+
+void installTipOfTheDay() {
+  BrowserCommands().tipOfTheDay = showTip;
+  BrowserHooks().showTipOfTheDay = showTip;
+}
+
+}  // namespace
+
+void RegisterShellServices() {
+  // The windows show the same icon as the desktop entries.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(ProgramIconFile(0))));
+  installFavourites();
+  installTipOfTheDay();
+  installPreferences();
+  installStartChecks();
+  installDesktopCommands();
+  installHelp();
+}
+
+}  // namespace lumeno

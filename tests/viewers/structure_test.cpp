@@ -1,0 +1,555 @@
+// File structure trees: hand-built files whose offsets are known by
+// construction, third-party files checked against a second reading (the
+// reference tools, the icon reader, the byte values at each offset), and
+// damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "controls/commandmodes.h"
+#include "formats/jpeg/jpegstructure.h"
+#include "platform/iconfile.h"
+#include "structure_support.h"
+#include "test_support.h"
+#include "viewers/structure.h"
+
+namespace lumeno {
+namespace {
+
+using test::AllNamed;
+using test::FindNode;
+
+TBytes Concat(std::initializer_list<TBytes> parts) {
+  TBytes out;
+  for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+TBytes Le16(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8)}; }
+TBytes Le32(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
+
+void ExpectNode(const TFileStructure& s, const std::string& name, std::size_t offset, std::size_t length) {
+  const TStructureNode* n = FindNode(s.Roots, name);
+  ASSERT_NE(n, nullptr) << name << " missing";
+  EXPECT_EQ(n->Offset, offset) << name;
+  EXPECT_EQ(n->Length, length) << name;
+}
+
+// Every node lies inside the file.
+void ExpectInsideFile(const TFileStructure& s, std::size_t size, const std::string& what) {
+  test::ForEachNode(s.Roots, [&](const TStructureNode& n, int) {
+    EXPECT_LE(n.Offset, size) << what << ": " << n.Name;
+    EXPECT_LE(n.Length, size - std::min(n.Offset, size)) << what << ": " << n.Name;
+  });
+}
+
+// The top-level elements follow each other without gap or overlap from the
+// first byte to the last.
+void ExpectRootsTileFile(const TFileStructure& s, std::size_t size, const std::string& what) {
+  std::size_t at = 0;
+  for (const TStructureNode& n : s.Roots) {
+    EXPECT_EQ(n.Offset, at) << what << ": " << n.Name;
+    at = n.Offset + n.Length;
+  }
+  EXPECT_EQ(at, size) << what;
+}
+
+// ---- Hand-built files
+
+TEST(StructureHandBuilt, BmpHeadersTableAndRows) {
+  // 3 x 2 pixels at 8 bits: rows of 4 bytes (3 padded), a 2-entry table.
+  const TBytes info = Concat({Le32(40), Le32(3), Le32(2), Le16(1), Le16(8), Le32(0), Le32(8), Le32(0), Le32(0),
+                              Le32(2), Le32(0)});
+  const TBytes table = {0, 0, 255, 0, 0, 255, 0, 0};
+  const TBytes pixels(8, 1);
+  const TBytes file = Concat({Text("BM"), Le32(14 + 40 + 8 + 8), Le32(0), Le32(62), info, table, pixels});
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Format, "BMP");
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "File header", 0, 14);
+  ExpectNode(s, "bfOffBits", 10, 4);
+  ExpectNode(s, "Info header", 14, 40);
+  ExpectNode(s, "biBitCount", 28, 2);
+  ExpectNode(s, "Colour table", 54, 8);
+  ExpectNode(s, "Colour 1", 58, 4);
+  EXPECT_EQ(FindNode(s.Roots, "Colour 0")->Value, "R 255, G 0, B 0");
+  ExpectNode(s, "Pixels", 62, 8);
+  ExpectNode(s, "Row 1", 66, 4);
+  ExpectRootsTileFile(s, file.size(), "bmp");
+}
+
+TEST(StructureHandBuilt, BmpBitfieldMasksAfterTheInfoHeader) {
+  const TBytes info = Concat({Le32(40), Le32(1), Le32(1), Le16(1), Le16(16), Le32(3), Le32(4), Le32(0), Le32(0),
+                              Le32(0), Le32(0)});
+  const TBytes file = Concat({Text("BM"), Le32(70), Le32(0), Le32(66), info, Le32(0xF800), Le32(0x07E0),
+                              Le32(0x001F), {0x12, 0x34, 0, 0}});
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "Colour masks", 54, 12);
+  EXPECT_EQ(FindNode(s.Roots, "Green mask")->Value, "0x000007E0");
+  ExpectNode(s, "Pixels", 66, 4);
+}
+
+// A GIF89a of one 1 x 1 image with a comment, a graphic control extension and
+// an application extension; every offset counted by hand below.
+TBytes HandGif() {
+  return Concat({Text("GIF89a"), Le16(1), Le16(1), {0x80, 0, 0},  // 0: header, 6: screen, table of 2
+                 {0, 0, 0, 255, 255, 255},                        // 13: global table
+                 {0x21, 0xFE, 3, 'a', '\n', 0xE9, 0},             // 19: comment (7 bytes)
+                 {0x21, 0xF9, 4, 0x09, 10, 0, 1, 0},              // 26: GCE (8 bytes)
+                 {0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0, 0, 0},  // 34: application (19)
+                 {0x2C}, Le16(0), Le16(0), Le16(1), Le16(1), {0},  // 53: descriptor (10)
+                 {2, 2, 0x4C, 0x01, 0},                            // 63: image data (5)
+                 {0x3B}});                                         // 68: trailer
+}
+
+TEST(StructureHandBuilt, GifBlocksAndSubBlocks) {
+  const TBytes file = HandGif();
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Format, "GIF");
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "Header", 0, 6);
+  ExpectNode(s, "Logical screen descriptor", 6, 7);
+  ExpectNode(s, "Global colour table", 13, 6);
+  ExpectNode(s, "Comment extension", 19, 7);
+  ExpectNode(s, "Graphic control extension", 26, 8);
+  ExpectNode(s, "Application extension", 34, 19);
+  ExpectNode(s, "Image descriptor", 53, 10);
+  ExpectNode(s, "Image data", 63, 5);
+  ExpectNode(s, "Trailer", 68, 1);
+  ExpectRootsTileFile(s, file.size(), "gif");
+  EXPECT_EQ(FindNode(s.Roots, "Application identifier")->Value, "NETSCAPE");
+  EXPECT_EQ(FindNode(s.Roots, "Disposal method")->Value, "2 (restore to background)");
+  EXPECT_EQ(FindNode(s.Roots, "Transparent colour flag")->Value, "1");
+  const TStructureNode* comment = FindNode(s.Roots, "Comment extension");
+  ASSERT_EQ(comment->Children.size(), 4u);  // introducer, label, one sub-block, terminator
+  EXPECT_EQ(comment->Children[2].Offset, 21u);
+  EXPECT_EQ(comment->Children[2].Length, 4u);
+}
+
+TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
+  const TBytes file = Concat({{0xFF, 0xD8},                                           // 0 SOI
+                              {0xFF, 0xE0}, Le16(0), {},                              // patched below
+                              {0xFF, 0xFE, 0, 5, 'h', 'i', '!'},                      // 20 COM
+                              {0xFF, 0xDD, 0, 4, 0, 8},                               // 27 DRI
+                              {0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 3, 1, 1, 0x11, 0},      // 33 SOF0
+                              {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0},               // 46 SOS
+                              {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56},             // 56 scan data
+                              {0xFF, 0xD9}});                                         // 63 EOI
+  TBytes jpeg = file;
+  // APP0 of 16 bytes: "JFIF\0" and filler.
+  const TBytes app0 = Concat({{0xFF, 0xE0, 0, 16}, Text("JFIF"), {0}, TBytes(9, 0)});
+  jpeg.erase(jpeg.begin() + 2, jpeg.begin() + 6);
+  jpeg.insert(jpeg.begin() + 2, app0.begin(), app0.end());
+  // APP0 is 18 bytes at 2, so COM starts at 20.
+  const TFileStructure s = ReadFileStructure(jpeg);
+  EXPECT_EQ(s.Format, "JPEG");
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "SOI", 0, 2);
+  ExpectNode(s, "APP0", 2, 18);
+  ExpectNode(s, "COM", 20, 7);
+  ExpectNode(s, "DRI", 27, 6);
+  ExpectNode(s, "SOF0", 33, 13);
+  ExpectNode(s, "SOS", 46, 10);
+  ExpectNode(s, "Entropy-coded data", 56, 7);
+  ExpectNode(s, "EOI", 63, 2);
+  ExpectRootsTileFile(s, jpeg.size(), "jpeg");
+  EXPECT_EQ(FindNode(s.Roots, "APP0")->Value, "JFIF");
+  EXPECT_EQ(FindNode(s.Roots, "COM")->Value, "hi!");
+  EXPECT_EQ(FindNode(s.Roots, "Restart interval")->Value, "8");
+  EXPECT_EQ(FindNode(s.Roots, "SOF0")->Value, "3 x 2");
+  EXPECT_EQ(FindNode(s.Roots, "Entropy-coded data")->Value, "1 restart markers");
+}
+
+TEST(StructureHandBuilt, WmfAndEmfRecordsByName) {
+  // Standard header of 9 words, a LINETO (5 words), EOF (3 words).
+  const TBytes wmf = Concat({Le16(1), Le16(9), Le16(0x300), Le32(17), Le16(0), Le32(5), Le16(0), Le32(5),
+                             Le16(0x0213), Le16(10), Le16(20), Le32(3), Le16(0)});
+  TFileStructure s = ReadFileStructure(wmf);
+  EXPECT_EQ(s.Format, "WMF");
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "Metafile header", 0, 18);
+  ExpectNode(s, "META_LINETO", 18, 10);
+  ExpectNode(s, "META_EOF", 28, 6);
+  ExpectRootsTileFile(s, wmf.size(), "wmf");
+
+  TBytes header = Concat({Le32(1), Le32(88), TBytes(32, 0), Le32(0x464D4520), Le32(0x10000), Le32(88 + 12 + 20),
+                          Le32(3), Le16(1), Le16(0), Le32(0), Le32(0), Le32(0), TBytes(16, 0)});
+  const TBytes emf = Concat({header, Le32(17), Le32(12), Le32(1), Le32(14), Le32(20), TBytes(12, 0)});
+  s = ReadFileStructure(emf);
+  EXPECT_EQ(s.Format, "EMF");
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "EMR_HEADER", 0, 88);
+  ExpectNode(s, "EMR_SETMAPMODE", 88, 12);
+  ExpectNode(s, "EMR_EOF", 100, 20);
+  ExpectRootsTileFile(s, emf.size(), "emf");
+}
+
+// ---- Damaged and foreign files
+
+struct DamagedCase {
+  const char* what;
+  TBytes file;
+  const char* errorPart;
+};
+
+TEST(StructureDamaged, ReadsWhatItCanAndSaysWhereItStops) {
+  TBytes gifCut = HandGif();
+  gifCut.resize(66);  // inside the image data's sub-block
+  TBytes gifNoTrailer = HandGif();
+  gifNoTrailer.pop_back();
+  TBytes gifUnknown = HandGif();
+  gifUnknown.back() = 0x99;
+  const DamagedCase cases[] = {
+      {"gif cut in a sub-block", gifCut, "runs past the end"},
+      {"gif without trailer", gifNoTrailer, "before the trailer"},
+      {"gif unknown block", gifUnknown, "Unknown block 0x99"},
+      {"jpeg zero segment length", {0xFF, 0xD8, 0xFF, 0xFE, 0, 0, 0xFF, 0xD9}, "impossible length 0"},
+      {"jpeg segment past the end", {0xFF, 0xD8, 0xFF, 0xE1, 0x40, 0, 1, 2}, "runs past the end"},
+      {"jpeg without EOI", {0xFF, 0xD8, 0xFF, 0xFE, 0, 3, 'x'}, "before EOI"},
+      {"wmf record of zero size", Concat({Le16(1), Le16(9), Le16(0x300), Le32(12), Le16(0), Le32(3), Le16(0),
+                                          Le32(0), Le16(0x0213)}),
+       "impossible size of 0"},
+      {"emf record of zero size", Concat({Le32(1), Le32(88), TBytes(32, 0), Le32(0x464D4520), TBytes(44, 0),
+                                          Le32(2), Le32(0)}),
+       "impossible size of 0"},
+      {"bmp pixels cut short", Concat({Text("BM"), Le32(0), Le32(0), Le32(54), Le32(40), Le32(100), Le32(100),
+                                       Le16(1), Le16(24), TBytes(24, 0), TBytes(10, 0)}),
+       "the file holds 10"},
+      {"bmp huge width", Concat({Text("BM"), Le32(0), Le32(0), Le32(54), Le32(40), Le32(0x7FFFFFFF),
+                                 Le32(0x7FFFFFFF), Le16(1), Le16(32), TBytes(24, 0)}),
+       "the file holds 0"},
+      {"ico image outside the file", Concat({Le16(0), Le16(1), Le16(1), {16, 16, 0, 0}, Le16(1), Le16(32),
+                                             Le32(1000), Le32(22)}),
+       "outside the file"},
+      {"pcx cut in the rows", Concat({{10, 5, 1, 8}, Le16(0), Le16(0), Le16(9), Le16(9), TBytes(53, 0), {1},
+                                      Le16(10), TBytes(60, 0), {0xC5, 7}}),
+       "ends after"},
+  };
+  for (const DamagedCase& c : cases) {
+    const TFileStructure s = ReadFileStructure(c.file);
+    EXPECT_FALSE(s.Format.empty()) << c.what;
+    EXPECT_NE(s.Error.find(c.errorPart), std::string::npos) << c.what << ": " << s.Error;
+    EXPECT_FALSE(s.Roots.empty()) << c.what << " shows what could be read";
+    ExpectInsideFile(s, c.file.size(), c.what);
+  }
+}
+
+TEST(StructureDamaged, ForeignFileHasNoFormat) {
+  const TFileStructure s = ReadFileStructure(Text("hello, world\n"));
+  EXPECT_EQ(s.Format, "");
+  EXPECT_EQ(s.Error, kNoStructureFormat);
+  EXPECT_TRUE(s.Roots.empty());
+  EXPECT_EQ(ReadFileStructure(TBytes{}).Format, "");
+}
+
+TEST(StructureDamaged, TiffDirectoryLoopIsCut) {
+  const TBytes file = test::ReadFileBytes(test::TestDataPath("tiff/corpus/ifd_loop.tif"));
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Format, "TIFF");
+  EXPECT_NE(s.Error.find("points back"), std::string::npos) << s.Error;
+  EXPECT_NE(FindNode(s.Roots, "IFD 0"), nullptr);
+}
+
+TEST(StructureDamaged, PeResourceTreeLoopIsCut) {
+  LUMENO_REQUIRE_FIXTURE(path, "pe/winres-vs32-icons.exe");
+  TBytes file = test::ReadFileBytes(path);
+  const TFileStructure good = ReadFileStructure(file);
+  ASSERT_EQ(good.Error, "");
+  const TStructureNode* type = FindNode(good.Roots, "Icon");
+  ASSERT_NE(type, nullptr);
+  // Point the type's first entry (a directory) back at the root directory.
+  const TStructureNode* root = FindNode(good.Roots, "Resource directory");
+  const std::size_t entry = type->Offset + 16;
+  file[entry + 4] = 0;
+  file[entry + 5] = 0;
+  file[entry + 6] = 0;
+  file[entry + 7] = 0x80;
+  const TFileStructure looped = ReadFileStructure(file);
+  EXPECT_NE(looped.Error.find("loops back"), std::string::npos) << looped.Error;
+  EXPECT_NE(FindNode(looped.Roots, "Resource directory"), nullptr);
+  EXPECT_EQ(FindNode(looped.Roots, "Resource directory")->Offset, root->Offset);
+}
+
+// Every good third-party file, cut anywhere, still reads without leaving the
+// bytes it has; the formats whose end is marked say they were cut.
+TEST(StructureDamaged, TruncationSweepOverFixtures) {
+  const std::string root = test::FixturePath("");
+  if (root.empty()) GTEST_SKIP() << "../shared/fixtures is absent";
+  int files = 0;
+  for (const char* folder : {"gif", "jpeg", "bmp", "tiff", "pcx", "ico", "pe", "wmf", "emf"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / folder)) {
+      const TBytes whole = test::ReadFileBytes(entry.path().string());
+      const TFileStructure full = ReadFileStructure(whole);
+      if (full.Format.empty() || !full.Error.empty()) continue;
+      ++files;
+      const bool endMarked = std::string("GIF JPEG WMF EMF").find(full.Format) != std::string::npos;
+      for (int k = 1; k < 8; ++k) {
+        const std::size_t cut = whole.size() * std::size_t(k) / 8;
+        const TBytes part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        const TFileStructure s = ReadFileStructure(part);
+        const std::string what = entry.path().filename().string() + " cut at " + std::to_string(cut);
+        ExpectInsideFile(s, cut, what);
+        if (endMarked && s.Format == full.Format) EXPECT_FALSE(s.Error.empty()) << what;
+      }
+    }
+  }
+  EXPECT_GT(files, 50);
+}
+
+// Replays the crash files kept for the codecs.
+TEST(StructureDamaged, CodecCrashFilesReadCleanly) {
+  for (const char* folder : {"gif/bad", "pcx/bad", "tiff/bad"}) {
+    for (const std::string& path : test::TestDataFiles(folder)) {
+      if (path.size() > 3 && path.substr(path.size() - 3) == ".md") continue;
+      const TBytes data = test::ReadFileBytes(path);
+      const TFileStructure s = ReadFileStructure(data);
+      ExpectInsideFile(s, data.size(), path);
+    }
+  }
+}
+
+// ---- Third-party files against a second reading
+
+std::vector<std::string> Fixtures(const char* folder) {
+  std::vector<std::string> files;
+  const std::string root = test::FixturePath(folder);
+  if (root.empty()) return files;
+  for (const auto& e : std::filesystem::directory_iterator(root)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(StructureFixtures, TiffDirectoriesAsTiffdumpReadsThem) {
+  if (!test::ToolPresent("tiffdump")) GTEST_SKIP() << "tiffdump (libtiff-tools) is not installed";
+  std::vector<std::string> files = Fixtures("tiff");
+  for (const std::string& f : test::TestDataFiles("tiff/corpus")) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no TIFF files";
+  int compared = 0;
+  for (const std::string& path : files) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (!s.Error.empty()) continue;  // BigTIFF, loops: tested elsewhere
+    const std::string dump = test::CommandOutput("tiffdump '" + path + "' 2>/dev/null");
+    const std::regex dir("Directory (\\d+): offset (\\d+) \\(0x[0-9a-f]+\\) next (\\d+)");
+    std::vector<std::size_t> offsets;
+    for (std::sregex_iterator it(dump.begin(), dump.end(), dir), end; it != end; ++it) {
+      offsets.push_back(std::stoul((*it)[2]));
+    }
+    const auto ifds = AllNamed(s.Roots, "IFD ");
+    ASSERT_EQ(ifds.size(), offsets.size()) << path;
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(ifds[i]->Offset, offsets[i]) << path << " IFD " << i;
+    // The first strip offset of the first directory, as tiffdump prints it.
+    std::smatch m;
+    if (std::regex_search(dump, m, std::regex("StripOffsets \\(273\\) (?:SHORT|LONG) \\(\\d\\) (\\d+)<(\\d+)"))) {
+      const TStructureNode* strip = FindNode(s.Roots, "Strip 0");
+      ASSERT_NE(strip, nullptr) << path;
+      EXPECT_EQ(strip->Offset, std::stoul(m[2])) << path;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
+
+TEST(StructureFixtures, GifImagesAsGiftextReadsThem) {
+  if (!test::ToolPresent("giftext")) GTEST_SKIP() << "giftext (giflib-tools) is not installed";
+  const std::vector<std::string> files = Fixtures("gif");
+  if (files.empty()) GTEST_SKIP() << "no GIF fixtures";
+  for (const std::string& path : files) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (!s.Error.empty()) continue;
+    ExpectRootsTileFile(s, data.size(), path);
+    const std::string text = test::CommandOutput("giftext '" + path + "' 2>/dev/null");
+    const std::regex size("Image Size - Left = (\\d+), Top = (\\d+), Width = (\\d+), Height = (\\d+)");
+    std::vector<std::string> theirs, ours;
+    for (std::sregex_iterator it(text.begin(), text.end(), size), end; it != end; ++it) {
+      theirs.push_back((*it)[3].str() + "x" + (*it)[4].str() + "+" + (*it)[1].str() + "+" + (*it)[2].str());
+    }
+    for (const TStructureNode* d : AllNamed(s.Roots, "Image descriptor")) {
+      EXPECT_EQ(data[d->Offset], 0x2C) << path;
+      ours.push_back(FindNode(d->Children, "Image width")->Value + "x" + FindNode(d->Children, "Image height")->Value +
+                     "+" + FindNode(d->Children, "Image left position")->Value + "+" +
+                     FindNode(d->Children, "Image top position")->Value);
+    }
+    EXPECT_EQ(ours, theirs) << path;
+  }
+}
+
+TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
+  const std::vector<std::string> files = Fixtures("jpeg");
+  if (files.empty()) GTEST_SKIP() << "no JPEG fixtures";
+  const bool identify = test::ToolPresent("identify");
+  for (const std::string& path : files) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (!s.Error.empty()) continue;
+    ExpectRootsTileFile(s, data.size(), path);
+    for (const TStructureNode& n : s.Roots) {
+      if (n.Name == "Entropy-coded data" || n.Name == "Fill bytes" || n.Name == "Data after EOI") continue;
+      EXPECT_EQ(data[n.Offset], 0xFF) << path << " " << n.Name;
+      EXPECT_EQ(JpegMarkerName(data[n.Offset + 1]), n.Name) << path;
+    }
+    if (identify) {
+      const TStructureNode* sof = FindNode(s.Roots, "SOF", true);
+      ASSERT_NE(sof, nullptr) << path;
+      const std::string dims = test::CommandOutput("identify -format '%w x %h' '" + path + "' 2>/dev/null");
+      if (dims != "0 x 0" && !dims.empty()) EXPECT_EQ(sof->Value, dims) << path;  // 12-bit files it cannot read
+    }
+  }
+}
+
+TEST(StructureFixtures, IconImagesWhereTheIconReaderFindsThem) {
+  std::vector<std::string> files = Fixtures("ico");
+  for (const std::string& f : Fixtures("pe")) files.push_back(f);
+  files.push_back(test::TestDataPath("ico/red-blue-32x32.ico"));
+  int images = 0;
+  for (const std::string& path : files) {
+    const TBytes data = test::ReadFileBytes(path);
+    std::vector<std::pair<std::size_t, std::size_t>> theirs;
+    try {
+      const TIconFile icons{TBytes(data)};
+      for (int g = 0; g < icons.GroupCount(); ++g) {
+        for (const TIconEntryInfo& e : icons.Group(g).Entries) theirs.emplace_back(e.Offset, e.Size);
+      }
+    } catch (const std::exception&) {
+      continue;
+    }
+    const TFileStructure s = ReadFileStructure(data);
+    std::vector<std::pair<std::size_t, std::size_t>> ours;
+    for (const char* name : {"Image ", "Icon image"}) {
+      for (const TStructureNode* n : AllNamed(s.Roots, name)) ours.emplace_back(n->Offset, n->Length);
+    }
+    for (const auto& image : theirs) {
+      EXPECT_NE(std::find(ours.begin(), ours.end(), image), ours.end())
+          << path << ": image at " << image.first << " of " << image.second << " bytes";
+      ++images;
+    }
+  }
+  EXPECT_GT(images, 20);
+}
+
+TEST(StructureFixtures, MetafileRecordsAddUpToTheHeader) {
+  for (const std::string& path : Fixtures("emf")) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (!s.Error.empty()) continue;
+    const std::size_t declaredRecords = data[52] | (data[53] << 8) | (data[54] << 16) | (std::size_t(data[55]) << 24);
+    const std::size_t declaredBytes = data[48] | (data[49] << 8) | (data[50] << 16) | (std::size_t(data[51]) << 24);
+    std::size_t records = 0, end = 0;
+    for (const TStructureNode& n : s.Roots) {
+      if (n.Name.rfind("EMR_", 0) == 0 || n.Name.rfind("Record", 0) == 0) {
+        ++records;
+        end = n.Offset + n.Length;
+      }
+    }
+    EXPECT_EQ(records, declaredRecords) << path;
+    EXPECT_EQ(end, declaredBytes) << path;
+  }
+  for (const std::string& path : Fixtures("wmf")) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (!s.Error.empty()) continue;
+    const std::size_t h = FindNode(s.Roots, "Metafile header")->Offset;
+    const std::size_t words = data[h + 6] | (data[h + 7] << 8) | (data[h + 8] << 16) | (std::size_t(data[h + 9]) << 24);
+    std::size_t end = 0;
+    for (const TStructureNode& n : s.Roots) {
+      if (n.Name.rfind("META_", 0) == 0 || n.Name.rfind("Record", 0) == 0) end = n.Offset + n.Length;
+    }
+    // Some writers count the placeable header in the size, most do not.
+    EXPECT_TRUE(end - h == 2 * words || end == 2 * words) << path << ": records end at " << end;
+    ExpectRootsTileFile(s, data.size(), path);
+  }
+}
+
+TEST(StructureFixtures, PcxRowsAndPaletteWhereTheHeaderPutsThem) {
+  std::vector<std::string> files = Fixtures("pcx");
+  for (const std::string& f : test::TestDataFiles("pcx/corpus")) files.push_back(f);
+  for (const std::string& path : files) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (s.Format != "PCX" || !s.Error.empty()) continue;
+    const std::size_t rows = std::size_t((data[10] | (data[11] << 8)) - (data[6] | (data[7] << 8))) + 1;
+    EXPECT_EQ(FindNode(s.Roots, "Rows")->Children.size(), rows) << path;
+    EXPECT_EQ(FindNode(s.Roots, "Rows")->Offset, 128u) << path;
+    if (const TStructureNode* marker = FindNode(s.Roots, "Palette marker")) {
+      EXPECT_EQ(marker->Offset, data.size() - 769) << path;
+      EXPECT_EQ(data[marker->Offset], 12) << path;
+    }
+  }
+}
+
+TEST(StructureFixtures, BmpPixelsAtTheHeadersOffset) {
+  for (const std::string& path : Fixtures("bmp")) {
+    const TBytes data = test::ReadFileBytes(path);
+    const TFileStructure s = ReadFileStructure(data);
+    if (!s.Error.empty()) continue;
+    const std::size_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (std::size_t(data[13]) << 24);
+    EXPECT_EQ(FindNode(s.Roots, "Pixels")->Offset, offBits) << path;
+    EXPECT_EQ(FindNode(s.Roots, "Info header") ? FindNode(s.Roots, "Info header")->Offset
+                                               : FindNode(s.Roots, "Core header")->Offset,
+              14u)
+        << path;
+  }
+}
+
+// ---- The command line
+
+int RunStructure(const std::vector<std::string>& files, std::string& out, std::string& err) {
+  TCommandLine command;
+  command.mode = "--structure";
+  command.files = files;
+  std::ostringstream o, e;
+  const int status = RunStructureCommand(command, o, e);
+  out = o.str();
+  err = e.str();
+  return status;
+}
+
+TEST(StructureCommand, PrintsTheTreeOneElementPerLine) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir.file("a.gif"), HandGif());
+  std::string out, err;
+  ASSERT_EQ(RunStructure({dir.file("a.gif")}, out, err), 0) << err;
+  EXPECT_EQ(err, "");
+  std::istringstream lines(out);
+  std::string first, second, third;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  std::getline(lines, third);
+  EXPECT_EQ(first, "00000000: 6 Header: GIF89a");
+  EXPECT_EQ(second, "00000006: 7 Logical screen descriptor");
+  EXPECT_EQ(third, "00000006: 2   Logical screen width: 1");
+  // The comment's line break and its non-ASCII byte are escaped.
+  EXPECT_NE(out.find("00000015: 4   Data sub-block: a\\n\\xE9\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("00000044: 1 Trailer\n"), std::string::npos);
+}
+
+TEST(StructureCommand, DamagedForeignAndMissingFiles) {
+  test::TempDir dir;
+  TBytes cut = HandGif();
+  cut.resize(66);
+  test::WriteFileBytes(dir.file("cut.gif"), cut);
+  test::WriteFileBytes(dir.file("notes.txt"), Text("plain text\n"));
+  std::string out, err;
+  EXPECT_EQ(RunStructure({dir.file("cut.gif")}, out, err), 1);
+  EXPECT_NE(out.find("Image descriptor"), std::string::npos) << "what was read is printed";
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("runs past the end of the file"), std::string::npos) << err;
+
+  EXPECT_EQ(RunStructure({dir.file("notes.txt")}, out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find(kNoStructureFormat), std::string::npos) << err;
+
+  EXPECT_EQ(RunStructure({dir.file("missing.bmp")}, out, err), 1);
+  EXPECT_NE(err.find("missing.bmp"), std::string::npos) << err;
+
+  EXPECT_EQ(RunStructure({}, out, err), 2);
+  EXPECT_EQ(RunStructure({dir.file("cut.gif"), dir.file("notes.txt")}, out, err), 2);
+}
+
+}  // namespace
+}  // namespace lumeno
