@@ -197,7 +197,8 @@ void RegisterPrintingCommands() {
   BrowserCommands().printSetup = [](TBrowserContext& browser) { ShowPrinterSetup(ProgramPrinter(), browser.Window()); };
   TCommandLineMode mode;
   mode.name = "--print";
-  mode.options = {{"--pdf", true}, {"--paper", true}, {"--scale", true}, {"--landscape", false}};
+  mode.options = {{"--pdf", true, {}, {}}, {"--paper", true, {}, {}}, {"--scale", true, {}, {}},
+                  {"--landscape", false, {}, {}}};
   mode.usage = kPrintUsage;
   mode.runHeadless = RunPrintCommand;
   RegisterCommandLineMode(std::move(mode));

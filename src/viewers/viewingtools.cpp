@@ -50,7 +50,7 @@ void RegisterViewingTools() {
   TCommandLineMode grab;
   grab.name = "--capture";
   grab.takesValue = true;
-  grab.options = {{"--output", true}, {"--prefix", true}};
+  grab.options = {{"--output", true, {}, {}}, {"--prefix", true, {}, {}}};
   grab.usage = "lumeno --capture screen [--output DIR] [--prefix P]";
   grab.runHeadless = RunCaptureCommand;
   grab.needsDisplay = true;

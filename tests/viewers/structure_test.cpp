@@ -293,7 +293,9 @@ TEST(StructureDamaged, TruncationSweepOverFixtures) {
         const TFileStructure s = ReadFileStructure(part);
         const std::string what = entry.path().filename().string() + " cut at " + std::to_string(cut);
         ExpectInsideFile(s, cut, what);
-        if (endMarked && s.Format == full.Format) EXPECT_FALSE(s.Error.empty()) << what;
+        if (endMarked && s.Format == full.Format) {
+          EXPECT_FALSE(s.Error.empty()) << what;
+        }
       }
     }
   }
@@ -397,7 +399,10 @@ TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
       const TStructureNode* sof = FindNode(s.Roots, "SOF", true);
       ASSERT_NE(sof, nullptr) << path;
       const std::string dims = test::CommandOutput("identify -format '%w x %h' '" + path + "' 2>/dev/null");
-      if (dims != "0 x 0" && !dims.empty()) EXPECT_EQ(sof->Value, dims) << path;  // 12-bit files it cannot read
+      // 12-bit files it cannot read give no dimensions.
+      if (dims != "0 x 0" && !dims.empty()) {
+        EXPECT_EQ(sof->Value, dims) << path;
+      }
     }
   }
 }
