@@ -45,10 +45,6 @@ TBitmap CurrentImageBitmap(TBrowserContext& browser) {
   return TBitmap();
 }
 
-void ApplyGIFWriterSettings(const TSettings& settings) {
-  ApplyGIFWriteSettings(settings.gifcolours, settings.gifdither);
-}
-
 void savethefile(TBrowserContext& browser, const std::string& fileName) {
   const TWaitCursor busy;
   const std::string ext = lowerExtension(fileName);
@@ -65,7 +61,7 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
                         "\": choose a .bmp, .gif, .jpg or .tif name");
 
   if (ext == ".gif") {
-    ApplyGIFWriterSettings(browser.Settings());
+    ApplyGIFWriteSettings(browser.Settings().gifcolours, browser.Settings().gifdither);
     if (TGIFImage* animation = browser.AnimatedGIF(); animation && animation->ImageCount() >= 2) {
       animation->SaveToFile(fileName);
       return;

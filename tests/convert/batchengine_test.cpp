@@ -77,7 +77,7 @@ TEST(BatchNames, TheLaterOfTwoRowsWritingOneNameGetsANumber) {
        {"/out/photo.gif", "/out/photo (2).gif", "/out/photo (3).gif", "/out/photo (4).gif"}},
       // A numbered name that another row would reach on its own.
       {{"/a/x.jpg", "/b/x.jpg", "/a/x (2).bmp"}, "/out/", {"/out/x.gif", "/out/x (2).gif", "/out/x (2) (2).gif"}},
-      // The Part's own naming otherwise: the extension replaced, or appended.
+      // The program's own naming otherwise: the extension replaced, or appended.
       {{"/a/photo.JPEG", "/a/README", "/a/archive.tar.gz"}, "/out/",
        {"/out/photo.gif", "/out/README.gif", "/out/archive.tar.gif"}},
       // Beside each source: one folder's files of one stem collide too.
@@ -210,4 +210,44 @@ TEST(BatchRun, AFullDiskFailsTheFilesThatDoNotFit) {
   const auto written = folderContents(out.path());
   ASSERT_EQ(written.size(), 1u);
   EXPECT_TRUE(written.count("small.bmp"));
+}
+
+// Every kind of bad input fails its own row only; the good rows around it
+// are written and no source is touched.
+TEST(BatchRun, BadInputFailsItsOwnRowOnly) {
+  LUMENO_REQUIRE_FIXTURE(good, "bmp/bmpsuite-rgb24.bmp");
+  TempDir in, out;
+  const std::string empty = in.file("empty.jpg"), zeroBmp = in.file("zero.bmp"), folder = in.file("folder.gif"),
+                    truncated = in.file("cut.tif"), unknown = in.file("notes.png"), copy = in.file("good.bmp");
+  lumeno::test::WriteFileBytes(empty, TBytes{});
+  lumeno::test::WriteFileBytes(zeroBmp, TBytes{});
+  fs::create_directory(folder);
+  lumeno::test::WriteFileBytes(truncated, TBytes{'I', 'I', 42, 0, 8, 0});
+  lumeno::test::WriteFileBytes(unknown, TBytes{0x89, 'P', 'N', 'G'});
+  fs::copy_file(good, copy);
+  const std::vector<std::string> sources = {empty, copy, zeroBmp, folder, in.file("missing.jpg"), truncated, unknown};
+  const auto targets = BatchTargetNames(sources, out.path().string() + "/", TConvertFormat::JPEG);
+  std::vector<TBatchItem> items;
+  for (std::size_t i = 0; i < sources.size(); ++i) items.push_back({sources[i], targets[i]});
+  // A missing output folder fails the row that writes there.
+  items.push_back({copy, in.file("no-such-folder/good.jpg")});
+  items.push_back({copy, out.file("last.jpg")});
+  TBatchOptions options;
+  options.format = TConvertFormat::JPEG;
+  options.batchReading = true;
+  options.jobs = 4;
+  const RunResult r = run(items, options);
+  ASSERT_EQ(r.outcomes.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].source + " -> " + items[i].target);
+    const bool shouldConvert = i == 1 || i + 1 == items.size();
+    EXPECT_EQ(r.outcomes[i].converted, shouldConvert) << r.outcomes[i].error;
+    if (!shouldConvert) {
+      EXPECT_FALSE(r.outcomes[i].error.empty());
+    }
+  }
+  const auto written = folderContents(out.path());
+  EXPECT_EQ(written.size(), 2u);  // good.jpg and last.jpg, nothing partial
+  EXPECT_TRUE(written.count("good.jpg"));
+  EXPECT_EQ(lumeno::test::ReadFileBytes(copy), lumeno::test::ReadFileBytes(good));
 }

@@ -246,6 +246,27 @@ TEST(StructureDamaged, ForeignFileHasNoFormat) {
   EXPECT_EQ(ReadFileStructure(TBytes{}).Format, "");
 }
 
+// Thousands of directory entries naming one image cost one reading of it:
+// the tree stays in proportion to the file.
+TEST(StructureDamaged, SharedIconImagesAreReadOnce) {
+  const int count = 4000;
+  const std::size_t imageOffset = 6 + 16 * std::size_t(count);
+  const TBytes image = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(8), TBytes(24, 0), TBytes(1024, 7),
+                               TBytes(256, 1), TBytes(64, 0)});
+  TBytes file = Concat({Le16(0), Le16(1), Le16(count)});
+  for (int i = 0; i < count; ++i) {
+    file = Concat({file, {16, 16, 0, 0}, Le16(1), Le16(8), Le32(unsigned(image.size())), Le32(unsigned(imageOffset))});
+  }
+  file = Concat({file, image});
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Error, "");
+  std::size_t nodes = 0;
+  test::ForEachNode(s.Roots, [&](const TStructureNode&, int) { ++nodes; });
+  EXPECT_LT(nodes, std::size_t(count) * 12 + 400);  // the directory, each image once
+  EXPECT_EQ(AllNamed(s.Roots, "Colour table").size(), 1u);
+  EXPECT_EQ(FindNode(s.Roots, "Image 3999")->Value, "the same bytes as image 0");
+}
+
 TEST(StructureDamaged, TiffDirectoryLoopIsCut) {
   const TBytes file = test::ReadFileBytes(test::TestDataPath("tiff/corpus/ifd_loop.tif"));
   const TFileStructure s = ReadFileStructure(file);
@@ -399,8 +420,7 @@ TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
       const TStructureNode* sof = FindNode(s.Roots, "SOF", true);
       ASSERT_NE(sof, nullptr) << path;
       const std::string dims = test::CommandOutput("identify -format '%w x %h' '" + path + "' 2>/dev/null");
-      // 12-bit files it cannot read give no dimensions.
-      if (dims != "0 x 0" && !dims.empty()) {
+      if (dims != "0 x 0" && !dims.empty()) {  // not the 12-bit files it cannot read
         EXPECT_EQ(sof->Value, dims) << path;
       }
     }
