@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 mkdir -p build/release
 log=build/release/build.log
-# The build speaks only when it fails, so the program's own words come through.
+# The build speaks only when it fails, so the program's own words come through;
+# one line first, since the first build takes a minute or more.
+echo "Building Lumeno (log: $log)..." >&2
 if ! { cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENO_BUILD_TESTS=OFF &&
        cmake --build build/release --target lumeno; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2

@@ -42,6 +42,16 @@ void refresh(const TFileCommandUi& ui) {
   if (ui.refresh) ui.refresh();
 }
 
+// A folder typed as the destination takes the file under its own name.
+QString intoFolder(const QString& path, const QString& target, bool& isFolder) {
+  isFolder = !target.isEmpty() && QFileInfo(target).isDir();
+  return isFolder ? QDir(target).filePath(QFileInfo(path).fileName()) : target;
+}
+
+void reportFailure(const std::string& error) {
+  MessageDlg(error, TMsgDlgType::mtError, mbOK);
+}
+
 }  // namespace
 
 QString ResolveAgainstFolderOf(const QString& currentPath, const QString& typed) {
@@ -66,8 +76,15 @@ bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui) {
   if (path.isEmpty()) return false;
   QString to;
   if (!askDestination(ui, QStringLiteral("Copy to..."), path, to)) return false;
-  const QString target = ResolveAgainstFolderOf(path, to);
-  if (target.isEmpty() || sameFile(path, target) || !CopyFileOverwrite(local(path), local(target))) return false;
+  bool folder = false;
+  const QString target = intoFolder(path, ResolveAgainstFolderOf(path, to), folder);
+  if (target.isEmpty() || sameFile(path, target)) return false;
+  std::string error;
+  if (!CopyFileOverwrite(local(path), local(target), &error)) {
+    // Into a folder the user named, a failure is told; a mistyped file path stays as quiet as ever.
+    if (folder) reportFailure(error);
+    return false;
+  }
   refresh(ui);
   return true;
 }
@@ -76,8 +93,16 @@ bool MoveCurrentFile(const QString& path, const TFileCommandUi& ui) {
   if (path.isEmpty()) return false;
   QString to;
   if (!askDestination(ui, QStringLiteral("Move to..."), path, to)) return false;
-  const QString target = ResolveAgainstFolderOf(path, to);
-  if (target.isEmpty() || !MoveFileNoReplace(local(path), local(target))) return false;
+  bool folder = false;
+  const QString target = intoFolder(path, ResolveAgainstFolderOf(path, to), folder);
+  if (target.isEmpty()) return false;
+  // Into its own folder the file would stay where it is.
+  if (folder && sameFile(path, target)) return false;
+  std::string error;
+  if (!MoveFileNoReplace(local(path), local(target), &error)) {
+    if (folder) reportFailure(error);
+    return false;
+  }
   refresh(ui);
   return true;
 }

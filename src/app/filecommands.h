@@ -42,10 +42,13 @@ void ExecuteFile(const QString& path, const TFileCommandUi& ui);
 // The file's properties; reports nothing.
 void ShowProperties(const QString& path, const TFileCommandUi& ui);
 // Copy, replacing an existing destination; refreshes after a copy that
-// worked. A destination that is the file itself fails, silently. Returns true
-// when the file was copied.
+// worked. A destination that is the file itself fails, silently. A folder as
+// the destination takes the file under its own name, and a failure there is
+// reported in an error box. Returns true when the file was copied.
 bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui);
-// Move; fails, silently, when the destination exists. Refreshes on success.
+// Move; fails when the destination exists (silently for a file path, in an
+// error box when the destination is a folder, which takes the file under its
+// own name). Refreshes on success.
 bool MoveCurrentFile(const QString& path, const TFileCommandUi& ui);
 // Rename within the folder (a typed path moves the file); an empty name does
 // nothing; an existing name fails silently. Refreshes on success.

@@ -1,8 +1,11 @@
 #include "app/filelists.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace lumeno {
@@ -13,11 +16,37 @@ QString cleanAbsolute(const QString& path) {
 }
 }  // namespace
 
+// ---- TFolderModel
+
+TFolderModel::TFolderModel(QObject* parent) : QFileSystemModel(parent) {
+  setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  setOption(QFileSystemModel::DontWatchForChanges, false);
+  // What was learnt about a folder's subfolders is forgotten whenever the
+  // model hears of a change.
+  auto forget = [this] { hasSubfolders_.clear(); };
+  connect(this, &QAbstractItemModel::rowsInserted, this, forget);
+  connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+  connect(this, &QAbstractItemModel::layoutChanged, this, forget);
+  connect(this, &QFileSystemModel::directoryLoaded, this, forget);
+}
+
+bool TFolderModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return QFileSystemModel::hasChildren(parent);
+  if (!isDir(parent)) return false;
+  if (rowCount(parent) > 0) return true;
+  const QString path = filePath(parent);
+  const auto known = hasSubfolders_.constFind(path);
+  if (known != hasSubfolders_.constEnd()) return *known;
+  // One entry is enough to know: the listing stops at the first subfolder.
+  QDirIterator it(path, QDir::AllDirs | QDir::NoDotAndDotDot);
+  const bool any = it.hasNext();
+  hasSubfolders_.insert(path, any);
+  return any;
+}
+
 // ---- TDirectoryListBox
 
-TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
-  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  model_->setOption(QFileSystemModel::DontWatchForChanges, false);
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QTreeView(parent), model_(new TFolderModel(this)) {
   model_->setRootPath(QStringLiteral("/"));
   setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
@@ -25,27 +54,63 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QTreeView(parent), model
   setUniformRowHeights(true);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { currentFolderChanged(current); });
-  // The model reads and sorts folders in the background; each time the rows
-  // settle, bring the current folder back into view.
-  auto reveal = [this] {
-    const QModelIndex index = model_->index(directory_);
-    if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtCenter);
-  };
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this, reveal](const QString& loaded) {
-    if (directory_.startsWith(loaded)) QMetaObject::invokeMethod(this, reveal, Qt::QueuedConnection);
+  // The model reads and sorts folders in the background; while a folder
+  // change is being revealed, each time the rows settle, bring the current
+  // folder back into view.
+  revealWindow_.setSingleShot(true);
+  revealWindow_.setInterval(3000);
+  connect(&revealWindow_, &QTimer::timeout, this, [this] { revealPending_ = false; });
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (revealPending_ && directory_.startsWith(loaded))
+      QMetaObject::invokeMethod(this, &TDirectoryListBox::revealCurrentFolder, Qt::QueuedConnection);
   });
-  connect(model_, &QAbstractItemModel::layoutChanged, this, [this, reveal] {
-    QMetaObject::invokeMethod(this, reveal, Qt::QueuedConnection);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+    if (revealPending_)
+      QMetaObject::invokeMethod(this, &TDirectoryListBox::revealCurrentFolder, Qt::QueuedConnection);
   });
+}
+
+void TDirectoryListBox::revealCurrentFolder() {
+  if (!revealPending_) return;
+  const QModelIndex index = model_->index(directory_);
+  if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TDirectoryListBox::showEvent(QShowEvent* event) {
   QTreeView::showEvent(event);
   // Scrolling needs the laid-out view; before the first show it has no effect.
-  QMetaObject::invokeMethod(this, [this] {
-    const QModelIndex index = model_->index(directory_);
-    if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtCenter);
-  }, Qt::QueuedConnection);
+  revealPending_ = true;
+  revealWindow_.start();
+  QMetaObject::invokeMethod(this, &TDirectoryListBox::revealCurrentFolder, Qt::QueuedConnection);
+}
+
+void TDirectoryListBox::mousePressEvent(QMouseEvent* event) {
+  // A right click opens the context menu and changes nothing.
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QTreeView::mousePressEvent(event);
+}
+
+bool TDirectoryListBox::viewportEvent(QEvent* event) {
+  // The pointer in the tree, the wheel or the scroll bar: the user has the
+  // tree in hand, and it stays where they put it.
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+      revealPending_ = false;
+      break;
+    default:
+      break;
+  }
+  return QTreeView::viewportEvent(event);
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+  revealPending_ = false;
+  QTreeView::keyPressEvent(event);
 }
 
 void TDirectoryListBox::currentFolderChanged(const QModelIndex& current) {
@@ -66,6 +131,8 @@ void TDirectoryListBox::SetDirectory(const QString& path) {
     for (QModelIndex up = index; up.isValid(); up = up.parent()) expand(up);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
   }
+  revealPending_ = true;
+  revealWindow_.start();
   if (fileList_) fileList_->SetDirectory(dir);
   emit changed();
 }
@@ -82,6 +149,37 @@ TFileListBox::TFileListBox(QWidget* parent) : QListView(parent), model_(new QStr
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!quiet_) emit changed();
   });
+  // Other programs add and remove files: the shown folder is watched, and a
+  // burst of changes is read once.
+  rereadSoon_.setSingleShot(true);
+  rereadSoon_.setInterval(150);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { rereadSoon_.start(); });
+  connect(&rereadSoon_, &QTimer::timeout, this, &TFileListBox::folderChangedOnDisk);
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent* event) {
+  // A right click opens the context menu and changes nothing: no selection, no load.
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QListView::mousePressEvent(event);
+}
+
+void TFileListBox::folderChangedOnDisk() {
+  if (directory_.isEmpty()) return;
+  const int selected = ItemIndex();
+  const QString name = selected >= 0 ? model_->stringList().at(selected) : QString();
+  const int scroll = verticalScrollBar()->value();
+  readFolder();
+  if (!name.isEmpty()) {
+    int row = int(model_->stringList().indexOf(name));
+    if (row < 0 && QFileInfo(QDir(directory_).filePath(name)).isFile()) row = insertUnmatched(name);
+    SetItemIndex(row);
+    // The shown file is gone: say so, as an emptied selection does.
+    if (row < 0) emit changed();
+  }
+  verticalScrollBar()->setValue(scroll);
 }
 
 void TFileListBox::SetMask(const QString& mask) {
@@ -91,8 +189,13 @@ void TFileListBox::SetMask(const QString& mask) {
 }
 
 void TFileListBox::SetDirectory(const QString& path) {
-  directory_ = cleanAbsolute(path);
+  const QString dir = cleanAbsolute(path);
+  if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  directory_ = dir;
+  if (QFileInfo(dir).isDir()) watcher_.addPath(dir);
   readFolder();
+  // A new folder shows from its top, not at the last folder's scroll position.
+  scrollToTop();
 }
 
 void TFileListBox::Update() { readFolder(); }
@@ -113,6 +216,18 @@ void TFileListBox::readFolder() {
   const QSignalBlocker block(selectionModel());
   model_->setStringList(names);
   selectionModel()->clear();
+}
+
+int TFileListBox::insertUnmatched(const QString& name) {
+  const QStringList names = model_->stringList();
+  auto at = std::lower_bound(names.begin(), names.end(), name, [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  const int row = int(at - names.begin());
+  const QSignalBlocker block(selectionModel());
+  model_->insertRows(row, 1);
+  model_->setData(model_->index(row), name);
+  return row;
 }
 
 QString TFileListBox::FileName() const {
@@ -141,19 +256,10 @@ void TFileListBox::SetFileName(const QString& path) {
     if (folder != directory_) SetDirectory(folder);
   }
   const QString name = info.fileName();
-  QStringList names = model_->stringList();
-  int row = int(names.indexOf(name));
-  if (row < 0 && !name.isEmpty() && info.exists()) {
-    // Outside the mask: list it on its own so it can be selected, without
-    // narrowing the mask for the rest of the run.
-    auto at = std::lower_bound(names.begin(), names.end(), name, [](const QString& a, const QString& b) {
-      return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    row = int(at - names.begin());
-    const QSignalBlocker block(selectionModel());
-    model_->insertRows(row, 1);
-    model_->setData(model_->index(row), name);
-  }
+  int row = int(model_->stringList().indexOf(name));
+  // Outside the mask: list it on its own so it can be selected, without
+  // narrowing the mask for the rest of the run.
+  if (row < 0 && !name.isEmpty() && info.exists()) row = insertUnmatched(name);
   SetItemIndex(row);
   if (row >= 0) scrollTo(model_->index(row));
   emit changed();

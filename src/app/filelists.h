@@ -2,6 +2,9 @@
 // The browser's folder tree, path combo and file list.
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QTimer>
 #include <QListView>
 #include <QStringListModel>
 #include <QTreeView>
@@ -11,6 +14,18 @@
 namespace lumeno {
 
 class TFileListBox;
+
+// Folders only; a folder shows an expand arrow only when it has subfolders
+// (the plain model promises children for every folder it has not read yet).
+class TFolderModel : public QFileSystemModel {
+  Q_OBJECT
+ public:
+  explicit TFolderModel(QObject* parent = nullptr);
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+
+ private:
+  mutable QHash<QString, bool> hasSubfolders_;
+};
 
 // The folder tree: folders only, one current folder, which it also makes the
 // process's current directory (the file commands resolve bare names against it).
@@ -30,12 +45,22 @@ class TDirectoryListBox : public QTreeView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void currentFolderChanged(const QModelIndex& current);
-  QFileSystemModel* model_;
+  void revealCurrentFolder();
+  TFolderModel* model_;
   QString directory_;
   TFileListBox* fileList_ = nullptr;
+  // Set when the folder changes: the tree brings the new current folder into
+  // view as the background reading settles, until the user takes the tree in
+  // hand (or a little while has passed). Changes made by other programs then
+  // leave the tree where the user has it.
+  bool revealPending_ = false;
+  QTimer revealWindow_;
 };
 
 // The files of one folder that match the mask, sorted by name without regard to
@@ -72,8 +97,18 @@ class TFileListBox : public QListView {
   // The selection changed (a click, the keyboard or SetFileName).
   void changed();
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
  private:
   void readFolder();
+  // Lists a file outside the mask at its sorted place; its row.
+  int insertUnmatched(const QString& name);
+  // The folder changed on disk: read it again, keeping the selection (without
+  // announcing it, so nothing is loaded again) and the scroll position.
+  void folderChangedOnDisk();
+  QFileSystemWatcher watcher_;
+  QTimer rereadSoon_;
   QStringListModel* model_;
   QString mask_;
   TFileMaskMatcher matcher_{QString()};

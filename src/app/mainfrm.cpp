@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -393,9 +394,47 @@ bool Tmainfrm::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
+void Tmainfrm::layoutToolbar() {
+  const QList<QToolButton*> all = {ImageButton0, ImageButton1, ImageButton2, ImageButton3, ImageButton4,
+                                   ImageButton5, ImageButton6, ImageButton7, ImageButton8, CaptureButton,
+                                   LoupeButton,  ConvertButton, ShowButton,  OptionsButton, HelpButton,
+                                   AboutButton};
+  QList<QToolButton*> shown;
+  for (QToolButton* b : all)
+    if (!b->isHidden()) shown << b;
+  const QSize combo = ComboBox1->isHidden() ? QSize() : ComboBox1->sizeHint();
+  const int comboLeft = Panel1->width() - 2 - combo.width();
+  std::vector<int> widths;
+  for (QToolButton* b : shown) widths.push_back(b == ConvertButton ? kToolbarButtonWidth + 12 : kToolbarButtonWidth);
+  const TToolbarLayout layout = LayoutToolbarButtons(widths, comboLeft);
+  for (int i = 0; i < int(shown.size()); ++i) {
+    QToolButton* b = shown[i];
+    b->setToolButtonStyle(layout.captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    const TToolbarSlot& place = layout.buttons[std::size_t(i)];
+    // A button without room waits beyond the right edge; the menus hold every command.
+    b->setFixedSize(place.width, 44);
+    b->move(place.fits ? place.x : Panel1->width() + 1, 1);
+  }
+  if (!ComboBox1->isHidden())
+    ComboBox1->setGeometry(std::max(comboLeft, 0), (Panel1->height() - combo.height()) / 2, combo.width(),
+                           combo.height());
+}
+
 bool Tmainfrm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+    // Accepting the override hands the key to the text field as a plain key press.
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (TextFieldKeepsKey(key->key(), key->modifiers())) {
+      e->accept();
+      return true;
+    }
+  }
   if (e->type() == QEvent::Resize) {
-    if (watched == Panel1) ProImage1->setGeometry(Panel1->rect()), ProImage1->lower();
+    if (watched == Panel1) {
+      ProImage1->setGeometry(Panel1->rect());
+      ProImage1->lower();
+      layoutToolbar();
+    }
     else if (watched == Panel7) Panel7Resize();
     else if (watched == Panel2) DirectoryListBox1->setFixedHeight(Panel2->height() / 2);
     else if (watched == ScrollBox1) ComboBox1Change();

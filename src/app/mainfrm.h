@@ -46,8 +46,9 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   explicit Tmainfrm(QWidget* parent = nullptr);
   ~Tmainfrm() override;
 
-  // Program entry step 4: the command-line file when one is named and exists,
-  // else the remembered file when "showfile" is on and it exists.
+  // Program entry step 4: the command-line file when one is named and exists
+  // (a named folder opens that folder), else the remembered file when
+  // "showfile" is on and it exists.
   void SelectStartupFile(const QStringList& arguments);
   // Window creation on a screen 640 pixels wide or less: the window takes the
   // screen's width and the "Help" and "About" buttons and the zoom box go.
@@ -326,6 +327,8 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   // The state the commands' enabling rules read.
   TBrowserState browserState(bool pictureShown = false) const;
   void applyCommandChanges(const TCommandChanges& changes);
+  // Places the toolbar's buttons and the zoom box for the panel's width.
+  void layoutToolbar();
   bool viewHoldsBitmap() const;
   void loadSkin();
   void applyJPEGOptions();

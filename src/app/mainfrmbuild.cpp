@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -67,6 +68,8 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
   buildImageArea();
   buildInfoWindow();
   buildStatusBar();
+  // The window's shortcuts leave the keys typed into its text fields alone.
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
   FormCreate();
   placement_ = std::make_unique<TPlacementStore>(this, "Tmainfrm");
   placement_->Restore();
@@ -313,15 +316,14 @@ void Tmainfrm::buildToolbar() {
   Panel1->setFixedHeight(47);
   // The buttons may run off a narrow window; they never widen it.
   Panel1->setMinimumWidth(1);
+  // It takes the toolbar's whole width, whatever the buttons would ask for.
+  Panel1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   ProImage1 = new TProImage(Panel1);
   ProImage1->setObjectName("ProImage1");
   ProImage1->SetTiled(true);
   Panel1->installEventFilter(this);
 
-  auto* row = new QHBoxLayout(Panel1);
-  row->setSizeConstraint(QLayout::SetNoConstraint);
-  row->setContentsMargins(0, 1, 2, 1);
-  row->setSpacing(0);
+  // No layout: layoutToolbar places the buttons, so they never overlap.
   auto button = [&](const char* name, const char* caption, const char* hint, void (Tmainfrm::*slot)()) {
     auto* b = new QToolButton(Panel1);
     b->setObjectName(name);
@@ -337,7 +339,6 @@ void Tmainfrm::buildToolbar() {
     f.setPointSizeF(7.5);
     b->setFont(f);
     if (slot) connect(b, &QToolButton::clicked, this, slot);
-    row->addWidget(b);
     return b;
   };
   ImageButton0 = button("ImageButton0", "Print", "Print The Current Image", &Tmainfrm::Print1Click);
@@ -367,8 +368,6 @@ void Tmainfrm::buildToolbar() {
   OptionsButton = button("OptionsButton", "Options", "Program Options", &Tmainfrm::Options1Click);
   HelpButton = button("HelpButton", "Help", "Help", &Tmainfrm::Contents1Click);
   AboutButton = button("AboutButton", "About", "About Lumeno", &Tmainfrm::About1Click);
-  row->addStretch(1);
-
   ComboBox1 = new QComboBox(Panel1);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems(ZoomBoxItems());
@@ -377,7 +376,6 @@ void Tmainfrm::buildToolbar() {
   // No menu of its own: a right click on it opens the toolbar's.
   ComboBox1->setContextMenuPolicy(Qt::NoContextMenu);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &Tmainfrm::ComboBox1Change);
-  row->addWidget(ComboBox1, 0, Qt::AlignVCenter);
 
   ToolBar1->addWidget(Panel1);
   Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -528,11 +526,13 @@ void Tmainfrm::buildInfoWindow() {
     b->setIcon(ToolbarGlyph(QString::fromUtf8(glyph)));
     b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(48, 48);
     b->setAutoRaise(true);
     QFont f = b->font();
     f.setPointSizeF(7.5);
     b->setFont(f);
+    // Wide enough for the whole caption ("Properties" would be cut to "Pro...ies").
+    const int captionWidth = QFontMetrics(f).horizontalAdvance(b->text()) + 16;
+    b->setFixedSize(std::max(48, captionWidth), 48);
     return b;
   };
   GroupBox1 = new QGroupBox("Quick Convert", TabSheet1);

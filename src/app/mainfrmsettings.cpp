@@ -72,6 +72,7 @@ void Tmainfrm::FitToScreenWidth(int screenWidth) {
   HelpButton->hide();
   AboutButton->hide();
   ComboBox1->hide();
+  layoutToolbar();
 }
 
 void Tmainfrm::Restoresettings() {
@@ -160,7 +161,12 @@ void Tmainfrm::SelectStartupFile(const QStringList& arguments) {
   QString chosen;
   if (!arguments.isEmpty()) {
     const QFileInfo named(arguments.first());
-    if (named.exists() && !named.isDir()) chosen = named.absoluteFilePath();
+    // A folder opens that folder, with no file selected.
+    if (named.isDir()) {
+      DirectoryListBox1->SetDirectory(named.absoluteFilePath());
+      return;
+    }
+    if (named.exists()) chosen = named.absoluteFilePath();
   } else if (Settings().showfile && !Settings().filename.empty()) {
     const QFileInfo remembered(QString::fromStdString(Settings().filename));
     if (remembered.exists() && !remembered.isDir()) chosen = remembered.absoluteFilePath();

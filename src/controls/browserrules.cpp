@@ -76,6 +76,33 @@ TCommandChanges ChangesAfterClear(const TBrowserState& state) {
   return c;
 }
 
+bool TextFieldKeepsKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return false;
+  const bool mnemonic = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+  if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && mnemonic) return false;
+  return true;
+}
+
+TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int room) {
+  TToolbarLayout layout;
+  int total = 0;
+  for (int w : captionWidths) total += w;
+  layout.captions = total <= room;
+  int x = 0;
+  bool overflow = false;
+  for (int w : captionWidths) {
+    TToolbarSlot slot;
+    slot.width = layout.captions ? w : w - kToolbarCaptionSpace;
+    // Once one button has no room, the rest wait too, keeping their order.
+    overflow = overflow || x + slot.width > room;
+    slot.fits = !overflow;
+    slot.x = slot.fits ? x : 0;
+    if (slot.fits) x += slot.width;
+    layout.buttons.push_back(slot);
+  }
+  return layout;
+}
+
 TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
   TStatusTexts texts;
   texts[1] = facts.fileName;

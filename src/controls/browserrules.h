@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "controls/fileclass.h"
 
@@ -67,6 +68,30 @@ TCommandChanges ChangesWithoutFile(const TBrowserState& state);
 TCommandChanges ChangesAfterLayout(const TBrowserState& state);
 // After "Clear" emptied the views and laid them out again.
 TCommandChanges ChangesAfterClear(const TBrowserState& state);
+
+// Whether a key pressed in a text field (the search box, a path) stays with
+// the field rather than starting the window's shortcut: every key but the
+// menus' Alt+letter mnemonics and the function keys. Typing Enter, Esc or
+// Ctrl+Del in a text field edits the text; it never runs, clears or deletes.
+bool TextFieldKeepsKey(int key, Qt::KeyboardModifiers modifiers);
+
+// The toolbar's buttons from the left, the zoom box at the right edge. With
+// room for all of them they show their captions at kToolbarButtonWidth each
+// (widths as given); otherwise they show their glyphs alone, narrower by
+// kToolbarCaptionSpace, and those that still find no room before the zoom
+// box are left out of view. Nothing ever overlaps.
+inline constexpr int kToolbarButtonWidth = 44;
+inline constexpr int kToolbarCaptionSpace = 16;
+struct TToolbarSlot {
+  int x = 0;
+  int width = 0;
+  bool fits = true;
+};
+struct TToolbarLayout {
+  bool captions = true;
+  std::vector<TToolbarSlot> buttons;
+};
+TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int room);
 
 // The status bar's panels 1 to 5 for a file: name, size, dimensions, type,
 // attributes. Unset panels keep their text. A failed load names the file and

@@ -334,5 +334,38 @@ TEST(BrowserRules, StatusTextsOfLoadedAndFailedFiles) {
   EXPECT_EQ(texts[5], QString("A"));
 }
 
+TEST(BrowserRules, ToolbarButtonsNeverOverlap) {
+  const std::vector<int> widths = {44, 44, 56, 44};  // the third has a drop-down arrow
+  struct Case {
+    int room;
+    bool captions;
+    std::vector<int> xs;  // -1: left out of view
+  };
+  const Case cases[] = {
+      {188, true, {0, 44, 88, 144}},    // exactly enough for the captions
+      {500, true, {0, 44, 88, 144}},
+      {187, false, {0, 28, 56, 96}},    // one pixel short: glyphs alone
+      {124, false, {0, 28, 56, 96}},
+      {100, false, {0, 28, 56, -1}},    // the last has no room
+      {95, false, {0, 28, -1, -1}},     // the rest wait with the first that has none
+      {50, false, {0, -1, -1, -1}},
+      {0, false, {-1, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    const TToolbarLayout layout = LayoutToolbarButtons(widths, c.room);
+    EXPECT_EQ(layout.captions, c.captions) << c.room;
+    ASSERT_EQ(layout.buttons.size(), widths.size());
+    int end = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      const TToolbarSlot& slot = layout.buttons[i];
+      EXPECT_EQ(slot.fits ? slot.x : -1, c.xs[i]) << c.room << " button " << i;
+      if (!slot.fits) continue;
+      EXPECT_GE(slot.x, end) << "no overlap";
+      end = slot.x + slot.width;
+      EXPECT_LE(end, c.room) << "nothing runs under the zoom box";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumeno

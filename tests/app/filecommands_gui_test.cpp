@@ -140,6 +140,60 @@ TEST_F(FileCommands, MoveToAnotherFolderMovesAndRefreshes) {
   EXPECT_EQ(refreshes, 1);
 }
 
+TEST_F(FileCommands, CopyAndMoveIntoAFolderKeepTheNameAndReportFailures) {
+  fs::create_directory(dir.path() / "sub");
+  // Copy into a folder: the file goes inside under its own name.
+  for (const std::string& typed : {dir.file("sub"), std::string("sub"), dir.file("sub") + "/"}) {
+    SCOPED_TRACE(typed);
+    fs::remove(dir.file("sub/a.jpg"));
+    destination = Q(typed);
+    EXPECT_TRUE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
+    EXPECT_EQ(read("sub/a.jpg"), "AAAA");
+    EXPECT_EQ(read("a.jpg"), "AAAA");
+  }
+  EXPECT_TRUE(asked.empty());
+  // Into the file's own folder there is nothing to copy or move.
+  destination = Q(dir.path().string());
+  EXPECT_FALSE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
+  EXPECT_FALSE(MoveCurrentFile(Q(dir.file("a.jpg")), ui));
+  EXPECT_EQ(read("a.jpg"), "AAAA");
+  EXPECT_TRUE(asked.empty());
+
+  // Move into a folder that already holds the name: refused, told, both kept.
+  write("sub/b.jpg", "old");
+  destination = Q(dir.file("sub"));
+  const int before = refreshes;
+  EXPECT_FALSE(MoveCurrentFile(Q(dir.file("b.jpg")), ui));
+  EXPECT_EQ(read("b.jpg"), "BB");
+  EXPECT_EQ(read("sub/b.jpg"), "old");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].type, TMsgDlgType::mtError);
+  EXPECT_NE(asked[0].text.find("sub/b.jpg"), std::string::npos) << asked[0].text;
+  EXPECT_EQ(refreshes, before);
+
+  // A folder the copy cannot write into is told too, and nothing is left there.
+  fs::create_directory(dir.path() / "locked");
+  fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool root = ::geteuid() == 0;
+  asked.clear();
+  destination = Q(dir.file("locked"));
+  const bool copied = CopyCurrentFile(Q(dir.file("a.jpg")), ui);
+  fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+  if (!root) {
+    EXPECT_FALSE(copied);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].type, TMsgDlgType::mtError);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
+  }
+
+  // A move into a folder that works.
+  fs::remove(dir.file("sub/a.jpg"));
+  destination = Q(dir.file("sub"));
+  EXPECT_TRUE(MoveCurrentFile(Q(dir.file("a.jpg")), ui));
+  EXPECT_FALSE(fs::exists(dir.file("a.jpg")));
+  EXPECT_EQ(read("sub/a.jpg"), "AAAA");
+}
+
 TEST_F(FileCommands, RenameWorksInTheFilesOwnFolderWhateverFolderIsCurrent) {
   const fs::path cwd = fs::current_path();
   TempDir elsewhere;

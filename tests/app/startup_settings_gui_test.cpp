@@ -11,39 +11,34 @@
 #include "controls/settings.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
+#include "gui_fixture.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
-using test::ScopedXdgHome;
+using test::GuiTest;
+using test::Settle;
 using test::TempDir;
-
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
 
 void writeBitmap(const std::string& path, int width, int height) {
   TBitmap b(width, height);
   b.SaveToFile(path);
 }
 
-class Startup : public ::testing::Test {
+class Startup : public GuiTest {
  protected:
-  void SetUp() override { QDir::setCurrent(QString::fromStdString(folder_.path().string())); }
   void TearDown() override {
     window_.reset();
-    QDir::setCurrent(QDir::tempPath());
+    GuiTest::TearDown();
   }
   Tmainfrm& start() {
     window_ = std::make_unique<Tmainfrm>();
     window_->SelectStartupFile({});
     window_->show();
-    settle();
+    Settle();
     return *window_;
   }
-  ScopedXdgHome home_;
-  TempDir folder_;
   std::unique_ptr<Tmainfrm> window_;
 };
 

@@ -166,7 +166,9 @@ TEST_F(BatchDialog, CancelDuringTheSecondOfFiveConvertsTwo) {
   // The click lands while the second file is in hand; the run sees it once
   // that file is done.
   dialog->fileDone = [&](int row) {
-    if (row == 0) EXPECT_TRUE(dialog->ConvertBtn->isHidden() && !dialog->CancelBtn->isHidden());
+    if (row == 0) {
+      EXPECT_TRUE(dialog->ConvertBtn->isHidden() && !dialog->CancelBtn->isHidden());
+    }
     if (row == 1) dialog->CancelBtn->click();
   };
   dialog->ConvertBtnClick();

@@ -168,7 +168,9 @@ TEST(BatchRun, CancelFinishesTheFilesInHandOnly) {
       if (index == 1) cancel = true;
     });
     EXPECT_EQ(r.order.size(), r.started);
-    if (jobs == 1) EXPECT_EQ(r.started, 2u);
+    if (jobs == 1) {
+      EXPECT_EQ(r.started, 2u);
+    }
     EXPECT_LE(r.started, std::size_t(2 + 2 * jobs));  // at most the rows already let start
     EXPECT_LT(r.started, items.size());
     const auto written = folderContents(out.path());

@@ -58,7 +58,10 @@ inline TBytes PlainLZW(const std::vector<std::uint8_t>& pixels, int codeSize) {
 
 struct GifBuilder {
   TBytes b;
-  explicit GifBuilder(const char* signature = "GIF89a") { b.insert(b.end(), signature, signature + 6); }
+  // Byte by byte: GCC 12 takes a range insert into the empty vector for an overflow.
+  explicit GifBuilder(const char* signature = "GIF89a") {
+    for (int i = 0; i < 6; ++i) b.push_back(std::uint8_t(signature[i]));
+  }
   GifBuilder& word(int v) {
     b.push_back(std::uint8_t(v));
     b.push_back(std::uint8_t(v >> 8));
