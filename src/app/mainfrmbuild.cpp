@@ -2,6 +2,7 @@
 // image area, info window and status bar, with the captions, hints and
 // shortcuts the program has always had.
 #include "app/mainfrm.h"
+#include "app/browsernavigation.h"
 #include "app/mainfrmfavourites.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
   buildInfoWindow();
   buildStatusBar();
   FormCreate();
+  InstallBrowserNavigation(*this);
   placement_ = std::make_unique<TPlacementStore>(this, "Tmainfrm");
   placement_->Restore();
   // The stored place may make the window narrower or wider than the one the
