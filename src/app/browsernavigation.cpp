@@ -113,8 +113,12 @@ int ZoomIndexAfterWheel(int zoomIndex, int notches, QSize natural, QSize area) {
 }
 
 QString DroppedPathToOpen(const QList<QUrl>& urls) {
-  for (const QUrl& url : urls)
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (path.isEmpty()) continue;
+    if (ImageFormatOfFile(path) != TImageFormat::None || QFileInfo(path).isDir()) return path;
+  }
   return {};
 }
 

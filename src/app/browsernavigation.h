@@ -43,7 +43,8 @@ int ListIndexAfterStep(TListStep step, int current, int count);
 int ZoomIndexAfterWheel(int zoomIndex, int notches, QSize natural, QSize area);
 
 // The local file (or folder) a drop opens: the first local path among the
-// URLs, "" when there is none.
+// URLs that is a folder or has the extension of a format the program reads;
+// "" when there is none, and the drop is refused.
 QString DroppedPathToOpen(const QList<QUrl>& urls);
 
 // Whether files of this class are decoded ahead: the ones whose whole load is

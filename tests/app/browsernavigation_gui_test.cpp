@@ -223,6 +223,13 @@ TEST_F(BrowserNavigation, ADroppedFileOpensWithItsFolder) {
   QDragEnterEvent refused(QPoint(300, 300), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&w(), &refused);
   EXPECT_FALSE(refused.isAccepted()) << "only local files can be opened";
+  const std::string text = (folder_.path() / "other" / "notes.txt").string();
+  test::WriteFileBytes(text, TBytes(5, 'x'));
+  QMimeData notAPicture;
+  notAPicture.setUrls({QUrl::fromLocalFile(QString::fromStdString(text))});
+  QDragEnterEvent refusedText(QPoint(300, 300), Qt::CopyAction, &notAPicture, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w(), &refusedText);
+  EXPECT_FALSE(refusedText.isAccepted()) << "a file of no format the program reads";
 
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});

@@ -3,6 +3,7 @@
 // which dropped URL opens.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSize>
 #include <QUrl>
 
@@ -132,6 +133,12 @@ TEST(BrowserNavigationRules, TheFirstLocalPathOfADropOpens) {
             "/tmp/b c.bmp");
   EXPECT_EQ(DroppedPathToOpen({QUrl("https://example.org/a.jpg")}), "");
   EXPECT_EQ(DroppedPathToOpen({}), "");
+  // Files the program cannot read are passed over; folders open.
+  EXPECT_EQ(DroppedPathToOpen({QUrl::fromLocalFile("/notes/list.txt"), QUrl::fromLocalFile("/pictures/C.TIFF")}),
+            "/pictures/C.TIFF");
+  EXPECT_EQ(DroppedPathToOpen({QUrl::fromLocalFile("/notes/list.txt")}), "");
+  const QString folder = QDir::tempPath();
+  EXPECT_EQ(DroppedPathToOpen({QUrl::fromLocalFile("/notes/a.doc"), QUrl::fromLocalFile(folder)}), folder);
 }
 
 TEST(BrowserNavigationRules, ClassesDecodedAhead) {
