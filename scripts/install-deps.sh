@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libcanberra-dev libxcb1-dev
   fonts-liberation xvfb xauth x11-utils dbus xdg-utils
+  # update-desktop-database after association changes; the tests validate our desktop entries
+  desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm

@@ -23,6 +23,9 @@ if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q '^LUMENO_BUILD_BENCHMARKS:BOOL=
 fi
 cmake --build "$build" --target resample_once >/dev/null
 ours_bin="$build/bench/resample/resample_once"
+# The program itself, when it builds: its --convert mode runs the same Stretch.
+program=""
+if cmake --build "$build" --target lumeno >/dev/null 2>&1; then program="$build/src/app/lumeno"; fi
 
 if ! command -v vips >/dev/null; then
   sudo_cmd=()
@@ -65,6 +68,22 @@ compare() {
 
 compare "Mitchell ${width}x${height} -> 600x400 (goal: ratio <= 0.5)" 600 400 0.2
 compare "Mitchell ${width}x${height} -> 6000x4000" 6000 4000 2
+
+if [ -n "$program" ]; then
+  # The same shrink through "lumeno --convert" (settings read from a scratch home).
+  mkdir -p "$work/out" "$work/home"
+  ours_bin_saved=$ours_bin
+  cat >"$work/lumeno_resize" <<SCRIPT
+#!/bin/sh
+# resample_once's arguments: IN OUT W H FILTER
+exec env XDG_CONFIG_HOME="$work/home" XDG_DATA_HOME="$work/home" "$program" --convert bmp --overwrite --jobs 1 \
+  --output "$work/out" --resize "\$3x\$4" --filter "\$5" "\$1" >/dev/null
+SCRIPT
+  chmod +x "$work/lumeno_resize"
+  ours_bin="$work/lumeno_resize"
+  compare "lumeno --convert bmp --resize 600x400 --filter mitchell (goal: ratio <= 0.5)" 600 400 0.2
+  ours_bin=$ours_bin_saved
+fi
 
 if [ -x /usr/bin/time ]; then
   peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'; }

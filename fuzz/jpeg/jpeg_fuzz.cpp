@@ -9,8 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace lumeno;
   TCustomJPEGImage image;
   image.SetLoading(true);
-  // The first byte picks the options, so one corpus reaches them all.
-  const std::uint8_t pick = size ? data[0] : 0;
+  // The last byte picks the options, so one corpus reaches them all. The
+  // first byte is 0xFF in every file the library accepts, which would pin the
+  // options; the decoder ignores what follows the end-of-image marker, so
+  // scripts/fuzz.sh seeds each file with a byte appended for every colour count.
+  const std::uint8_t pick = size ? data[size - 1] : 0;
   image.SetNumOfColors(pick % 3 == 0 ? TNumOfColors::TrueColor : pick % 3 == 1 ? TNumOfColors::_256 : TNumOfColors::_16);
   image.SetGrayScale(pick & 0x04);
   image.SetFastProcessing(pick & 0x08);

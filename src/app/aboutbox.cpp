@@ -62,6 +62,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   link->setText(link->Url);
   link->PopupString = QStringLiteral("Copy Link Location");
   link->SetCursorMouseOver(TLinkCursor::crHand3);
+  link->SetColor(QColor(0, 0, 0xC0));
+  QFont underlined = link->font();
+  underlined.setUnderline(true);
+  link->setFont(underlined);
   auto* titles = new QVBoxLayout;
   titles->addWidget(title);
   titles->addWidget(link);

@@ -64,10 +64,16 @@ int main(int argc, char** argv) {
     }
     QuietRuntimeFolderWarning();
     std::unique_ptr<QGuiApplication> headless;
-    if (mode->needsWidgets) headless = std::make_unique<QApplication>(argc, argv);
-    else headless = std::make_unique<QGuiApplication>(argc, argv);
-    headless->setApplicationName("Lumeno");
-    return mode->runHeadless(parsed.line, std::cout, std::cerr);
+    auto makeApplication = [&] {
+      if (mode->needsWidgets) headless = std::make_unique<QApplication>(argc, argv);
+      else headless = std::make_unique<QGuiApplication>(argc, argv);
+      headless->setApplicationName("Lumeno");
+    };
+    if (mode->lazyApplication) SetGuiApplicationMaker(makeApplication);
+    else makeApplication();
+    const int status = mode->runHeadless(parsed.line, std::cout, std::cerr);
+    SetGuiApplicationMaker({});
+    return status;
   }
 
   if (!DisplayAvailable()) {

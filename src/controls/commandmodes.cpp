@@ -1,5 +1,6 @@
 #include "controls/commandmodes.h"
 
+#include <QCoreApplication>
 #include <optional>
 
 namespace lumeno {
@@ -185,6 +186,19 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     parsed.mode = mode;
   }
   return parsed;
+}
+
+namespace {
+std::function<void()>& applicationMaker() {
+  static std::function<void()> maker;
+  return maker;
+}
+}  // namespace
+
+void SetGuiApplicationMaker(std::function<void()> maker) { applicationMaker() = std::move(maker); }
+
+void EnsureGuiApplication() {
+  if (!QCoreApplication::instance() && applicationMaker()) applicationMaker()();
 }
 
 std::string CommandLineUsage() {

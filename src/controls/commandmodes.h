@@ -46,6 +46,9 @@ struct TCommandLine {
 using TValueCheck = std::function<std::string(const std::string& value)>;
 
 struct TOptionSpec {
+  // Written {"--output", true} when neither a check nor a help line is given.
+  TOptionSpec(std::string name, bool takesValue = false, TValueCheck check = {}, std::string help = {})
+      : name(std::move(name)), takesValue(takesValue), check(std::move(check)), help(std::move(help)) {}
   std::string name;  // "--overwrite"
   bool takesValue = false;
   TValueCheck check;  // optional
@@ -69,6 +72,10 @@ struct TCommandLineMode {
   bool needsDisplay = false;
   // Headless modes that draw widgets get a widget application.
   bool needsWidgets = false;
+  // The mode makes the GUI application itself, through EnsureGuiApplication,
+  // only when its work needs one (a conversion of JPEGs draws nothing), so
+  // that a small job does not pay for the GUI's start.
+  bool lazyApplication = false;
   // Window modes: runs once the browser window is made and shown (its start-up
   // file is the first file of the command line).
   std::function<void(TBrowserContext&, const TCommandLine&)> runInBrowser;
@@ -99,6 +106,12 @@ TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text, assembled from the registered modes, ending with a line break.
 std::string CommandLineUsage();
+
+// For lazyApplication modes: the program entry installs how the application
+// is made; EnsureGuiApplication makes it (on the main thread, before any
+// worker draws) unless one exists. Without a maker it does nothing.
+void SetGuiApplicationMaker(std::function<void()> maker);
+void EnsureGuiApplication();
 
 // The exit status of a malformed command line.
 inline constexpr int kUsageErrorStatus = 2;

@@ -9,6 +9,9 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
+
+#include "platform/decodelimits.h"
 
 namespace lumeno {
 
@@ -32,6 +35,11 @@ bool isBatchSource(const std::string& fileName) {
   return false;
 }
 
+bool drawsText(const std::string& fileName) {
+  const std::string ext = lowerExtension(fileName);
+  return ext == ".wmf" || ext == ".emf";
+}
+
 // One spelling per file, so that two rows naming it differently meet.
 std::string samePathKey(const std::string& path) {
   std::error_code ec;
@@ -48,6 +56,13 @@ std::string numbered(const std::string& target, int n) {
 }
 
 }  // namespace
+
+bool DecodingNeedsGui(const std::string& fileName) {
+  const std::string ext = lowerExtension(fileName);
+  for (const char* drawn : {".wmf", ".emf", ".ico", ".icl", ".dll", ".exe", ".ocx"})
+    if (ext == drawn) return true;
+  return false;
+}
 
 int DefaultJobCount() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -75,10 +90,25 @@ TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& option
   try {
     if (options.batchReading && !isBatchSource(item.source))
       throw EConvertError("Not a supported image file: " + item.source);
-    TBitmap bitmap = DecodeImageFile(item.source, options.decode);
+    TBitmap bitmap;
+    // A resize asked for on the command line is held to the same picture-size
+    // limit as a file's own size: 65535 x 65535 would need gigabytes.
+    const TTransformSteps& steps = options.transforms;
+    if (steps.width > 0 && !options.decode.limits.Allows(std::uint64_t(steps.width), std::uint64_t(steps.height)))
+      throw EConvertError(PictureTooLargeMessage(steps.width, steps.height, options.decode.limits));
+    if (drawsText(item.source)) {
+      // The toolkit's font machinery is not safe on several threads at once:
+      // metafiles are drawn one at a time, while the jobs go on with the rest.
+      static std::mutex drawing;
+      const std::lock_guard guard(drawing);
+      bitmap = DecodeImageFile(item.source, options.decode);
+    } else {
+      bitmap = DecodeImageFile(item.source, options.decode);
+    }
     // Every picture is encoded from a copy at the display's depth, whatever
     // depth it was read at.
     if (options.batchReading) bitmap.SetPixelFormat(pfDevice);
+    ApplyTransformSteps(bitmap, options.transforms);
     EncodeImageFile(bitmap, options.format, item.target, options.encode);
     outcome.converted = true;
   } catch (const std::exception& e) {
@@ -105,10 +135,17 @@ std::size_t RunBatch(const std::vector<TBatchItem>& items, const TBatchOptions& 
       sources[i] = samePathKey(items[i].source);
       targets[i] = samePathKey(items[i].target);
     }
+    // The rows so far by what they write and what they read.
+    std::unordered_map<std::string, std::vector<std::size_t>> writing, reading;
     if (jobs > 1)
-      for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t j = 0; j < i; ++j)
-          if (sources[i] == targets[j] || targets[i] == sources[j]) waitFor[i].push_back(j);
+      for (std::size_t i = 0; i < count; ++i) {
+        for (const auto* earlier : {&writing, &reading}) {
+          const auto found = earlier->find(earlier == &writing ? sources[i] : targets[i]);
+          if (found != earlier->end()) waitFor[i].insert(waitFor[i].end(), found->second.begin(), found->second.end());
+        }
+        writing[targets[i]].push_back(i);
+        reading[sources[i]].push_back(i);
+      }
   }
 
   // A row starts only once the rows `window` places before it are reported

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/imageconvert.h"
+#include "convert/transforms.h"
 
 namespace lumeno {
 
@@ -36,6 +37,8 @@ struct TBatchOptions {
   // and ".tiff" files, each drawn into a bitmap of the display's own depth
   // before it is encoded. Otherwise every format the browser shows, as read.
   bool batchReading = false;
+  // Resize, turn and invert each picture after reading it (the command line's options).
+  TTransformSteps transforms;
   int jobs = 1;  // clamped to 1 .. kMaxJobs
 };
 
@@ -43,6 +46,10 @@ struct TBatchOutcome {
   bool converted = false;
   std::string error;  // why it failed, when not converted
 };
+
+// Whether reading the file draws (metafiles, icons), which needs the GUI
+// application.
+bool DecodingNeedsGui(const std::string& fileName);
 
 // One file: read, (normalise,) write through a temporary file. Never throws.
 TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& options);

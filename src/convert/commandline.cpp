@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "controls/settingsoptions.h"
 #include "convert/batchengine.h"
 #include "convert/formatregistration.h"
+#include "convert/transforms.h"
 
 namespace lumeno {
 
@@ -112,6 +114,11 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
   const int gifColours = intValue(line, "--gif-palette", defaults.gifColours);
   const int gifDither = intValue(line, "--gif-dither", defaults.gifDither);
   options.encode.jpegQuality = intValue(line, "--jpeg-quality", defaults.jpegQuality);
+  // Resize, turn and invert, in that order, through the editor's own functions.
+  if (line.Has("--resize")) ParseResizeValue(line.Value("--resize"), options.transforms.width, options.transforms.height);
+  if (line.Has("--filter")) options.transforms.filter = FindResampleFilter(line.Value("--filter"));
+  options.transforms.rotateDegrees = intValue(line, "--rotate", 0);
+  options.transforms.invert = line.Has("--invert");
   // Like the browser's raster view, a grey-scale reader writes grey JPEGs.
   options.encode.jpegGray = defaults.decode.jpegGray;
   // The settings hold list positions; the reduction methods count from 1. A
@@ -175,6 +182,10 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
     progressLine.Draw(printed);
   };
   callbacks.idle = [&] { progressLine.Draw(printed); };
+  // The GUI application is made here, on the main thread, and only when a
+  // file is drawn to be read.
+  if (std::any_of(work.begin(), work.end(), [](const TBatchItem& item) { return DecodingNeedsGui(item.source); }))
+    EnsureGuiApplication();
   RunBatch(work, options, callbacks);
   progressLine.Erase();
   reportUpTo(line.files.size());
@@ -208,6 +219,7 @@ void RegisterConvertCommandLine() {
                                              : "unknown format '" + value + "' (bmp, jpg, gif or tif)";
   };
   mode.check = [](const TCommandLine& line) {
+    if (line.Has("--filter") && !line.Has("--resize")) return std::string("--filter needs --resize");
     return line.files.empty() ? std::string("--convert needs at least one FILE") : std::string();
   };
   mode.options = {
@@ -228,7 +240,31 @@ void RegisterConvertCommandLine() {
        "--gif-dither 0-6     GIF ditherer, as listed in the preferences (default: saved)"},
       {"--jpeg-quality", true, rangeCheck("--jpeg-quality", 0, 100),
        "--jpeg-quality 0-100 JPEG quality (default: saved)"},
+      {"--resize", true,
+       [](const std::string& value) {
+         int w = 0, h = 0;
+         return ParseResizeValue(value, w, h) ? std::string()
+                                              : "--resize needs WxH, each 1 to 65535, not '" + value + "'";
+       },
+       "--resize WxH         resize each picture to W x H pixels before writing"},
+      {"--filter", true,
+       [](const std::string& value) {
+         return FindResampleFilter(value)
+                    ? std::string()
+                    : "--filter needs box, triangle, hermite, bell, b-spline, lanczos3 or mitchell, not '" + value +
+                          "'";
+       },
+       "--filter NAME        resample the --resize with box, triangle, hermite, bell, b-spline, lanczos3 or mitchell"},
+      {"--rotate", true,
+       [](const std::string& value) {
+         return value == "90" || value == "180" || value == "270"
+                    ? std::string()
+                    : "--rotate needs 90, 180 or 270, not '" + value + "'";
+       },
+       "--rotate 90|180|270  turn each picture clockwise by so many degrees"},
+      {"--invert", false, {}, "--invert             invert each picture's colours"},
   };
+  mode.lazyApplication = true;
   mode.runHeadless = [](const TCommandLine& line, std::ostream& out, std::ostream& err) {
     RegisterAllPictureFormats();
     // Headless: the saved settings give the defaults, no window is made.

@@ -1,7 +1,8 @@
 #pragma once
 // The headless conversion mode:
 //   lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR] [--jobs N]
-//          [--gif-palette N] [--gif-dither N] [--jpeg-quality Q] FILE...
+//          [--gif-palette N] [--gif-dither N] [--jpeg-quality Q]
+//          [--resize WxH [--filter NAME]] [--rotate 90|180|270] [--invert] FILE...
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -90,4 +90,22 @@ TBitmap CropBitmap(const TBitmap& image, TRect area);
 // index the palette entry nearest the complement of its colour.
 void InvertBitmap(TBitmap& bitmap);
 
+// ---- the command line's transforms (--resize, --filter, --rotate, --invert)
+
+// "WxH" (or "WXH") with W and H whole numbers 1..65535; false otherwise.
+bool ParseResizeValue(const std::string& text, int& width, int& height);
+
+// What a conversion does to each picture before writing it, in this order:
+// resize (resampled with `filter`, or the plain stretch without one), the
+// clockwise turn, the inversion.
+struct TTransformSteps {
+  int width = 0;  // 0: no resize
+  int height = 0;
+  const TResampleFilter* filter = nullptr;
+  int rotateDegrees = 0;  // 0, 90, 180 or 270 clockwise
+  bool invert = false;
+  bool Empty() const { return width == 0 && rotateDegrees == 0 && !invert; }
+};
+void ApplyTransformSteps(TBitmap& bitmap, const TTransformSteps& steps);
+
 }  // namespace lumeno

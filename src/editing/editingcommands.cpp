@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <string>
 
 #include "controls/browsercontext.h"
 #include "controls/commandmodes.h"
@@ -41,7 +42,11 @@ void RegisterEditingCommands() {
 
   TCommandLineMode edit;
   edit.name = "--edit";
-  edit.usage = "lumeno --edit FILE        open FILE in the browser with the picture editor shown";
+  edit.usage = "lumeno --edit FILE";
+  edit.summary = "opens the browser on FILE with the picture editor shown";
+  edit.check = [](const TCommandLine& line) {
+    return line.files.empty() ? std::string("--edit needs a FILE") : std::string();
+  };
   edit.runInBrowser = [](TBrowserContext& browser, const TCommandLine&) { ShowEditor(browser); };
   RegisterCommandLineMode(std::move(edit));
 }

@@ -317,7 +317,11 @@ void TEditfrm::buildMenus() {
   Undo1 = new QAction("Undo", this);
   Undo1->setShortcut(QKeySequence::Undo);
   Redo1 = new QAction("Redo", this);
-  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+  // Ctrl+Y, and the desktop's own redo key when it has another.
+  QList<QKeySequence> redoKeys = {QKeySequence(Qt::CTRL | Qt::Key_Y)};
+  for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+    if (!redoKeys.contains(k)) redoKeys << k;
+  Redo1->setShortcuts(redoKeys);
   addAction(Undo1);
   addAction(Redo1);
 
@@ -567,6 +571,15 @@ void TEditfrm::DrawShape(TPoint start, TPoint end, TPenMode mode) {
   canvas_.Pen.Color = lineColour_;
   canvas_.Brush.Color = fillColour_;
   canvas_.Brush.Style = fillStyle_;
+  const bool hatched = fillStyle_ != bsSolid && fillStyle_ != bsClear;
+  if (mode == pmNotXor && hatched && tool_ != etFill) {
+    // ~(P ^ D) is (~P) ^ D: the same band drawn in xor with the complemented
+    // colours, which leaves the gaps of a hatched fill alone (the canvas's
+    // raster operations would apply not-xor to the gaps as well).
+    canvas_.Pen.Mode = pmXor;
+    canvas_.Pen.Color = ~lineColour_ & 0xFFFFFFu;
+    canvas_.Brush.Color = ~fillColour_ & 0xFFFFFFu;
+  }
   const int margin = std::max(1, canvas_.Pen.Width) + 2;
   const TRect touched = {std::min(start.X, end.X) - margin, std::min(start.Y, end.Y) - margin,
                          std::max(start.X, end.X) + margin, std::max(start.Y, end.Y) + margin};

@@ -8,6 +8,7 @@
 #include "controls/browsercontext.h"
 #include "controls/messages.h"
 #include "controls/settings.h"
+#include "controls/settingsoptions.h"
 #include "convert/imageconvert.h"
 #include "formats/gif/gifimage.h"
 #include "formats/jpeg/jpegimage.h"
@@ -44,13 +45,6 @@ TBitmap CurrentImageBitmap(TBrowserContext& browser) {
   return TBitmap();
 }
 
-void ApplyGIFWriterSettings(const TSettings& settings) {
-  // List position i is reduction method i + 1: method 0, no reduction, is never chosen.
-  if (settings.gifcolours >= 0 && settings.gifcolours <= 7)
-    TGIFImage::DefaultColorReduction = TColorReduction(settings.gifcolours + 1);
-  if (settings.gifdither >= 0 && settings.gifdither <= 6) TGIFImage::DefaultDitherMode = TDitherMode(settings.gifdither);
-}
-
 void savethefile(TBrowserContext& browser, const std::string& fileName) {
   const TWaitCursor busy;
   const std::string ext = lowerExtension(fileName);
@@ -67,10 +61,18 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
                         "\": choose a .bmp, .gif, .jpg or .tif name");
 
   if (ext == ".gif") {
-    ApplyGIFWriterSettings(browser.Settings());
+    ApplyGIFWriteSettings(browser.Settings().gifcolours, browser.Settings().gifdither);
+    // An animation is written again with all its frames while the picture on
+    // show is still its first frame; once that picture was edited, writing the
+    // old frames would silently drop the edit, so the edited picture is written.
     if (TGIFImage* animation = browser.AnimatedGIF(); animation && animation->ImageCount() >= 2) {
-      animation->SaveToFile(fileName);
-      return;
+      const TBitmap* shown = browser.RasterPicture().BitmapIfAny();
+      TBitmap first;
+      animation->AssignTo(first);
+      if (!shown || shown->Empty() || *shown == first) {
+        animation->SaveToFile(fileName);
+        return;
+      }
     }
   }
 

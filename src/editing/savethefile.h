@@ -12,17 +12,11 @@ class QWidget;
 namespace lumeno {
 
 class TBrowserContext;
-struct TSettings;
 
 // The browser's current image as a bitmap: the raster view's bitmap, or, while
 // a metafile is shown instead, the metafile drawn at its natural size over
 // white. Empty when nothing is shown.
 TBitmap CurrentImageBitmap(TBrowserContext& browser);
-
-// Sets the GIF writer's defaults from the saved GIF choices ("gifcolours"
-// list position i selects reduction method i + 1, "gifdither" position j
-// dither mode j); a stored value outside the lists keeps the writer's default.
-void ApplyGIFWriterSettings(const TSettings& settings);
 
 // Writes the current image to `fileName` under the busy cursor, by the
 // extension in lower case:

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/bytereader.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 
@@ -19,25 +20,8 @@ namespace {
 
 const char* const SInvalidIcon = "Icon image is not valid";
 
-// Little-endian reads that refuse to leave the buffer.
-struct LeReader {
-  ByteSpan d;
-  bool has(std::size_t off, std::size_t n) const { return off <= d.size() && n <= d.size() - off; }
-  std::uint8_t u8(std::size_t off) const {
-    if (!has(off, 1)) throw EInvalidGraphic(SInvalidIcon);
-    return d[off];
-  }
-  std::uint16_t u16(std::size_t off) const {
-    if (!has(off, 2)) throw EInvalidGraphic(SInvalidIcon);
-    return std::uint16_t(d[off] | (d[off + 1] << 8));
-  }
-  std::uint32_t u32(std::size_t off) const {
-    if (!has(off, 4)) throw EInvalidGraphic(SInvalidIcon);
-    return std::uint32_t(d[off]) | (std::uint32_t(d[off + 1]) << 8) |
-           (std::uint32_t(d[off + 2]) << 16) | (std::uint32_t(d[off + 3]) << 24);
-  }
-  std::int32_t i32(std::size_t off) const { return std::int32_t(u32(off)); }
-};
+[[noreturn]] void invalidIcon() { throw EInvalidGraphic(SInvalidIcon); }
+
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -75,21 +59,21 @@ constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 // versions) and its colour table. "Microsoft Windows Bitmap File Format", the
 // information header and colour table sections.
 DibHeader readDibHeader(ByteSpan data, bool icon) {
-  LeReader r{data};
+  const TByteReader r(data, invalidIcon);
   DibHeader h;
-  const std::uint32_t headerSize = r.u32(0);
+  const std::uint32_t headerSize = r.U32At(0);
   if (headerSize > data.size()) throw EInvalidGraphic(SInvalidBitmap);
   bool core = false;
   if (headerSize == 12) {
     core = true;
-    h.width = r.u16(4);
-    h.height = std::int16_t(r.u16(6));
-    h.bitCount = r.u16(10);
+    h.width = r.U16At(4);
+    h.height = std::int16_t(r.U16At(6));
+    h.bitCount = r.U16At(10);
   } else if (headerSize >= 40) {
-    h.width = r.i32(4);
-    h.height = r.i32(8);
-    h.bitCount = r.u16(14);
-    h.compression = r.u32(16);
+    h.width = r.I32At(4);
+    h.height = r.I32At(8);
+    h.bitCount = r.U16At(14);
+    h.compression = r.U32At(16);
   } else {
     throw EInvalidGraphic(SInvalidBitmap);
   }
@@ -101,10 +85,10 @@ DibHeader readDibHeader(ByteSpan data, bool icon) {
   if (h.compression == BI_BITFIELDS) {
     if (h.bitCount != 16 && h.bitCount != 32) throw EInvalidGraphic(SInvalidBitmap);
     if (headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) h.masks[i] = r.u32(40 + 4 * std::size_t(i));
-      if (headerSize >= 56) h.masks[3] = r.u32(52);
+      for (int i = 0; i < 3; ++i) h.masks[i] = r.U32At(40 + 4 * std::size_t(i));
+      if (headerSize >= 56) h.masks[3] = r.U32At(52);
     } else {
-      for (int i = 0; i < 3; ++i) h.masks[i] = r.u32(pos + 4 * std::size_t(i));
+      for (int i = 0; i < 3; ++i) h.masks[i] = r.U32At(pos + 4 * std::size_t(i));
       pos += 12;
     }
     h.hasMasks = true;
@@ -116,14 +100,14 @@ DibHeader readDibHeader(ByteSpan data, bool icon) {
     throw EInvalidGraphic(SInvalidBitmap);
   }
   std::uint64_t colours = 0;
-  if (!core && headerSize >= 40) colours = r.u32(32);
+  if (!core && headerSize >= 40) colours = r.U32At(32);
   if (h.bitCount <= 8) {
     if (colours == 0 || colours > (1u << h.bitCount)) colours = 1u << h.bitCount;
   } else if (colours > 256) {
     throw EInvalidGraphic(SInvalidBitmap);
   }
   const std::size_t entrySize = core ? 3 : 4;
-  if (!r.has(pos, std::size_t(colours) * entrySize)) {
+  if (!r.Has(pos, std::size_t(colours) * entrySize)) {
     // Some writers store fewer entries than the depth implies; keep what is there.
     if (h.bitCount > 8) throw EInvalidGraphic(SInvalidBitmap);
     colours = (data.size() - std::min(data.size(), pos)) / entrySize;
@@ -263,10 +247,10 @@ void probeEntry(ByteSpan data, TIconEntryInfo& e) {
     }
     return;
   }
-  LeReader r{data};
-  if (!r.has(0, 16) || r.u32(0) < 40) return;
-  const std::int32_t w = r.i32(4), hgt = r.i32(8);
-  const int bits = r.u16(14);
+  const TByteReader r(data, invalidIcon);
+  if (!r.Has(0, 16) || r.U32At(0) < 40) return;
+  const std::int32_t w = r.I32At(4), hgt = r.I32At(8);
+  const int bits = r.U16At(14);
   if (w > 0 && w <= 65535 && hgt >= 2 && hgt <= 131070) {
     e.Width = w;
     e.Height = hgt / 2;
@@ -279,20 +263,20 @@ void probeEntry(ByteSpan data, TIconEntryInfo& e) {
 // bit count, bytes in resource, icon id (16 bits).
 template <typename Lookup>
 TIconGroupInfo readGroupDirectory(ByteSpan dir, ByteSpan file, Lookup&& iconById) {
-  LeReader r{dir};
+  const TByteReader r(dir, invalidIcon);
   TIconGroupInfo group;
-  if (!r.has(0, 6) || r.u16(0) != 0 || r.u16(2) != 1) return group;
+  if (!r.Has(0, 6) || r.U16At(0) != 0 || r.U16At(2) != 1) return group;
   // Real groups hold a handful of sizes and depths; the cap keeps many group
   // names aimed at one huge directory from costing quadratic time.
-  const std::size_t count = std::min<std::size_t>(r.u16(4), 256);
-  for (std::size_t i = 0; i < count && r.has(6 + 14 * i, 14); ++i) {
+  const std::size_t count = std::min<std::size_t>(r.U16At(4), 256);
+  for (std::size_t i = 0; i < count && r.Has(6 + 14 * i, 14); ++i) {
     const std::size_t o = 6 + 14 * i;
     std::size_t offset = 0, size = 0;
-    if (!iconById(r.u16(o + 12), offset, size)) continue;
+    if (!iconById(r.U16At(o + 12), offset, size)) continue;
     TIconEntryInfo e;
     e.Width = dir[o] ? dir[o] : 256;
     e.Height = dir[o + 1] ? dir[o + 1] : 256;
-    e.BitCount = r.u16(o + 6);
+    e.BitCount = r.U16At(o + 6);
     e.Offset = offset;
     e.Size = size;
     probeEntry(file.subspan(offset, size), e);
@@ -378,23 +362,23 @@ TIconFile::TIconFile(std::shared_ptr<const void> storage, ByteSpan data)
 }
 
 void TIconFile::parse() {
-  LeReader r{data_};
-  if (r.has(0, 0x40) && data_[0] == 'M' && data_[1] == 'Z') {
-    const std::size_t header = r.u32(0x3C);
-    if (r.has(header, 4) && data_[header] == 'P' && data_[header + 1] == 'E' && data_[header + 2] == 0 &&
+  const TByteReader r(data_, invalidIcon);
+  if (r.Has(0, 0x40) && data_[0] == 'M' && data_[1] == 'Z') {
+    const std::size_t header = r.U32At(0x3C);
+    if (r.Has(header, 4) && data_[header] == 'P' && data_[header + 1] == 'E' && data_[header + 2] == 0 &&
         data_[header + 3] == 0) {
       kind_ = TIconContainerKind::Pe;
       parsePe(header);
       return;
     }
-    if (r.has(header, 2) && data_[header] == 'N' && data_[header + 1] == 'E') {
+    if (r.Has(header, 2) && data_[header] == 'N' && data_[header + 1] == 'E') {
       kind_ = TIconContainerKind::Ne;
       parseNe(header);
       return;
     }
     throw EInvalidGraphic("Not an icon file or executable image");
   }
-  if (r.has(0, 6) && r.u16(0) == 0 && r.u16(2) == 1) {
+  if (r.Has(0, 6) && r.U16At(0) == 0 && r.U16At(2) == 1) {
     kind_ = TIconContainerKind::Ico;
     parseIco();
     return;
@@ -445,17 +429,17 @@ void TIconFile::parseIco() {
 }
 
 TIconGroupInfo TIconFile::readIcoDirectory() const {
-  LeReader r{data_};
-  const std::size_t count = r.u16(4);
+  const TByteReader r(data_, invalidIcon);
+  const std::size_t count = r.U16At(4);
   TIconGroupInfo group;
-  for (std::size_t i = 0; i < count && r.has(6 + 16 * i, 16); ++i) {
+  for (std::size_t i = 0; i < count && r.Has(6 + 16 * i, 16); ++i) {
     const std::size_t o = 6 + 16 * i;
-    const std::size_t bytes = r.u32(o + 8), offset = r.u32(o + 12);
+    const std::size_t bytes = r.U32At(o + 8), offset = r.U32At(o + 12);
     if (offset >= data_.size() || bytes == 0) continue;
     TIconEntryInfo e;
     e.Width = data_[o] ? data_[o] : 256;
     e.Height = data_[o + 1] ? data_[o + 1] : 256;
-    e.BitCount = r.u16(o + 6);
+    e.BitCount = r.U16At(o + 6);
     e.Offset = offset;
     // A size field that runs past the end is taken as "to the end"; the image
     // decoder still checks that its pixels are all there.
@@ -486,13 +470,13 @@ TIconGroupInfo TIconFile::Group(int index) const {
 // IMAGE_RESOURCE_DIRECTORY (16 bytes) followed by 8-byte entries, as the
 // "PE Format" description's .rsrc section lays out.
 void TIconFile::parsePe(std::size_t pe) {
-  LeReader r{data_};
-  if (!r.has(pe, 24)) return;
-  const std::size_t sections = r.u16(pe + 6);
-  const std::size_t optSize = r.u16(pe + 20);
+  const TByteReader r(data_, invalidIcon);
+  if (!r.Has(pe, 24)) return;
+  const std::size_t sections = r.U16At(pe + 6);
+  const std::size_t optSize = r.U16At(pe + 20);
   const std::size_t opt = pe + 24;
-  if (!r.has(opt, optSize) || optSize < 2) return;
-  const std::uint16_t magic = r.u16(opt);
+  if (!r.Has(opt, optSize) || optSize < 2) return;
+  const std::uint16_t magic = r.U16At(opt);
   std::size_t countAt = 0, dirsAt = 0;
   if (magic == 0x10B) {
     countAt = 92;
@@ -503,8 +487,8 @@ void TIconFile::parsePe(std::size_t pe) {
   } else {
     return;
   }
-  if (optSize < dirsAt + 3 * 8 || r.u32(opt + countAt) < 3) return;
-  const std::uint32_t rsrcRva = r.u32(opt + dirsAt + 16);
+  if (optSize < dirsAt + 3 * 8 || r.U32At(opt + countAt) < 3) return;
+  const std::uint32_t rsrcRva = r.U32At(opt + dirsAt + 16);
   if (rsrcRva == 0) return;
 
   struct Section {
@@ -512,9 +496,9 @@ void TIconFile::parsePe(std::size_t pe) {
   };
   std::vector<Section> table;
   const std::size_t secAt = opt + optSize;
-  for (std::size_t i = 0; i < sections && r.has(secAt + 40 * i, 40); ++i) {
+  for (std::size_t i = 0; i < sections && r.Has(secAt + 40 * i, 40); ++i) {
     const std::size_t s = secAt + 40 * i;
-    table.push_back({r.u32(s + 12), r.u32(s + 8), r.u32(s + 20), r.u32(s + 16)});
+    table.push_back({r.U32At(s + 12), r.U32At(s + 8), r.U32At(s + 20), r.U32At(s + 16)});
   }
   // File offset and bytes readable from there for an RVA, or false.
   const auto map = [&](std::uint64_t rva, std::size_t& offset, std::size_t& avail) {
@@ -534,7 +518,7 @@ void TIconFile::parsePe(std::size_t pe) {
   std::size_t root = 0, rootAvail = 0;
   if (!map(rsrcRva, root, rootAvail)) return;
   const ByteSpan rsrc = ByteSpan(data_).subspan(root, rootAvail);
-  LeReader rr{rsrc};
+  const TByteReader rr(rsrc, invalidIcon);
 
   struct Entry {
     std::uint32_t id;  // name offset with the high bit, or the id
@@ -544,11 +528,11 @@ void TIconFile::parsePe(std::size_t pe) {
   // level by level cannot loop however the offsets point.
   const auto entries = [&](std::uint32_t dirOffset) {
     std::vector<Entry> out;
-    if (!rr.has(dirOffset, 16)) return out;
-    const std::size_t n = std::size_t(rr.u16(dirOffset + 12)) + rr.u16(dirOffset + 14);
-    for (std::size_t i = 0; i < n && rr.has(dirOffset + 16 + 8 * i, 8); ++i) {
+    if (!rr.Has(dirOffset, 16)) return out;
+    const std::size_t n = std::size_t(rr.U16At(dirOffset + 12)) + rr.U16At(dirOffset + 14);
+    for (std::size_t i = 0; i < n && rr.Has(dirOffset + 16 + 8 * i, 8); ++i) {
       const std::size_t e = dirOffset + 16 + 8 * i;
-      out.push_back({rr.u32(e), rr.u32(e + 4)});
+      out.push_back({rr.U32At(e), rr.U32At(e + 4)});
     }
     return out;
   };
@@ -567,10 +551,10 @@ void TIconFile::parsePe(std::size_t pe) {
       }
       if (!found) return false;
     }
-    if (!rr.has(dataEntry, 16)) return false;
+    if (!rr.Has(dataEntry, 16)) return false;
     std::size_t avail = 0;
-    if (!map(rr.u32(dataEntry), offset, avail)) return false;
-    size = std::min<std::size_t>(rr.u32(dataEntry + 4), avail);
+    if (!map(rr.U32At(dataEntry), offset, avail)) return false;
+    size = std::min<std::size_t>(rr.U32At(dataEntry + 4), avail);
     return size > 0;
   };
 
@@ -602,11 +586,11 @@ void TIconFile::parsePe(std::size_t pe) {
 // NAMEINFO records (offset and length in alignment units, flags, id, handle,
 // usage), ended by a type id of 0. Integer ids carry the high bit.
 void TIconFile::parseNe(std::size_t ne) {
-  LeReader r{data_};
-  if (!r.has(ne, 0x40)) return;
-  const std::size_t table = ne + r.u16(ne + 0x24);
-  if (!r.has(table, 2)) return;
-  const unsigned shift = r.u16(table);
+  const TByteReader r(data_, invalidIcon);
+  if (!r.Has(ne, 0x40)) return;
+  const std::size_t table = ne + r.U16At(ne + 0x24);
+  if (!r.Has(table, 2)) return;
+  const unsigned shift = r.U16At(table);
   if (shift > 24) return;
   struct Resource {
     std::uint16_t id;
@@ -616,16 +600,16 @@ void TIconFile::parseNe(std::size_t ne) {
   std::size_t pos = table + 2;
   // Each TYPEINFO moves forward by at least 8 bytes and the walk stops at the
   // end of the file, so a table without its terminator cannot loop.
-  while (r.has(pos, 2)) {
-    const std::uint16_t type = r.u16(pos);
-    if (type == 0 || !r.has(pos, 8)) break;
-    const std::size_t count = r.u16(pos + 2);
+  while (r.Has(pos, 2)) {
+    const std::uint16_t type = r.U16At(pos);
+    if (type == 0 || !r.Has(pos, 8)) break;
+    const std::size_t count = r.U16At(pos + 2);
     pos += 8;
-    for (std::size_t i = 0; i < count && r.has(pos, 12); ++i, pos += 12) {
-      const std::uint64_t offset = std::uint64_t(r.u16(pos)) << shift;
-      const std::uint64_t length = std::uint64_t(r.u16(pos + 2)) << shift;
+    for (std::size_t i = 0; i < count && r.Has(pos, 12); ++i, pos += 12) {
+      const std::uint64_t offset = std::uint64_t(r.U16At(pos)) << shift;
+      const std::uint64_t length = std::uint64_t(r.U16At(pos + 2)) << shift;
       if (offset >= data_.size() || length == 0) continue;
-      Resource res{r.u16(pos + 6), std::size_t(offset),
+      Resource res{r.U16At(pos + 6), std::size_t(offset),
                    std::size_t(std::min<std::uint64_t>(length, data_.size() - offset))};
       if (type == 0x800E) groupRes.push_back(res);
       if (type == 0x8003 && (res.id & 0x8000)) icons_.emplace(std::uint32_t(res.id & 0x7FFF), TIconData{res.offset, res.size});

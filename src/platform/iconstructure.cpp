@@ -1,5 +1,6 @@
 #include "platform/iconstructure.h"
 
+#include <map>
 #include <set>
 
 #include "platform/bmpstructure.h"
@@ -82,12 +83,20 @@ TFileStructure ReadIcoStructure(ByteSpan data) {
     }
     out.Roots.push_back(std::move(dir));
     if (!stop.empty()) throw EStructureStop{stop};
+    // Entries may all point at the same bytes; those are read once, so the
+    // tree stays in proportion to the file.
+    std::map<std::size_t, std::size_t> expanded;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (!r.Has(entries[i].offset, entries[i].size)) {
         throw EStructureStop{"Image " + std::to_string(i) + " lies outside the file"};
       }
       TStructureNode& image = out.Roots.emplace_back(
           TStructureNode{entries[i].offset, entries[i].size, "Image " + std::to_string(i), {}, {}});
+      const auto [seen, fresh] = expanded.emplace(entries[i].offset, i);
+      if (!fresh) {
+        image.Value = "the same bytes as image " + std::to_string(seen->second);
+        continue;
+      }
       AddIconImageNodes(r, image);
     }
   });
@@ -199,6 +208,11 @@ class TPeResourceWalker {
     leaf.Add(at + 8, 4, "Code page", std::to_string(r_.U32(at + 8)));
     const std::size_t file = FileOffset(rva, size);
     TStructureNode& dataNode = leaf.Add(file, size, type == 3 ? "Icon image" : (type == 14 ? "Icon group" : "Data"));
+    // Bytes that several entries share are read once.
+    if (!expandedData_.insert(file).second) {
+      dataNode.Value = "read above";
+      return;
+    }
     if (type == 3) {
       AddIconImageNodes(r_, dataNode);
     } else if (type == 14 && size >= 6) {
@@ -218,6 +232,7 @@ class TPeResourceWalker {
   std::vector<TPeSection> sections_;
   std::size_t base_;
   std::set<std::size_t> visited_;
+  std::set<std::size_t> expandedData_;
 };
 }  // namespace
 
@@ -318,6 +333,7 @@ static void ReadNe(const TStructureReader& r, std::size_t ne, TFileStructure& ou
   TStructureNode& table = out.Roots.emplace_back(TStructureNode{resTable, 2, "Resource table", {}, {}});
   table.Add(resTable, 2, "Alignment shift", std::to_string(shift));
   std::size_t at = resTable + 2;
+  std::set<std::size_t> expanded;
   auto nameAt = [&](std::uint16_t offset) {
     const std::size_t p = resTable + offset;
     const std::size_t length = r.U8(p);
@@ -349,7 +365,13 @@ static void ReadNe(const TStructureReader& r, std::size_t ne, TFileStructure& ou
       }
       TStructureNode& dataNode = info.Add(std::size_t(offset), std::size_t(length),
                                           (typeId & 0x7FFF) == 3 && (typeId & 0x8000) ? "Icon image" : "Data");
-      if ((typeId & 0x8000) && (typeId & 0x7FFF) == 3) AddIconImageNodes(r, dataNode);
+      if ((typeId & 0x8000) && (typeId & 0x7FFF) == 3) {
+        if (expanded.insert(std::size_t(offset)).second) {
+          AddIconImageNodes(r, dataNode);
+        } else {
+          dataNode.Value = "read above";  // shared bytes are read once
+        }
+      }
     }
     at += 8 + std::size_t(count) * 12;
   }

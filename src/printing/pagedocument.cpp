@@ -28,8 +28,8 @@ class TPrinterJob : public TPrintJob {
     printer_.setDocName(title);
     if (!painter_.begin(&printer_)) {
       const QString where = printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName();
-      throw EPagePrinter(("Unable to start printing on " + (where.isEmpty() ? QString("the printer") : where))
-                             .toStdString());
+      if (where.isEmpty()) throw EPagePrinter("No printer is available");
+      throw EPagePrinter(("Unable to start printing on " + where).toStdString());
     }
   }
   bool Active() const override { return painter_.isActive(); }
@@ -470,6 +470,8 @@ void TPageDocument::WriteLines() {
 // ---- Printing
 
 bool TPageDocument::Print() {
+  // Pages already going out (Print reached again from the message pump).
+  if (sending_) return false;
   if (printing_) EndDoc();
   if (pages_.empty()) return true;
   const int count = PageCount();
@@ -485,11 +487,24 @@ bool TPageDocument::Print() {
     job = ownJob.get();
   }
 
+  sending_ = true;
   const int savedCopies = job->CopyCount();
   job->SetCopyCount(1);
   cancelled_ = false;
   const int inRange = last - first + 1;
   const int total = copies_ * inRange;
+  // Closes the progress window and gives the printer its copy count back,
+  // however the loop ends.
+  struct Finally {
+    TPageDocument& doc;
+    TPrintJob& job;
+    int copies;
+    ~Finally() {
+      doc.sending_ = false;
+      doc.progress_.reset();
+      if (!job.Active()) job.SetCopyCount(copies);
+    }
+  } finally{*this, *job, savedCopies};
   if (showProgress_ && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     progress_ = std::make_unique<TPPPrnPrgDlg>();
     progress_->setWindowTitle(title_);
@@ -501,17 +516,6 @@ bool TPageDocument::Print() {
     progress_->OnCancel = [this] { CancelPrinting(); };
     progress_->show();
   }
-  // Closes the progress window and gives the printer its copy count back,
-  // however the loop ends.
-  struct Finally {
-    TPageDocument& doc;
-    TPrintJob& job;
-    int copies;
-    ~Finally() {
-      doc.progress_.reset();
-      if (!job.Active()) job.SetCopyCount(copies);
-    }
-  } finally{*this, *job, savedCopies};
 
   int printed = 0;
   auto printOne = [&](int page) {

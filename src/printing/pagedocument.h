@@ -64,6 +64,9 @@ class TPrintJob {
 // that scaling.
 void PlayRecording(QPainter& painter, const QPicture& page);
 
+// The recorded pages, in page order.
+using TPageList = std::vector<QPicture>;
+
 // The job that prints on `printer`.
 std::unique_ptr<TPrintJob> MakePrinterJob(QPrinter& printer);
 
@@ -257,10 +260,11 @@ class TPageDocument {
 
   bool printing_ = false;
   bool cancelled_ = false;
+  bool sending_ = false;  // Print is running
   int pageNumber_ = 0;
   int lineNumber_ = 0;
   int textY_ = 0;  // top of the next line, page-canvas pixels
-  std::vector<QPicture> pages_;
+  TPageList pages_;
   std::unique_ptr<QPicture> current_;
   QPainter canvas_;
   std::unique_ptr<QSaveFile> textFile_;

@@ -69,7 +69,8 @@ void TPagePrinter::SetZoomPercent(int value) {
 void TPagePrinter::ZoomToFit() {
   const double inchesWide = ToInches(PageWidth(), MeasureUnit());
   const double inchesHigh = ToInches(PageHeight(), MeasureUnit());
-  SetZoomPercent(FitZoomPercent(viewport()->width(), viewport()->height(), inchesWide * logicalDpiX(),
+  const QSize area = contentsRect().size();  // without scroll bars: the page is to fit without them
+  SetZoomPercent(FitZoomPercent(area.width(), area.height(), inchesWide * logicalDpiX(),
                                 inchesHigh * logicalDpiY(), shadowOffset_));
 }
 
@@ -113,8 +114,10 @@ QRect TPagePrinter::PaperRect() const {
 
 void TPagePrinter::updateScrollBars() {
   const QSize paper = paperSize();
-  const int needW = paper.width() + shadowOffset_ + 2 * kPreviewGap;
-  const int needH = paper.height() + shadowOffset_ + 2 * kPreviewGap;
+  // The gap after the page may go: zoom to fit rounds its percentage, which
+  // may be half a percent more than fits.
+  const int needW = paper.width() + shadowOffset_ + kPreviewGap;
+  const int needH = paper.height() + shadowOffset_ + kPreviewGap;
   // Decided on the whole area, so a bar that appears never takes the room
   // that made it needed; bars with nothing to scroll stay hidden.
   const QSize area = contentsRect().size();

@@ -197,8 +197,25 @@ void RegisterPrintingCommands() {
   BrowserCommands().printSetup = [](TBrowserContext& browser) { ShowPrinterSetup(ProgramPrinter(), browser.Window()); };
   TCommandLineMode mode;
   mode.name = "--print";
-  mode.options = {{"--pdf", true}, {"--paper", true}, {"--scale", true}, {"--landscape", false}};
   mode.usage = kPrintUsage;
+  mode.summary = "print the picture on one page as the print dialog lays it out, or write the page as a PDF file";
+  TOptionSpec pdf{"--pdf", true, {}, "--pdf OUT.pdf   write the page to OUT.pdf (at 1200 dpi) instead of printing"};
+  pdf.check = [](const std::string& value) { return value.empty() ? std::string("--pdf needs a file name") : ""; };
+  TOptionSpec paper{"--paper", true, {}, "--paper NAME    the paper: A4 (the default), Letter, A3, Legal, ..."};
+  paper.check = [](const std::string& value) {
+    QPageSize size;
+    return findPaper(value, size) ? std::string() : "unknown paper \"" + value + "\" (A4, Letter, A3, Legal, ...)";
+  };
+  TOptionSpec scale{"--scale", true, {}, "--scale stretch|fit|original   how the picture fills the page (fit)"};
+  scale.check = [](const std::string& value) {
+    TPrintScale parsed;
+    return ParsePrintScale(value, parsed) ? std::string() : "unknown scale \"" + value + "\" (stretch, fit or original)";
+  };
+  TOptionSpec landscape{"--landscape", false, {}, "--landscape     turn the page sideways"};
+  mode.options = {pdf, paper, scale, landscape};
+  mode.check = [](const TCommandLine& line) {
+    return line.files.size() == 1 ? std::string() : std::string("--print takes one file");
+  };
   mode.runHeadless = RunPrintCommand;
   RegisterCommandLineMode(std::move(mode));
 }

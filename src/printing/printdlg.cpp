@@ -45,9 +45,12 @@ QGroupBox* radioGroup(QWidget* parent, const char* caption, std::initializer_lis
 
 }  // namespace
 
+// Made on first use and kept to the end of the process: a printer destroyed
+// after the application object (as a static would be) may still reach the
+// print system.
 QPrinter& ProgramPrinter() {
-  static QPrinter printer(QPrinter::HighResolution);
-  return printer;
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
 }
 
 void SetPrinterSetupHook(std::function<bool(QPrinter&)> hook) { setupHook() = std::move(hook); }

@@ -1,10 +1,12 @@
 #include "printing/printlayout.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/bitmap.h"
 #include "platform/gui/qtbitmap.h"
+#include "platform/rounding.h"
 #include "printing/pagedocument.h"
 
 namespace lumeno {
@@ -39,8 +41,9 @@ QRect PicturePlacement(TPrintScale scale, const TPrintArea& area, int w, int h, 
     case TPrintScale::OriginalSize: {
       const double pictureX = xPelsPerMeter > 0 ? xPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
       const double pictureY = yPelsPerMeter > 0 ? yPelsPerMeter * 0.0254 : kDefaultPicturePixelsPerInch;
-      const int width = RoundHalfEven(w / pictureX * area.pixelsPerInchX);
-      const int height = RoundHalfEven(h / pictureY * area.pixelsPerInchY);
+      // At least a pixel, however fine the stored resolution.
+      const int width = std::max(1, RoundHalfEven(w / pictureX * area.pixelsPerInchX));
+      const int height = std::max(1, RoundHalfEven(h / pictureY * area.pixelsPerInchY));
       if (width > printableW || height > printableH) return toFit(printableW, printableH, X(w), Y(h));
       return QRect(0, 0, width, height);
     }

@@ -28,7 +28,8 @@ struct TPrintArea {
 inline constexpr double kDefaultPicturePixelsPerInch = 96.0;
 
 // The picture's rectangle in printer pixels, from the top left of the
-// printable area, for a picture of w x h pixels. "Stretch" fills the area;
+// printable area, for a picture of w x h pixels; sizes worked out as reals
+// are rounded to the nearest pixel, halves to the even neighbour. "Stretch" fills the area;
 // "To Fit" fills one side, keeping the proportions (the pixel counts taken
 // through the same conversion as the area's lengths), centred on the other;
 // "Original Size" draws the picture at its own resolution (`xPelsPerMeter`,

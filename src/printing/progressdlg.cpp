@@ -11,7 +11,10 @@ namespace lumeno {
 
 TPPPrnPrgDlg::TPPPrnPrgDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("PPPrnPrgDlg");
-  setModal(false);
+  // Shown without blocking the caller, but the only window taking input
+  // while pages go out: its Cancel button must be reachable over a modal
+  // print dialog, and nothing may start a second print meanwhile.
+  setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
   Label1 = new QLabel(this);
   Label2 = new QLabel(this);

@@ -51,11 +51,12 @@ void deleteValue(TRegistry& registry, const std::string& key, const std::string&
   registry.CloseKey();
 }
 
-// Store failures are not reported (the design says so); a store file that
-// cannot be written raises, which must not stop the desktop side.
-void flushQuietly() {
+// Store failures are not reported (the design says so): a store file that
+// cannot be written raises, which must stop neither the window nor the desktop side.
+template <typename Work>
+void quietly(Work work) {
   try {
-    TRegistry::FlushAll();
+    work();
   } catch (const std::exception&) {
   }
 }
@@ -121,7 +122,7 @@ std::vector<std::string> MimeTypesOfExtension(const std::string& extension) {
 
 std::string MimeAppsListPath() { return XdgConfigHome() + "/mimeapps.list"; }
 
-void TFileAssociate::RegisterClassKey() {
+void TFileAssociate::registerClassKey() {
   TRegistry registry(TRootKey::ClassesRoot);
   writeDefault(registry, KeyName, TypeName);
   writeDefault(registry, KeyName + "\\DefaultIcon", IconPath + "," + std::to_string(Icon));
@@ -131,11 +132,10 @@ void TFileAssociate::RegisterClassKey() {
   else
     registry.DeleteKey(KeyName + "\\QuickView");
   registry.CloseKey();
-  flushQuietly();
-  notifyDesktop();
+  TRegistry::FlushAll();
 }
 
-void TFileAssociate::Associate(const std::string& extension) {
+void TFileAssociate::associate(const std::string& extension) {
   const std::string ext = withDot(extension);
   const std::string bare = ext.substr(1);
   const std::string icon = IconPath + "," + std::to_string(Icon);
@@ -206,11 +206,10 @@ void TFileAssociate::Associate(const std::string& extension) {
   }
   registry.CloseKey();
   writeMimeApps(before, text);
-  flushQuietly();
-  notifyDesktop();
+  TRegistry::FlushAll();
 }
 
-void TFileAssociate::Unassociate(const std::string& extension) {
+void TFileAssociate::unassociate(const std::string& extension) {
   const std::string ext = withDot(extension);
   TRegistry registry(TRootKey::ClassesRoot);
   if (registry.KeyExists(ext)) {
@@ -258,7 +257,21 @@ void TFileAssociate::Unassociate(const std::string& extension) {
   }
   registry.CloseKey();
   writeMimeApps(before, text);
-  flushQuietly();
+  TRegistry::FlushAll();
+}
+
+void TFileAssociate::RegisterClassKey() {
+  quietly([&] { registerClassKey(); });
+  notifyDesktop();
+}
+
+void TFileAssociate::Associate(const std::string& extension) {
+  quietly([&] { associate(extension); });
+  notifyDesktop();
+}
+
+void TFileAssociate::Unassociate(const std::string& extension) {
+  quietly([&] { unassociate(extension); });
   notifyDesktop();
 }
 
@@ -277,11 +290,11 @@ void SetUpProgramAssociate(TFileAssociate& associate) {
 
 void CheckAssociation(TFileAssociate& associate, const TAssociationFormat& format) {
   std::string command;
-  {
+  quietly([&] {
     TRegistry registry(TRootKey::ClassesRoot);
     const std::string cls = readDefault(registry, format.checkExtension);
     command = readDefault(registry, cls + "\\shell\\open\\command");
-  }
+  });
   if (command == associate.Shell) return;
   associate.RegisterClassKey();
   associate.Icon = format.icon;

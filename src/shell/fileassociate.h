@@ -52,6 +52,13 @@ class TFileAssociate {
   // Undoes Associate: the entries the program made go, the ones it replaced
   // come back, and the previous default application of each type returns.
   void Unassociate(const std::string& extension);
+  // Store and file failures are not reported, by design: each operation does
+  // what it can and the desktop is told regardless.
+
+ private:
+  void registerClassKey();
+  void associate(const std::string& extension);
+  void unassociate(const std::string& extension);
 };
 
 // The program's own set-up: "Lumeno", the executable's path, Icon 0, "Open",

@@ -44,6 +44,11 @@ TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent) {
   setCursor(Qt::ArrowCursor);
 }
 
+void TLinkLabel::SetColor(const QColor& color) {
+  normal_ = color;
+  recolour();
+}
+
 void TLinkLabel::SetCursorMouseOver(TLinkCursor cursor) {
   cursor_ = cursor;
   // The three hand cursors of the design are all the desktop's pointing hand here.

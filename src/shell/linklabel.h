@@ -19,6 +19,9 @@ class TLinkLabel : public QLabel {
   QColor ColorActive = Qt::darkRed;
   QString PopupString;
 
+  // The normal text colour (the font's).
+  void SetColor(const QColor& color);
+
   TLinkCursor CursorMouseOver() const { return cursor_; }
   void SetCursorMouseOver(TLinkCursor cursor);
 

@@ -301,9 +301,13 @@ QWidget* Tprefdlg::buildExtrasPage() {
   });
   connect(RecycleBinEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!ready_) return;
-    TRegistry registry(TRootKey::ClassesRoot);
-    if (registry.OpenKey(kRecycleBinKey, true)) registry.WriteString("", text.toStdString());
-    registry.CloseKey();
+    try {
+      TRegistry registry(TRootKey::ClassesRoot);
+      if (registry.OpenKey(kRecycleBinKey, true)) registry.WriteString("", text.toStdString());
+      registry.CloseKey();
+    } catch (const std::exception&) {
+      // Not reported, like the other store writes of this page.
+    }
   });
   connect(SortMenuButton, &QPushButton::clicked, this, &Tprefdlg::SortMenuButtonClick);
   return page;
@@ -368,9 +372,12 @@ void Tprefdlg::SkinButtonClick() {
 }
 
 void Tprefdlg::SortMenuButtonClick() {
-  TRegistry registry(TRootKey::CurrentUser);
-  if (registry.KeyExists(kMenuOrderKey)) registry.DeleteKey(kMenuOrderKey);
-  registry.CloseKey();
+  try {
+    TRegistry registry(TRootKey::CurrentUser);
+    if (registry.KeyExists(kMenuOrderKey)) registry.DeleteKey(kMenuOrderKey);
+    registry.CloseKey();
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace lumeno

@@ -37,25 +37,30 @@ TShellState& state() {
   return s;
 }
 
-TFavourites& favouritesOf(TBrowserContext& browser) {
+// A new browser starts afresh: its own list, and windows made for it.
+TShellState& stateFor(TBrowserContext& browser, bool fresh = false) {
   TShellState& s = state();
-  if (!s.favourites || s.browser != &browser) {
-    s.favourites = std::make_unique<TFavourites>(browser.FavouritesMenu());
-    s.browser = &browser;
-    s.favfrm = nullptr;
-  }
-  return *s.favourites;
+  if (s.browser == &browser && s.favourites && !fresh) return s;
+  // Windows without an owner would outlive the browser they point at.
+  for (QWidget* window : {static_cast<QWidget*>(s.favfrm.data()), static_cast<QWidget*>(s.tipdlg.data()),
+                          static_cast<QWidget*>(s.prefdlg.data())})
+    if (window && !window->parent()) delete window;
+  s = TShellState{};
+  s.browser = &browser;
+  s.favourites = std::make_unique<TFavourites>(browser.FavouritesMenu());
+  return s;
 }
 
+TFavourites& favouritesOf(TBrowserContext& browser) { return *stateFor(browser).favourites; }
+
 Tfavfrm& favfrmOf(TBrowserContext& browser) {
-  TShellState& s = state();
-  TFavourites& favourites = favouritesOf(browser);
-  if (!s.favfrm) s.favfrm = new Tfavfrm(browser, favourites, browser.Window());
+  TShellState& s = stateFor(browser);
+  if (!s.favfrm) s.favfrm = new Tfavfrm(browser, *s.favourites, browser.Window());
   return *s.favfrm;
 }
 
 void showTip(TBrowserContext& browser) {
-  TShellState& s = state();
+  TShellState& s = stateFor(browser);
   if (!s.tipdlg) s.tipdlg = new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
   s.tipdlg->show();
   s.tipdlg->raise();
@@ -63,7 +68,7 @@ void showTip(TBrowserContext& browser) {
 
 // Made on first use and kept, so it opens on the page last shown.
 Tprefdlg& prefdlgOf(TBrowserContext& browser) {
-  TShellState& s = state();
+  TShellState& s = stateFor(browser);
   if (!s.prefdlg) s.prefdlg = new Tprefdlg(browser, browser.Window());
   return *s.prefdlg;
 }
@@ -112,7 +117,10 @@ void installDesktopCommands() {
 void installFavourites() {
   TBrowserCommands& c = BrowserCommands();
   TBrowserHooks& h = BrowserHooks();
-  h.loadFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Load(FavouritesFilePath()); };
+  // Called as a browser window is made: whatever an earlier one had is let go.
+  h.loadFavourites = [](TBrowserContext& browser) {
+    stateFor(browser, true).favourites->Load(FavouritesFilePath());
+  };
   h.saveFavourites = [](TBrowserContext& browser) {
     try {
       favouritesOf(browser).Save(FavouritesFilePath());

@@ -53,6 +53,15 @@ bool setXfce(TDesktop& desktop, const QString& file) {
   return true;
 }
 
+void storeDesktopValue(const char* name, const std::string& value) {
+  try {
+    TRegistry registry(TRootKey::CurrentUser);
+    if (registry.OpenKey(kDesktopKey, true)) registry.WriteString(name, value);
+    registry.CloseKey();
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 bool NeedsBitmapCopy(const std::string& extension) {
@@ -120,9 +129,9 @@ void SetAsWallpaper(TBrowserContext& browser) {
   const std::string extension = browser.CurrentExtension().toStdString();
   if (current.isEmpty() || lower(extension) == ".ico") return;
 
-  TRegistry registry(TRootKey::CurrentUser);
   // The key exists on every Windows machine; here it is made on first use.
-  if (registry.OpenKey(kDesktopKey, true)) registry.WriteString("TileWallpaper", "0");
+  // The store's failures are not examined, as the design says.
+  storeDesktopValue("TileWallpaper", "0");
 
   std::string picture = current.toStdString();
   if (NeedsBitmapCopy(extension)) {
@@ -140,11 +149,9 @@ void SetAsWallpaper(TBrowserContext& browser) {
       } else if (const TBitmap* shown = browser.RasterPicture().BitmapIfAny()) {
         shown->SaveToFile(picture);
       } else {
-        registry.CloseKey();
         return;  // nothing on show
       }
     } catch (const std::exception& e) {
-      registry.CloseKey();
       MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
       return;
     }
@@ -154,8 +161,7 @@ void SetAsWallpaper(TBrowserContext& browser) {
   // name a file that is not there).
 
   const TWallpaperSetter setter = SetDesktopWallpaper(QString::fromStdString(picture));
-  if (registry.OpenKey(kDesktopKey, true)) registry.WriteString("Wallpaper", current.toStdString());
-  registry.CloseKey();
+  storeDesktopValue("Wallpaper", current.toStdString());
   if (setter == TWallpaperSetter::None) MessageDlg(SNoWallpaperSetter, TMsgDlgType::mtInformation, mbOK);
 }
 

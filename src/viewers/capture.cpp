@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -345,6 +346,8 @@ void TCapture::LayoutPreview() {
   const Qt::ScrollBarPolicy policy = l.scrolling ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
   ScrollBox1_->setHorizontalScrollBarPolicy(policy);
   ScrollBox1_->setVerticalScrollBarPolicy(policy);
+  ScrollBox1_->horizontalScrollBar()->setValue(0);
+  ScrollBox1_->verticalScrollBar()->setValue(0);
   if (l.aspect) {
     Image1_->hide();
     content->resize(area);

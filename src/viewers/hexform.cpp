@@ -7,9 +7,11 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/gui/sounds.h"
+#include "viewers/hexstructuremodel.h"
 #include "viewers/structure.h"
 
 namespace lumeno {
@@ -26,10 +29,6 @@ std::string HexViewerCaption(const std::string& fileName) {
   if (fileName.empty()) return "Hex Viewer";
   return "Hex Viewer - " + std::filesystem::path(fileName).filename().string();
 }
-
-// Which bytes a tree item stands for.
-constexpr int kOffsetRole = Qt::UserRole;
-constexpr int kLengthRole = Qt::UserRole + 1;
 
 THexform::THexform(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Hexform");
@@ -52,23 +51,20 @@ THexform::THexform(QWidget* parent) : QMainWindow(parent) {
   HexDump1_->SetAddressColor(QColor(128, 128, 128));
   HexDump1_->SetAnsiCharColor(QColor(0, 0, 128));
   HexDump1_->SetHexDataColor(Qt::black);
-  StructureTree_ = new QTreeWidget(Splitter1_);
+  StructureTree_ = new QTreeView(Splitter1_);
   StructureTree_->setObjectName("StructureTree");
-  StructureTree_->setColumnCount(3);
-  StructureTree_->setHeaderLabels({"Structure", "Offset", "Length"});
-  StructureTree_->header()->setStretchLastSection(false);
-  StructureTree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  StructureTree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  StructureTree_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   StructureTree_->setUniformRowHeights(true);
+  StructureTree_->setSelectionMode(QAbstractItemView::SingleSelection);
   Splitter1_->addWidget(HexDump1_);
   Splitter1_->addWidget(StructureTree_);
   Splitter1_->setStretchFactor(0, 3);
   Splitter1_->setStretchFactor(1, 2);
   setCentralWidget(Splitter1_);
-  connect(StructureTree_, &QTreeWidget::itemSelectionChanged, this, &THexform::StructureTreeSelectionChanged);
 
-  resize(900, 520);
+  // The dump gets room for 16 bytes a line; the structure the rest.
+  const int dumpWidth = 76 * HexDump1_->ItemWidth() + HexDump1_->verticalScrollBar()->sizeHint().width() + 4;
+  resize(dumpWidth + 420, 540);
+  Splitter1_->setSizes({dumpWidth, 420});
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
@@ -109,6 +105,7 @@ bool THexform::LoadFile(const std::string& fileName) {
   HexDump1_->SetCurrentLine(0);
   fileName_ = fileName;
   setWindowTitle(QString::fromStdString(HexViewerCaption(fileName_)));
+  dropStructureModel();
   structure_ = ReadFileStructure(data_);
   fillStructure();
   return true;
@@ -124,52 +121,44 @@ void THexform::CloseFile() {
     data_ = TBytes();
     fileName_.clear();
   }
+  dropStructureModel();
   structure_ = TFileStructure();
-  if (StructureTree_) StructureTree_->clear();
   setWindowTitle(QString::fromStdString(HexViewerCaption({})));
 }
 
-static QTreeWidgetItem* MakeItem(const TStructureNode& node) {
-  QString text = QString::fromStdString(node.Name);
-  if (!node.Value.empty()) text += ": " + QString::fromStdString(EscapeStructureText(node.Value));
-  auto* item = new QTreeWidgetItem(QStringList{text, QString::fromStdString(HexOffsetText(node.Offset)).chopped(1),
-                                               QString::number(qulonglong(node.Length))});
-  item->setData(0, kOffsetRole, QVariant::fromValue<qulonglong>(node.Offset));
-  item->setData(0, kLengthRole, QVariant::fromValue<qulonglong>(node.Length));
-  item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-  for (const TStructureNode& child : node.Children) item->addChild(MakeItem(child));
-  return item;
+// The model reads the structure it was made for: it goes before the structure changes.
+void THexform::dropStructureModel() {
+  if (!StructureTree_ || !structureModel_) return;
+  StructureTree_->setModel(nullptr);
+  delete structureModel_;
+  structureModel_ = nullptr;
 }
 
 void THexform::fillStructure() {
-  StructureTree_->clear();
-  QList<QTreeWidgetItem*> items;
-  if (!structure_.Format.empty()) {
-    auto* format = new QTreeWidgetItem(QStringList{QString::fromStdString(structure_.Format + " file"), "00000000",
-                                                   QString::number(qulonglong(data_.size()))});
-    format->setData(0, kOffsetRole, QVariant::fromValue<qulonglong>(0));
-    format->setData(0, kLengthRole, QVariant::fromValue<qulonglong>(data_.size()));
-    for (const TStructureNode& root : structure_.Roots) format->addChild(MakeItem(root));
-    items << format;
-  }
-  if (!structure_.Error.empty()) {
-    auto* error = new QTreeWidgetItem(QStringList{QString::fromStdString(structure_.Error)});
-    error->setForeground(0, structure_.Format.empty() ? palette().color(QPalette::PlaceholderText) : QColor(170, 0, 0));
-    error->setToolTip(0, error->text(0));
-    items << error;
-  }
-  StructureTree_->addTopLevelItems(items);
-  if (!items.isEmpty() && !structure_.Format.empty()) items.front()->setExpanded(true);
+  if (!StructureTree_) return;
+  dropStructureModel();
+  auto* model = new THexStructureModel(structure_, data_.size(), StructureTree_);
+  StructureTree_->setModel(model);
+  structureModel_ = model;
+  QHeaderView* header = StructureTree_->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  connect(StructureTree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &THexform::StructureTreeSelectionChanged);
+  if (!structure_.Format.empty()) StructureTree_->expand(model->index(0, 0));
 }
 
 void THexform::StructureTreeSelectionChanged() {
-  const QList<QTreeWidgetItem*> selected = StructureTree_->selectedItems();
-  if (selected.isEmpty() || !selected.front()->data(0, kOffsetRole).isValid()) {
+  const QModelIndexList selected = StructureTree_->selectionModel()->selectedRows();
+  const QVariant offsetData = selected.isEmpty() ? QVariant() : selected.front().data(THexStructureModel::OffsetRole);
+  if (!offsetData.isValid()) {
     HexDump1_->SetHighlight(0, 0);
     return;
   }
-  const auto offset = std::size_t(selected.front()->data(0, kOffsetRole).toULongLong());
-  const auto length = std::size_t(selected.front()->data(0, kLengthRole).toULongLong());
+  const auto offset = std::size_t(offsetData.toULongLong());
+  const auto length = std::size_t(selected.front().data(THexStructureModel::LengthRole).toULongLong());
   HexDump1_->SetHighlight(offset, length);
   if (HexDump1_->PaintParams().BytesPerLine > 0 && length > 0) {
     HexDump1_->SetCurrentLine(int(offset / std::size_t(HexDump1_->PaintParams().BytesPerLine)));

@@ -14,8 +14,7 @@ class QAction;
 class QFileDialog;
 class QLabel;
 class QSplitter;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace lumeno {
 
@@ -45,7 +44,7 @@ class THexform : public QMainWindow {
   const TFileStructure& Structure() const { return structure_; }
 
   THexDump* HexDump1() const { return HexDump1_; }
-  QTreeWidget* StructureTree() const { return StructureTree_; }
+  QTreeView* StructureTree() const { return StructureTree_; }
   QAction* Open1() const { return Open1_; }
   QAction* Close1() const { return Close1_; }
   QAction* Exit1() const { return Exit1_; }
@@ -64,9 +63,11 @@ class THexform : public QMainWindow {
  private:
   void StructureTreeSelectionChanged();
   void fillStructure();
+  void dropStructureModel();
 
   THexDump* HexDump1_ = nullptr;
-  QTreeWidget* StructureTree_ = nullptr;
+  QTreeView* StructureTree_ = nullptr;
+  class THexStructureModel* structureModel_ = nullptr;
   QSplitter* Splitter1_ = nullptr;
   QAction* Open1_ = nullptr;
   QAction* Close1_ = nullptr;

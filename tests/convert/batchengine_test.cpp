@@ -11,6 +11,7 @@
 #include <map>
 
 #include "convert/batchengine.h"
+#include "platform/bitmap.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -208,4 +209,77 @@ TEST(BatchRun, AFullDiskFailsTheFilesThatDoNotFit) {
   const auto written = folderContents(out.path());
   ASSERT_EQ(written.size(), 1u);
   EXPECT_TRUE(written.count("small.bmp"));
+}
+
+// Every kind of bad input fails its own row only; the good rows around it
+// are written and no source is touched.
+TEST(BatchRun, BadInputFailsItsOwnRowOnly) {
+  LUMENO_REQUIRE_FIXTURE(good, "bmp/bmpsuite-rgb24.bmp");
+  TempDir in, out;
+  const std::string empty = in.file("empty.jpg"), zeroBmp = in.file("zero.bmp"), folder = in.file("folder.gif"),
+                    truncated = in.file("cut.tif"), unknown = in.file("notes.png"), copy = in.file("good.bmp");
+  lumeno::test::WriteFileBytes(empty, TBytes{});
+  lumeno::test::WriteFileBytes(zeroBmp, TBytes{});
+  fs::create_directory(folder);
+  lumeno::test::WriteFileBytes(truncated, TBytes{'I', 'I', 42, 0, 8, 0});
+  lumeno::test::WriteFileBytes(unknown, TBytes{0x89, 'P', 'N', 'G'});
+  fs::copy_file(good, copy);
+  const std::vector<std::string> sources = {empty, copy, zeroBmp, folder, in.file("missing.jpg"), truncated, unknown};
+  const auto targets = BatchTargetNames(sources, out.path().string() + "/", TConvertFormat::JPEG);
+  std::vector<TBatchItem> items;
+  for (std::size_t i = 0; i < sources.size(); ++i) items.push_back({sources[i], targets[i]});
+  // A missing output folder fails the row that writes there.
+  items.push_back({copy, in.file("no-such-folder/good.jpg")});
+  items.push_back({copy, out.file("last.jpg")});
+  TBatchOptions options;
+  options.format = TConvertFormat::JPEG;
+  options.batchReading = true;
+  options.jobs = 4;
+  const RunResult r = run(items, options);
+  ASSERT_EQ(r.outcomes.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].source + " -> " + items[i].target);
+    const bool shouldConvert = i == 1 || i + 1 == items.size();
+    EXPECT_EQ(r.outcomes[i].converted, shouldConvert) << r.outcomes[i].error;
+    if (!shouldConvert) {
+      EXPECT_FALSE(r.outcomes[i].error.empty());
+    }
+  }
+  const auto written = folderContents(out.path());
+  EXPECT_EQ(written.size(), 2u);  // good.jpg and last.jpg, nothing partial
+  EXPECT_TRUE(written.count("good.jpg"));
+  EXPECT_EQ(lumeno::test::ReadFileBytes(copy), lumeno::test::ReadFileBytes(good));
+}
+
+TEST(BatchRun, AResizePastThePictureSizeLimitFailsWithoutAllocating) {
+  TempDir in, out;
+  const std::string source = in.file("small.bmp");
+  TBitmap(3, 2).SaveToFile(source);
+  TBatchOptions options;
+  options.format = TConvertFormat::Bitmap;
+  options.jobs = 1;
+  options.decode.limits.MaxMegapixels = 178;
+  struct Row {
+    int width, height;
+    bool converts;
+  };
+  for (const Row row : {Row{65535, 65535, false}, Row{20000, 9000, false}, Row{8, 5, true}}) {
+    SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+    options.transforms.width = row.width;
+    options.transforms.height = row.height;
+    const std::string target = out.file("small-" + std::to_string(row.width) + ".bmp");
+    const RunResult r = run({{source, target}}, options);
+    ASSERT_EQ(r.outcomes.size(), 1u);
+    EXPECT_EQ(r.outcomes[0].converted, row.converts) << r.outcomes[0].error;
+    if (row.converts) {
+      TBitmap back;
+      back.LoadFromFile(target);
+      EXPECT_EQ(back.Width(), row.width);
+      EXPECT_EQ(back.Height(), row.height);
+    } else {
+      EXPECT_NE(r.outcomes[0].error.find("is more than the limit of 178 megapixels"), std::string::npos)
+          << r.outcomes[0].error;
+      EXPECT_FALSE(fs::exists(target));
+    }
+  }
 }

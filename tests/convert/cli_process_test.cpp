@@ -172,3 +172,26 @@ TEST(CommandLineProcess, ConvertReadsJfifFiles) {
   EXPECT_EQ(back.Width(), 128);
   EXPECT_EQ(back.Height(), 128);
 }
+
+// A conversion makes the GUI application only when a file is drawn to be
+// read; metafiles (text among them, which needs the application's fonts) and
+// icons among plain files still come out right.
+TEST(CommandLineProcess, MetafilesAndIconsAmongPlainFilesAreDrawn) {
+  LUMENO_REQUIRE_FIXTURE(metafile, "wmf/pillow-drawing.wmf");
+  LUMENO_REQUIRE_FIXTURE(icon, "ico/wuffs-hippopotamus.regular.ico");
+  LUMENO_REQUIRE_FIXTURE(photo, "jpeg/pillow-hopper.jpg");
+  LUMENO_REQUIRE_FIXTURE(text, "wmf/libwmf-text.wmf");
+  TempDir dir;
+  const Result r = runLumeno(dir.path().string(), "--convert bmp --jobs 3 --output '" + dir.path().string() + "' '" +
+                                                      photo + "' '" + metafile + "' '" + icon + "' '" + text + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("4 passed, 0 failed"), std::string::npos) << r.output;
+  lumeno::TBitmap drawing;
+  drawing.LoadFromFile(dir.file("pillow-drawing.bmp"));
+  ASSERT_EQ(drawing.Width(), 110);
+  EXPECT_EQ(drawing.GetPixel(74, 74), lumeno::RGB(255, 0, 0));  // inside the drawing's red circle
+  EXPECT_EQ(drawing.GetPixel(5, 5), lumeno::RGB(255, 255, 255));
+  lumeno::TBitmap hippo;
+  hippo.LoadFromFile(dir.file("wuffs-hippopotamus.regular.bmp"));
+  EXPECT_GT(hippo.Width(), 0);
+}

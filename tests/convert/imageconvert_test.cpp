@@ -19,6 +19,8 @@
 #include "convert/imageconvert.h"
 #include "formats/gif/gifimage.h"
 #include "formats/tiff/tiff.h"
+#include "../data/hostile_files.h"
+#include "platform/gui/metafile.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -662,4 +664,62 @@ TEST(ConvertCommand, OverridesAndMalformedCommandLines) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(dir.file("pillow-hopper.jpg")));
+}
+
+// The files made to cost gigabytes or minutes: each converts to what it holds
+// or fails with one clear line, through the same reading the browser does.
+TEST(DecodeImageFile, HostileFilesConvertOrFailWithinBounds) {
+  TempDir dir;
+  const auto committed = [](const char* name) { return lumeno::test::ReadFileBytes(lumeno::test::TestDataPath(name)); };
+  const struct {
+    const char* name;
+    TBytes bytes;
+    int width, height;  // 0: refused with `message`
+    const char* message;
+  } rows[] = {
+      {"huge-frame-junk-lzw.gif", hostile::GifHugeFrameJunkData(), 0, 0, "Premature end of data"},
+      {"huge-screen-long-comment.gif", committed("gif/bad/huge-screen-long-comment.gif"), 1, 1, ""},
+      {"patched-frame-16384.jpg", committed("jpeg/bad/patched-frame-16384.jpg"), 0, 0,
+       "Picture too large: 16384 x 16384 pixels (268 megapixels) is more than the limit of 178 megapixels"},
+      {"many-icon-groups.dll", hostile::PeManyIconGroups(), 1, 1, ""},
+      {"many-icon-groups.icl", hostile::NeManyIconGroups(), 1, 1, ""},
+      {"many-pages-one-strip.tif", hostile::TiffManyPagesOneStrip(), 2048, 4096, ""},
+      {"full-frame-rectangles.emf", committed("emf/bad/full-frame-rectangles.emf"), 0, 0, SMetafileTooMuchWork},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.file(row.name);
+    lumeno::test::WriteFileBytes(path, row.bytes);
+    try {
+      const TBitmap bitmap = DecodeImageFile(path);
+      EXPECT_EQ(row.width, bitmap.Width());
+      EXPECT_EQ(row.height, bitmap.Height());
+    } catch (const std::exception& e) {
+      EXPECT_EQ(row.width, 0) << e.what();
+      EXPECT_EQ(std::string(e.what()), row.message);
+    }
+  }
+}
+
+// The limit in the options reaches the reader of every kind the browser shows.
+TEST(DecodeImageFile, TheDecodedSizeLimitReachesEveryReader) {
+  TempDir dir;
+  TBitmap picture(1500, 1000, TPixelFormat::pf8bit);
+  const std::string message =
+      "Picture too large: 1500 x 1000 pixels (2 megapixels) is more than the limit of 1 megapixels";
+  TDecodeOptions tight;
+  tight.limits.MaxMegapixels = 1;
+  for (const TConvertFormat format : {TConvertFormat::Bitmap, TConvertFormat::GIF, TConvertFormat::TIFF,
+                                      TConvertFormat::JPEG}) {
+    const std::string path = dir.file(std::string("big") + ConvertExtension(format));
+    EncodeImageFile(picture, format, path, TEncodeOptions{});
+    SCOPED_TRACE(path);
+    try {
+      (void)DecodeImageFile(path, tight);
+      ADD_FAILURE() << "decoded";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_EQ(DecodeImageFile(path).Width(), 1500) << "the default limit lets it through";
+  }
 }

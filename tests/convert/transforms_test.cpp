@@ -496,3 +496,89 @@ TEST(CropBitmap, CopiesTheAreaUnchangedInAnyCornerOrder) {
 
 }  // namespace
 }  // namespace lumeno
+
+// ---------------------------------------------------------------- the command line's steps
+
+#include <sstream>
+
+#include "convert/commandline.h"
+
+namespace lumeno {
+namespace {
+
+TEST(ParseResizeValue, TakesWxHWithinTheRange) {
+  int w = 0, h = 0;
+  EXPECT_TRUE(ParseResizeValue("600x400", w, h));
+  EXPECT_EQ(w, 600);
+  EXPECT_EQ(h, 400);
+  EXPECT_TRUE(ParseResizeValue("1X65535", w, h));
+  EXPECT_EQ(h, 65535);
+  for (const char* bad : {"0x5", "5x0", "65536x2", "600", "x400", "600x", "-1x5", "+5x5", "5x5x5", "5 x5", ""})
+    EXPECT_FALSE(ParseResizeValue(bad, w, h)) << bad;
+}
+
+class ConvertSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source = randomBitmap(40, 20, TPixelFormat::pf24bit, 77);
+    source.SaveToFile(dir.file("in.bmp"));
+  }
+  int convert(std::vector<std::string> options) {
+    std::vector<std::string> args = {"--convert", "bmp", "--overwrite", "--output", out.path().string()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(dir.file("in.bmp"));
+    output.str({});
+    errors.str({});
+    return RunConvertCommand(args, TConvertDefaults{}, output, errors);
+  }
+  TBitmap written() {
+    TBitmap b;
+    b.LoadFromFile((out.path() / "in.bmp").string());
+    return b;
+  }
+  test::TempDir dir, out;
+  TBitmap source;
+  std::ostringstream output, errors;
+};
+
+TEST_F(ConvertSteps, ResizeRotateAndInvertInThatOrderThroughTheEditorsFunctions) {
+  ASSERT_EQ(convert({"--invert", "--rotate", "90", "--filter", "mitchell", "--resize", "16x9"}), 0) << errors.str();
+  TBitmap expected(16, 9);
+  Stretch(source, expected, ResampleFilters[rfMitchell]);
+  Rotate90Clockwise(expected);
+  InvertBitmap(expected);
+  EXPECT_EQ(written(), expected);
+
+  // Without --filter the resize is the plain stretch.
+  ASSERT_EQ(convert({"--resize", "80x40"}), 0) << errors.str();
+  TBitmap plain(80, 40);
+  StretchDraw(source, plain);
+  EXPECT_EQ(written(), plain);
+
+  ASSERT_EQ(convert({"--rotate", "270"}), 0);
+  TBitmap anti = source;
+  Rotate90Anticlockwise(anti);
+  EXPECT_EQ(written(), anti);
+}
+
+TEST_F(ConvertSteps, BadValuesAreOneLineUsageErrors) {
+  struct Row {
+    std::vector<std::string> options;
+    const char* message;
+  } rows[] = {
+      {{"--resize", "0x5"}, "--resize needs WxH"},
+      {{"--resize", "70000x5"}, "--resize needs WxH"},
+      {{"--resize", "big"}, "--resize needs WxH"},
+      {{"--resize", "10x10", "--filter", "lanczos"}, "--filter needs box"},
+      {{"--filter", "mitchell"}, "--filter needs --resize"},
+      {{"--rotate", "45"}, "--rotate needs 90, 180 or 270"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(convert(r.options), 2) << r.message;
+    EXPECT_NE(errors.str().find(r.message), std::string::npos) << errors.str();
+    EXPECT_EQ(output.str(), "");
+  }
+}
+
+}  // namespace
+}  // namespace lumeno

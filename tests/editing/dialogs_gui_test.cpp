@@ -29,7 +29,10 @@ TBitmap gradient(int w, int h) {
 
 // With LUMENO_SHOT_DIR set, the window is saved there as a PNG to look at.
 void shoot(QWidget& w, const char* name) {
-  if (const char* dir = std::getenv("LUMENO_SHOT_DIR")) w.grab().save(QString(dir) + "/" + name + ".png");
+  if (const char* dir = std::getenv("LUMENO_SHOT_DIR")) {
+    QApplication::processEvents();
+    w.grab().save(QString(dir) + "/" + name + ".png");
+  }
 }
 
 void typeInto(QSpinBox* box, const QString& text) {

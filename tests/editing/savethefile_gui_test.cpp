@@ -119,6 +119,10 @@ TEST_F(SaveTheFile, AnimatedGifIsWrittenAgainWithAllItsFrames) {
   animation->LoadFromFile(test::TestDataPath("gif/three-frames-delays.gif"));
   ASSERT_EQ(animation->ImageCount(), 3);
   browser.animated = std::move(animation);
+  // As the browser shows it: the first frame in the raster view.
+  TBitmap first;
+  browser.animated->AssignTo(first);
+  browser.SetPicture(first);
   savethefile(browser, dir.file("again.gif"));
   TGIFImage back;
   back.LoadFromFile(dir.file("again.gif"));
@@ -135,6 +139,23 @@ TEST_F(SaveTheFile, AnimatedGifIsWrittenAgainWithAllItsFrames) {
     for (std::size_t at = text.find("Image #"); at != std::string::npos; at = text.find("Image #", at + 1)) ++frames;
     EXPECT_EQ(frames, 3) << text;
   }
+}
+
+TEST_F(SaveTheFile, AnEditedAnimatedGifKeepsTheEditAsOneFrame) {
+  auto animation = std::make_unique<TGIFImage>();
+  animation->LoadFromFile(test::TestDataPath("gif/three-frames-delays.gif"));
+  ASSERT_EQ(animation->ImageCount(), 3);
+  browser.animated = std::move(animation);
+  TBitmap edited;
+  browser.animated->AssignTo(edited);
+  edited.SetPixelFormat(TPixelFormat::pf24bit);
+  edited.SetPixel(0, 0, RGB(255, 0, 0));
+  browser.SetPicture(edited);
+  savethefile(browser, dir.file("edited.gif"));
+  TGIFImage back;
+  back.LoadFromFile(dir.file("edited.gif"));
+  ASSERT_EQ(back.ImageCount(), 1);
+  EXPECT_EQ(back.Bitmap().GetPixel(0, 0), RGB(255, 0, 0));
 }
 
 TEST_F(SaveTheFile, OtherNamesAreRefusedAndWriteNothing) {

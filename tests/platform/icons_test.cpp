@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/gui/icons.h"
 #include "platform/iconfile.h"
+#include "../data/hostile_files.h"
 #include "test_support.h"
 
 namespace lumeno {
@@ -596,6 +597,57 @@ TBytes neFile(const std::vector<TBytes>& icons, const std::vector<std::vector<in
   }
   (void)table;
   return b;
+}
+
+// Many thousand group names aimed at one 256-entry directory: the groups are
+// counted from the table, and only the one asked for is read.
+TEST(IconContainers, ManyGroupsNamingOneDirectoryAreReadWhenAskedFor) {
+  const struct {
+    const char* name;
+    TBytes bytes;
+    TIconContainerKind kind;
+    int groups;
+  } rows[] = {
+      {"PE", hostile::PeManyIconGroups(), TIconContainerKind::Pe, 131070},
+      {"NE", hostile::NeManyIconGroups(), TIconContainerKind::Ne, 120000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TIconFile file{row.bytes};
+    EXPECT_EQ(file.Kind(), row.kind);
+    ASSERT_EQ(file.GroupCount(), row.groups);
+    for (int g : {0, row.groups / 2, row.groups - 1}) {
+      const TIconGroupInfo group = file.Group(g);
+      ASSERT_EQ(group.Entries.size(), 256u) << g;
+      EXPECT_EQ(group.Entries[255].Width, 1);
+      EXPECT_EQ(group.Entries[255].BitCount, 32);
+    }
+    EXPECT_THROW(file.Group(row.groups), std::out_of_range);
+    const QImage icon = ExtractIcon(file, row.groups - 1);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(1, 1));
+    EXPECT_EQ(icon.pixel(0, 0), qRgba(0, 0, 255, 255));
+  }
+}
+
+TEST(IconBitmap, TheDecodedSizeLimitReachesTheImageDecoder) {
+  // A 4000 x 4000 32-bit icon image: 16 megapixels, all its bytes present.
+  TBytes image;
+  const auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) image.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  le32(40), le32(4000), le32(8000), le32(1 | (32u << 16));
+  for (int i = 0; i < 6; ++i) le32(0);
+  image.resize(image.size() + std::size_t(4000) * 4000 * 4, 0xFF);
+  TDecodeLimits limits;
+  limits.MaxMegapixels = 15;
+  try {
+    (void)DecodeIconBitmap(image, limits);
+    ADD_FAILURE() << "decoded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Picture too large: 4000 x 4000 pixels (16 megapixels) is more than the limit of 15 megapixels");
+  }
+  EXPECT_EQ(DecodeIconBitmap(image).Width, 4000);
 }
 
 TEST(NeFile, IconGroupsOfAnIconLibrary) {

@@ -15,6 +15,7 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/icons.h"
 #include "platform/gui/metafile.h"
+#include "../data/hostile_files.h"
 #include "test_support.h"
 
 namespace lumeno {
@@ -828,6 +829,52 @@ TEST(MetafileFixtures, EveryTruncationFailsCleanlyOrRenders) {
 }
 
 // ------------------------------------------------------------------ picture formats
+
+// Drawing stops once the records have painted many times the picture's area,
+// so a few kilobytes of full-picture records cannot keep the caller for minutes.
+TEST(MetafileWork, DrawingStopsAtTheWorkBudget) {
+  // 400 rectangles each covering the whole 8192 x 8192 frame (9.7 KB).
+  const TBytes emf = test::ReadFileBytes(test::TestDataPath("emf/bad/full-frame-rectangles.emf"));
+  EXPECT_EQ(emf, hostile::EmfFullFrameRectangles(400));
+  const struct {
+    const char* name;
+    TBytes bytes;
+    bool complete;
+  } rows[] = {
+      {"EMF, 400 full-frame records", emf, false},
+      {"EMF, 10 full-frame records", hostile::EmfFullFrameRectangles(10), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TMetafile m = load(row.bytes);
+    QImage image(1024, 1024, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    EXPECT_EQ(m.Draw(p, QRectF(0, 0, 1024, 1024)), row.complete);
+    p.end();
+    // What was drawn before the stop stays: the default brush is white, the pen black.
+    EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(Qt::black));
+  }
+
+  // WMF: red rectangles covering the picture, then a blue one the budget never reaches.
+  for (const int count : {20, 200}) {
+    SCOPED_TRACE(count);
+    Wmf w;
+    w.solid(kRed);
+    for (int i = 0; i < count; ++i) w.rectangle(0, 0, 100, 100);
+    w.brush(0, kBlue);
+    w.select(2);  // the next free slot
+    w.rectangle(0, 0, 100, 100);
+    const TMetafile m = load(w.file());
+    QImage image(2048, 2048, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const bool complete = m.Draw(p, QRectF(0, 0, 2048, 2048));
+    p.end();
+    EXPECT_EQ(complete, count == 20);
+    EXPECT_EQ(QColor(image.pixel(1024, 1024)), QColor(count == 20 ? B : R));
+  }
+}
 
 TEST(MetafileFormats, RegisteredWithThePictureAndDrawnThroughTheCanvas) {
   RegisterMetafileFormats();

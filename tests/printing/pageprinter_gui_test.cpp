@@ -366,6 +366,8 @@ TEST_F(PagePrinterTest, ProgressWindowTexts) {
     caption = pages.ProgressDialog()->windowTitle();
     status = pages.ProgressDialog()->Label1->text();
     cancelShown = pages.ProgressDialog()->CancelButton->isVisibleTo(pages.ProgressDialog());
+    const QByteArray folder = qgetenv("LUMENO_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) pages.ProgressDialog()->grab().save(QString::fromUtf8(folder) + "/progress.png");
   };
   EXPECT_TRUE(pages.Print());
   EXPECT_EQ(caption, QString("PagePrinter Testing"));
@@ -423,6 +425,19 @@ TEST_F(PagePrinterTest, CancelStopsBeforeTheNextPage) {
     EXPECT_TRUE(pages.Print());
     EXPECT_EQ(log.pages.size(), 3u);
   }
+}
+
+TEST_F(PagePrinterTest, PrintWhilePrintingIsRefused) {
+  recordPages(pages, 2);
+  int nested = 0;
+  job->onPage = [&](int) {
+    if (nested++ == 0) {
+      EXPECT_FALSE(pages.Print());
+    }
+  };
+  EXPECT_TRUE(pages.Print());
+  EXPECT_EQ(log.pages, (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "begin "), 1);
 }
 
 TEST_F(PagePrinterTest, NoPagesPrintsNothing) {

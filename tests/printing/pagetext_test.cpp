@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
 
 #include "printing/pagetext.h"
+#include "platform/rounding.h"
 #include "printing/printlayout.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -93,14 +95,6 @@ TEST(PageTokens, EveryOccurrenceCaseSensitive) {
   EXPECT_EQ(ExpandPageTokens("{$PAGE}/{$PAGE} l{$LINE} {$TITLE} {$page}", 12, 3, "Doc", kNow),
             QString("3/3 l12 Doc {$page}"));
   EXPECT_EQ(ExpandPageTokens("{$DATE} {$TIME}", 1, 1, "", kNow), ShortDateText(kNow) + " " + LongTimeText(kNow));
-}
-
-TEST(PrintLayout, RoundsHalvesToEven) {
-  EXPECT_EQ(RoundHalfEven(2.5), 2);
-  EXPECT_EQ(RoundHalfEven(3.5), 4);
-  EXPECT_EQ(RoundHalfEven(-2.5), -2);
-  EXPECT_EQ(RoundHalfEven(2.4999), 2);
-  EXPECT_EQ(RoundHalfEven(2.5001), 3);
 }
 
 // A4 portrait less the print dialog's margins (7 + 8, 4 + 4), at 600 dpi.

@@ -227,6 +227,28 @@ TEST(PrintPdf, ModeRegistered) {
   std::vector<std::string> names;
   for (const auto& option : mode->options) names.push_back(option.name + (option.takesValue ? "=" : ""));
   EXPECT_EQ(names, (std::vector<std::string>{"--pdf=", "--paper=", "--scale=", "--landscape"}));
+
+  // The command line is refused before anything is read.
+  struct ParseCase {
+    std::vector<std::string> args;
+    bool accepted;
+  };
+  const ParseCase cases[] = {
+      {{"--print", "a.bmp", "--pdf", "o.pdf"}, true},
+      {{"a.bmp", "--landscape", "--print", "--paper=letter", "--scale", "original"}, true},
+      {{"--print", "a.bmp", "--scale", "huge"}, false},
+      {{"--print", "a.bmp", "--paper", "A99"}, false},
+      {{"--print", "a.bmp", "--pdf="}, false},
+      {{"--print"}, false},
+      {{"--print", "a.bmp", "b.bmp"}, false},
+  };
+  for (const auto& c : cases) {
+    const TParsedCommandLine parsed = ParseCommandLine(c.args);
+    EXPECT_EQ(parsed.action == TCommandLineAction::Mode, c.accepted) << c.args.back() << ": " << parsed.error;
+    if (c.accepted) {
+      EXPECT_EQ(parsed.mode, FindCommandLineMode("--print"));
+    }
+  }
 }
 
 struct ResolutionCase {

@@ -184,5 +184,15 @@ TEST_F(AssociationsTest, NoMimeAppsFileYetGetsOneWithTheGroup) {
   EXPECT_EQ(mimeApps(), "[Default Applications]\n");
 }
 
+TEST_F(AssociationsTest, AStoreThatCannotBeWrittenIsNotReportedAndStopsNothing) {
+  // The store's folder is a file.
+  std::filesystem::remove_all(home.path() / "config/lumeno");
+  test::WriteFileBytes((home.path() / "config/lumeno").string(), TBytes{1});
+  EXPECT_NO_THROW(ApplyAssociationToggle(associate, format("bmp"), true));
+  EXPECT_NO_THROW(ApplyAssociationToggle(associate, format("bmp"), false));
+  EXPECT_NO_THROW(CheckAssociation(associate, format("bmp")));
+  EXPECT_FALSE(desktop.runs.isEmpty()) << "the desktop is told regardless";
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -276,7 +276,9 @@ TEST_F(CaptureOnX, WindowUnderThePointerAsTheServerKnowsIt) {
   capture.CaptureButtonClick();
   const QImage written = QImage(QString::fromStdString(dir.file("capture1.bmp"))).convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(written.size(), innermost.size());
-  if (!reference.isNull()) EXPECT_TRUE(SamePixels(written, reference.copy(innermost)));
+  if (!reference.isNull()) {
+    EXPECT_TRUE(SamePixels(written, reference.copy(innermost)));
+  }
 }
 
 TEST_F(CaptureOnX, LoupeMagnifiesThePixelsAroundThePoint) {

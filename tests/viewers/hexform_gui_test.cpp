@@ -8,7 +8,9 @@
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
@@ -96,7 +98,7 @@ TEST_F(HexformTest, CloseReleasesTheFileAndResetsTheCaption) {
   EXPECT_EQ(form.HexDump1()->DataSize(), 0u);
   EXPECT_EQ(form.HexDump1()->CurrentLine(), -1);
   EXPECT_EQ(form.FileName(), "");
-  EXPECT_EQ(form.StructureTree()->topLevelItemCount(), 0);
+  EXPECT_EQ(form.StructureTree()->model(), nullptr);
 
   ASSERT_TRUE(form.LoadFile(MakeFile("b.bin", 100)));
   form.show();
@@ -212,19 +214,30 @@ TEST_F(HexformTest, SelectingAStructureElementShadesItsBytes) {
   form.resize(1000, 400);
   form.show();
   ASSERT_TRUE(form.LoadFile(path));
-  QTreeWidget* tree = form.StructureTree();
-  ASSERT_EQ(tree->topLevelItemCount(), 1);
-  QTreeWidgetItem* file = tree->topLevelItem(0);
-  EXPECT_EQ(file->text(0), "GIF file");
-  QTreeWidgetItem* trailer = nullptr;
-  for (int i = 0; i < file->childCount(); ++i)
-    if (file->child(i)->text(0) == "Trailer") trailer = file->child(i);
-  ASSERT_NE(trailer, nullptr);
-  EXPECT_EQ(trailer->text(1), "0000001C");
-  EXPECT_EQ(trailer->text(2), "1");
-  tree->setCurrentItem(trailer);
+  QTreeView* tree = form.StructureTree();
+  QAbstractItemModel* model = tree->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  const QModelIndex file = model->index(0, 0);
+  EXPECT_EQ(file.data().toString(), "GIF file");
+  QModelIndex trailer;
+  for (int i = 0; i < model->rowCount(file); ++i)
+    if (model->index(i, 0, file).data().toString() == "Trailer") trailer = model->index(i, 0, file);
+  ASSERT_TRUE(trailer.isValid());
+  EXPECT_EQ(model->index(trailer.row(), 1, file).data().toString(), "0000001C");
+  EXPECT_EQ(model->index(trailer.row(), 2, file).data().toString(), "1");
+  EXPECT_EQ(model->parent(trailer), file);
+  tree->setCurrentIndex(trailer);
   EXPECT_EQ(form.HexDump1()->HighlightOffset(), 28u);
   EXPECT_EQ(form.HexDump1()->HighlightLength(), 1u);
+  // A field inside an element: its own bytes.
+  const QModelIndex screen = model->index(1, 0, file);
+  ASSERT_EQ(screen.data().toString(), "Logical screen descriptor");
+  const QModelIndex width = model->index(0, 0, screen);
+  EXPECT_EQ(width.data().toString(), "Logical screen width: 1");
+  tree->setCurrentIndex(width);
+  EXPECT_EQ(form.HexDump1()->HighlightOffset(), 6u);
+  EXPECT_EQ(form.HexDump1()->HighlightLength(), 2u);
+  tree->setCurrentIndex(trailer);
 
   // The shade covers the trailer's cell on its line and nothing on the first line.
   THexDump* dump = form.HexDump1();
@@ -241,6 +254,9 @@ TEST_F(HexformTest, SelectingAStructureElementShadesItsBytes) {
   EXPECT_EQ(CountColour(shot, QRect(0, 0, dump->viewport()->width(), ih), shade), 0);
   tree->clearSelection();
   EXPECT_EQ(form.HexDump1()->HighlightLength(), 0u);
+  // Closing empties the panel.
+  form.CloseFile();
+  EXPECT_EQ(tree->model(), nullptr);
 }
 
 TEST_F(HexformTest, ForeignFileShowsWhyThereIsNoStructure) {
@@ -248,8 +264,27 @@ TEST_F(HexformTest, ForeignFileShowsWhyThereIsNoStructure) {
   const std::string path = dir.file("notes.txt");
   test::WriteFileBytes(path, TBytes{'h', 'i', '\n'});
   ASSERT_TRUE(form.LoadFile(path));
-  ASSERT_EQ(form.StructureTree()->topLevelItemCount(), 1);
-  EXPECT_NE(form.StructureTree()->topLevelItem(0)->text(0).indexOf("not a file of a format"), -1);
+  QAbstractItemModel* model = form.StructureTree()->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_NE(model->index(0, 0).data().toString().indexOf("not a file of a format"), -1);
+  // The reason is not an element: selecting it shades nothing.
+  form.StructureTree()->setCurrentIndex(model->index(0, 0));
+  EXPECT_EQ(form.HexDump1()->HighlightLength(), 0u);
+}
+
+TEST_F(HexformTest, DamagedFileShowsWhatWasReadThenWhereItStopped) {
+  const TBytes cut = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0};
+  const std::string path = dir.file("cut.gif");
+  test::WriteFileBytes(path, cut);
+  THexform form;
+  ASSERT_TRUE(form.LoadFile(path));
+  QAbstractItemModel* model = form.StructureTree()->model();
+  ASSERT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->index(0, 0).data().toString(), "GIF file");
+  EXPECT_EQ(model->rowCount(model->index(0, 0)), 2);  // header, screen descriptor
+  EXPECT_NE(model->index(1, 0).data().toString().indexOf("image descriptor"), -1);
+  EXPECT_EQ(model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(170, 0, 0));
+  EXPECT_TRUE(messages.empty()) << "a damaged file is no error of the viewer";
 }
 
 TEST_F(HexformTest, BrowserCommandLoadsTheCurrentFile) {

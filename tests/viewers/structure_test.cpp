@@ -164,6 +164,50 @@ TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
   EXPECT_EQ(FindNode(s.Roots, "Entropy-coded data")->Value, "1 restart markers");
 }
 
+// A segmented executable holding one 16 x 16 monochrome icon, laid out by hand.
+TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
+  TBytes file(448, 0);
+  auto put16 = [&](std::size_t at, unsigned v) { file[at] = std::uint8_t(v); file[at + 1] = std::uint8_t(v >> 8); };
+  auto put32 = [&](std::size_t at, unsigned v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  file[0] = 'M';
+  file[1] = 'Z';
+  put32(0x3C, 64);
+  file[64] = 'N';
+  file[65] = 'E';
+  put16(64 + 0x24, 64);  // resource table at 128
+  put16(64 + 0x26, 88);  // resident names at 152
+  put16(128, 4);         // alignment shift
+  put16(130, 0x8003);    // RT_ICON
+  put16(132, 1);
+  put16(138, 256 >> 4);  // the image at 256 ...
+  put16(140, 176 >> 4);  // ... of 176 bytes
+  put16(144, 0x8001);    // resource 1
+  put16(150, 0);         // end of types
+  const TBytes dib = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(1), TBytes(24, 0), {0, 0, 0, 0, 255, 255, 255, 0}});
+  std::copy(dib.begin(), dib.end(), file.begin() + 256);
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Format, "NE");
+  EXPECT_EQ(s.Error, "");
+  ExpectNode(s, "DOS header", 0, 64);
+  ExpectNode(s, "NE header", 64, 64);
+  ExpectNode(s, "Resource table", 128, 24);
+  ExpectNode(s, "Alignment shift", 128, 2);
+  ExpectNode(s, "Icon", 130, 20);
+  ExpectNode(s, "Resource 1", 138, 12);
+  ExpectNode(s, "Icon image", 256, 176);
+  ExpectNode(s, "Info header", 256, 40);
+  ExpectNode(s, "Colour table", 296, 8);
+  ExpectNode(s, "XOR image", 304, 64);
+  ExpectNode(s, "AND mask", 368, 64);
+  EXPECT_EQ(FindNode(s.Roots, "End of types")->Offset, 150u);
+
+  // The image pointed past the end: what was read, and the reason.
+  put16(138, 0x100);
+  const TFileStructure cut = ReadFileStructure(file);
+  EXPECT_NE(cut.Error.find("outside the file"), std::string::npos) << cut.Error;
+  EXPECT_NE(FindNode(cut.Roots, "Resource 1"), nullptr);
+}
+
 TEST(StructureHandBuilt, WmfAndEmfRecordsByName) {
   // Standard header of 9 words, a LINETO (5 words), EOF (3 words).
   const TBytes wmf = Concat({Le16(1), Le16(9), Le16(0x300), Le32(17), Le16(0), Le32(5), Le16(0), Le32(5),
@@ -246,6 +290,27 @@ TEST(StructureDamaged, ForeignFileHasNoFormat) {
   EXPECT_EQ(ReadFileStructure(TBytes{}).Format, "");
 }
 
+// Thousands of directory entries naming one image cost one reading of it:
+// the tree stays in proportion to the file.
+TEST(StructureDamaged, SharedIconImagesAreReadOnce) {
+  const int count = 4000;
+  const std::size_t imageOffset = 6 + 16 * std::size_t(count);
+  const TBytes image = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(8), TBytes(24, 0), TBytes(1024, 7),
+                               TBytes(256, 1), TBytes(64, 0)});
+  TBytes file = Concat({Le16(0), Le16(1), Le16(count)});
+  for (int i = 0; i < count; ++i) {
+    file = Concat({file, {16, 16, 0, 0}, Le16(1), Le16(8), Le32(unsigned(image.size())), Le32(unsigned(imageOffset))});
+  }
+  file = Concat({file, image});
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Error, "");
+  std::size_t nodes = 0;
+  test::ForEachNode(s.Roots, [&](const TStructureNode&, int) { ++nodes; });
+  EXPECT_LT(nodes, std::size_t(count) * 12 + 400);  // the directory, each image once
+  EXPECT_EQ(AllNamed(s.Roots, "Colour table").size(), 1u);
+  EXPECT_EQ(FindNode(s.Roots, "Image 3999")->Value, "the same bytes as image 0");
+}
+
 TEST(StructureDamaged, TiffDirectoryLoopIsCut) {
   const TBytes file = test::ReadFileBytes(test::TestDataPath("tiff/corpus/ifd_loop.tif"));
   const TFileStructure s = ReadFileStructure(file);
@@ -293,7 +358,9 @@ TEST(StructureDamaged, TruncationSweepOverFixtures) {
         const TFileStructure s = ReadFileStructure(part);
         const std::string what = entry.path().filename().string() + " cut at " + std::to_string(cut);
         ExpectInsideFile(s, cut, what);
-        if (endMarked && s.Format == full.Format) EXPECT_FALSE(s.Error.empty()) << what;
+        if (endMarked && s.Format == full.Format) {
+          EXPECT_FALSE(s.Error.empty()) << what;
+        }
       }
     }
   }
@@ -397,7 +464,9 @@ TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
       const TStructureNode* sof = FindNode(s.Roots, "SOF", true);
       ASSERT_NE(sof, nullptr) << path;
       const std::string dims = test::CommandOutput("identify -format '%w x %h' '" + path + "' 2>/dev/null");
-      if (dims != "0 x 0" && !dims.empty()) EXPECT_EQ(sof->Value, dims) << path;  // 12-bit files it cannot read
+      if (dims != "0 x 0" && !dims.empty()) {  // not the 12-bit files it cannot read
+        EXPECT_EQ(sof->Value, dims) << path;
+      }
     }
   }
 }

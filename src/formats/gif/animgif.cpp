@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formats/gif/giflzwdecode.h"
+#include "platform/bytereader.h"
 
 namespace lumeno {
 
@@ -15,25 +16,16 @@ constexpr const char* kCorrupt = "GIF encoded data is corrupt";
 
 [[noreturn]] void fail(const char* message) { throw EInvalidGraphicOperation(message); }
 
+[[noreturn]] void corrupt() { fail(kCorrupt); }
+
 class TStreamReader {
  public:
-  explicit TStreamReader(ByteSpan data) : data_(data) {}
-  std::uint8_t Byte() {
-    Need(1);
-    return data_[pos_++];
-  }
-  std::uint16_t Word() {
-    Need(2);
-    const std::uint16_t v = std::uint16_t(data_[pos_] | (data_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  const std::uint8_t* Take(std::size_t n) {
-    Need(n);
-    const std::uint8_t* p = data_.data() + pos_;
-    pos_ += n;
-    return p;
-  }
+  explicit TStreamReader(ByteSpan data) : in_(data, corrupt) {}
+
+  std::uint8_t Byte() { return in_.U8(); }
+  std::uint16_t Word() { return in_.U16(); }
+  const std::uint8_t* Take(std::size_t n) { return in_.Take(n); }
+
   // Joins the data sub-blocks (or skips them when `out` is null).
   void SubBlocks(TBytes* out) {
     for (;;) {
@@ -45,11 +37,7 @@ class TStreamReader {
   }
 
  private:
-  void Need(std::size_t n) const {
-    if (n > data_.size() - pos_) fail(kCorrupt);
-  }
-  ByteSpan data_;
-  std::size_t pos_ = 0;
+  TByteReader in_;
 };
 
 TPalette readPalette(TStreamReader& in, int entries) {

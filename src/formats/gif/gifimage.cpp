@@ -5,38 +5,27 @@
 #include <cstring>
 
 #include "formats/gif/giflzwdecode.h"
+#include "platform/bytereader.h"
 
 namespace lumeno {
 
 namespace {
 
+[[noreturn]] void prematureEnd() { throw GIFException("Premature end of data"); }
+
 // Reads the stream with every length checked; running past the end is the
 // reader's "Premature end of data".
 class TGIFReader {
  public:
-  explicit TGIFReader(ByteSpan data) : data_(data) {}
+  explicit TGIFReader(ByteSpan data) : in_(data, prematureEnd) {}
 
-  std::size_t Position() const { return pos_; }
-  std::size_t Size() const { return data_.size(); }
-  void Seek(std::size_t pos) { pos_ = std::min(pos, data_.size()); }
-
-  std::uint8_t Byte() {
-    Need(1);
-    return data_[pos_++];
-  }
-  std::uint16_t Word() {
-    Need(2);
-    const std::uint16_t v = std::uint16_t(data_[pos_] | (data_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  const std::uint8_t* Take(std::size_t n) {
-    Need(n);
-    const std::uint8_t* p = data_.data() + pos_;
-    pos_ += n;
-    return p;
-  }
-  void Skip(std::size_t n) { Take(n); }
+  std::size_t Position() const { return in_.Position(); }
+  std::size_t Size() const { return in_.Size(); }
+  void Seek(std::size_t pos) { in_.Seek(pos); }
+  std::uint8_t Byte() { return in_.U8(); }
+  std::uint16_t Word() { return in_.U16(); }
+  const std::uint8_t* Take(std::size_t n) { return in_.Take(n); }
+  void Skip(std::size_t n) { in_.Skip(n); }
 
   // Data sub-blocks up to and including the zero-length block.
   std::vector<TBytes> SubBlocks() {
@@ -60,11 +49,7 @@ class TGIFReader {
   }
 
  private:
-  void Need(std::size_t n) const {
-    if (n > data_.size() - pos_) throw GIFException("Premature end of data");
-  }
-  ByteSpan data_;
-  std::size_t pos_ = 0;
+  TByteReader in_;
 };
 
 void putWord(TBytes& out, unsigned v) {

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytereader.h"
 #include "platform/errors.h"
 
 namespace lumeno {
 
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 // A run byte yields at most 63 bytes for 2 bytes read, so a complete file can
 // never describe more than ~32 output bytes per input byte. Truncated files
@@ -176,22 +175,22 @@ class TDecoder16 final : public TDecoder {
 
 bool ReadPCXHeader(ByteSpan data, TPCXHeader& h) {
   if (data.size() < PCXHeaderReadSize) return false;
-  const std::uint8_t* p = data.data();
-  h.Manufacturer = p[0];
-  h.Version = p[1];
-  h.Encoding = p[2];
-  h.BitsPerPixel = p[3];
-  h.XMin = le16(p + 4);
-  h.YMin = le16(p + 6);
-  h.XMax = le16(p + 8);
-  h.YMax = le16(p + 10);
-  h.HResolution = le16(p + 12);
-  h.VResolution = le16(p + 14);
-  std::memcpy(h.Palette.data(), p + 16, 48);
-  h.Reserved = p[64];
-  h.Planes = p[65];
-  h.BytesPerLine = le16(p + 66);
-  h.PaletteInfo = le16(p + 68);
+  const TByteReader r(data, refuse);
+  h.Manufacturer = r.U8At(0);
+  h.Version = r.U8At(1);
+  h.Encoding = r.U8At(2);
+  h.BitsPerPixel = r.U8At(3);
+  h.XMin = r.U16At(4);
+  h.YMin = r.U16At(6);
+  h.XMax = r.U16At(8);
+  h.YMax = r.U16At(10);
+  h.HResolution = r.U16At(12);
+  h.VResolution = r.U16At(14);
+  std::memcpy(h.Palette.data(), r.BytesAt(16, 48), 48);
+  h.Reserved = r.U8At(64);
+  h.Planes = r.U8At(65);
+  h.BytesPerLine = r.U16At(66);
+  h.PaletteInfo = r.U16At(68);
   return true;
 }
 

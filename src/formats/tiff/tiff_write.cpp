@@ -14,7 +14,8 @@ namespace lumeno {
 
 namespace {
 
-const char kSoftware[10] = {'Q', 'u', 'e', 'l', 'l', 'i', 'v', 'a', 'n', 't'};
+// ASCII values end in a NUL, which other readers insist on (count 11).
+const char kSoftware[11] = "Quellivant";
 constexpr std::uint32_t kResolutionNumerator = 877;
 constexpr std::uint32_t kResolutionDenominator = 10;
 constexpr std::uint16_t kEntryCount = 15;
@@ -90,7 +91,7 @@ TBytes encodePalette(const TBitmap& bitmap) {
   const std::size_t xResolution = colorMap + 6 * colours;
   const std::size_t yResolution = xResolution + 8;
   const std::size_t software = yResolution + 8;
-  const std::size_t pixels = software + sizeof kSoftware;
+  const std::size_t pixels = software + sizeof kSoftware + 1;  // kept on a word boundary
   const std::uint64_t pixelBytes = std::uint64_t(rowBytes) * height;
   const std::uint64_t directory = pixels + pixelBytes;
   if (directory + kDirectorySize > 0xFFFFFFFFu) tooLarge();
@@ -100,9 +101,10 @@ TBytes encodePalette(const TBitmap& bitmap) {
   const TPalette& palette = bitmap.Palette();
   for (std::uint32_t i = 0; i < colours; ++i) {
     const TRGBQuad q = i < palette.size() ? palette[i] : TRGBQuad{};
-    w.Put16(colorMap + 2 * i, std::uint16_t(q.Red * 256));
-    w.Put16(colorMap + 2 * (colours + i), std::uint16_t(q.Green * 256));
-    w.Put16(colorMap + 2 * (2 * colours + i), std::uint16_t(q.Blue * 256));
+    // Scaled by 257, so 255 becomes full scale 65535; the high byte stays the 8-bit value.
+    w.Put16(colorMap + 2 * i, std::uint16_t(q.Red * 257));
+    w.Put16(colorMap + 2 * (colours + i), std::uint16_t(q.Green * 257));
+    w.Put16(colorMap + 2 * (2 * colours + i), std::uint16_t(q.Blue * 257));
   }
   w.PutRational(xResolution);
   w.PutRational(yResolution);
@@ -133,7 +135,8 @@ TBytes encodeRgb(const TBitmap& bitmap) {
   const int bits = bitmap.BitsPerPixel();
   const std::uint32_t width = std::uint32_t(bitmap.Width());
   const std::uint32_t height = std::uint32_t(bitmap.Height());
-  const std::size_t pixels = 40;
+  // Header, two rationals, three bits-per-sample values, the software name.
+  const std::size_t pixels = 30 + sizeof kSoftware + 1;  // 42: kept on a word boundary
   const std::uint64_t rowBytes = std::uint64_t(width) * 3;
   const std::uint64_t pixelBytes = rowBytes * height;
   const std::uint64_t directory = pixels + pixelBytes;

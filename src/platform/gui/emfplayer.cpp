@@ -397,7 +397,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
       }
       default: break;  // comments, palettes, colour management, unknown records
     }
-    return !pl.Exhausted();
+    return !pl.exhausted();
   });
 }
 
@@ -456,7 +456,7 @@ bool PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF
   Player pl(painter, base, perMm, false, target);
   pl.setWorkBudget(WorkBudget(target));
   play(data, std::size_t(u32(data, 4)), pl);
-  return !pl.Exhausted();
+  return !pl.exhausted();
 }
 
 }  // namespace lumeno::metafile

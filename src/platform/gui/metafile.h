@@ -25,6 +25,8 @@ class TMetafile : public TGraphic, public TPaintableGraphic {
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   bool Enhanced() const { return enhanced_; }
+  // Bytes of the file image (the records' count, roughly, times 16).
+  std::size_t DataSize() const { return data_.size(); }
 
   // Reads the headers and checks the record framing; raises EInvalidGraphic
   // "Metafile is not valid" for data that is no metafile, absurd headers or

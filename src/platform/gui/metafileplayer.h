@@ -91,11 +91,11 @@ class Player {
   bool drawText = true;
 
   // The drawing work allowed, in device pixels painted (unlimited unless
-  // set). Once it is spent nothing more is drawn and Exhausted() is true, so
+  // set). Once it is spent nothing more is drawn and exhausted() is true, so
   // a small file of records that each cover the whole picture cannot keep the
   // caller busy for minutes.
   void setWorkBudget(double pixels) { budget_ = pixels; }
-  bool Exhausted() const { return exhausted_; }
+  bool exhausted() const { return exhausted_; }
 
   // Objects. WMF fills the lowest free slot; EMF names its slot.
   int addObject(const Object& object);

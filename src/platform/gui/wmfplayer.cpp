@@ -343,7 +343,7 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
       }
       default: break;  // palettes, regions, escapes: nothing to draw
     }
-    return !pl.Exhausted();
+    return !pl.exhausted();
   });
 }
 
@@ -425,7 +425,7 @@ bool PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF
   pl.setWindowOrg(info.window.topLeft());
   pl.setWindowExt(info.window.size());
   play(data, info.records, pl);
-  return !pl.Exhausted();
+  return !pl.exhausted();
 }
 
 }  // namespace lumeno::metafile

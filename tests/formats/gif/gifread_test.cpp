@@ -12,6 +12,7 @@
 #include "formats/gif/animgifcompose.h"
 #include "formats/gif/gifimage.h"
 #include "formats/gif/giflzwdecode.h"
+#include "../../data/hostile_files.h"
 #include "gif_test_streams.h"
 #include "test_support.h"
 
@@ -29,6 +30,16 @@ std::string LoadError(const TBytes& data) {
     gif.LoadFromStream(data);
   } catch (const GIFException& e) {
     EXPECT_TRUE(gif.Empty()) << "a failed load leaves the image empty";
+    return e.what();
+  }
+  return "";
+}
+
+// The message of a load into an image whose settings (the limit) are set.
+std::string LoadErrorWith(TGIFImage& gif, const TBytes& data) {
+  try {
+    gif.LoadFromStream(data);
+  } catch (const GIFException& e) {
     return e.what();
   }
   return "";
@@ -459,6 +470,19 @@ TEST(GifRead, LZWTableGrowsAndWrapsAsTheStandardSays) {
   ASSERT_EQ(DecodeGIFLZW(lzw.data(), lzw.size(), codeSize, out.data(), out.size()), TLZWDecodeResult::Ok);
   EXPECT_EQ(std::count(out.begin(), out.end(), 0), std::ptrdiff_t(pixels));
   EXPECT_LE(pixels, MaxLZWPixels(lzw.size()));
+
+  // The longest string over and over is the most a stream can give: the bound
+  // holds it and is not far above it, so frames are refused only when no data
+  // of that size could fill them.
+  codes.pop_back();
+  for (int i = 0; i < 20000; ++i) codes.push_back({4095, 12});
+  pixels += std::size_t(20000) * (4095 - 6 + 2);
+  codes.push_back({5, 12});
+  const TBytes longest = PackCodes(codes);
+  out.assign(pixels, 7);
+  ASSERT_EQ(DecodeGIFLZW(longest.data(), longest.size(), codeSize, out.data(), out.size()), TLZWDecodeResult::Ok);
+  EXPECT_LE(pixels, MaxLZWPixels(longest.size()));
+  EXPECT_GT(pixels, MaxLZWPixels(longest.size()) * 9 / 10);
 }
 
 TEST(GifRead, EarlyEndCodeLeavesTheRestZero) {
@@ -562,6 +586,78 @@ TEST(GifRead, HostileFilesAreRefused) {
     TAnimGIFImage anim;
     EXPECT_THROW(anim.LoadFromStream(data), EInvalidGraphicOperation);
   }
+}
+
+// Files made to cost gigabytes: both readers refuse or shrink them before the
+// memory is allocated.
+TEST(GifRead, HostileSizesAreBoundedBeforeAllocating) {
+  // A 65535 x 65535 frame with 262 KB of data: more than 12-bit codes can fill.
+  const TBytes frame = hostile::GifHugeFrameJunkData();
+  EXPECT_EQ(LoadError(frame), "Premature end of data");
+  TAnimGIFImage anim;
+  EXPECT_THROW(anim.LoadFromStream(frame), EInvalidGraphicOperation);
+
+  // A 65535 x 16400 screen justified by nothing but a comment: cut to the frame.
+  const TBytes screen = test::ReadFileBytes(test::TestDataPath("gif/bad/huge-screen-long-comment.gif"));
+  EXPECT_EQ(screen, hostile::GifHugeScreenLongComment());
+  TGIFImage gif;
+  gif.LoadFromStream(screen);
+  EXPECT_EQ(gif.Width(), 1);
+  EXPECT_EQ(gif.Height(), 1);
+  EXPECT_EQ(gif.Bitmap().Width(), 1);
+  anim.LoadFromStream(screen);
+  EXPECT_EQ(anim.Width(), 1);
+  EXPECT_EQ(anim.Height(), 1);
+
+  // An ordinary screen larger than its small frame is kept.
+  GifBuilder small;
+  small.screen(640, 480).frame(10, 10, 1, 1, {1}).trailer();
+  gif.LoadFromStream(small.b);
+  EXPECT_EQ(gif.Width(), 640);
+  EXPECT_EQ(gif.Height(), 480);
+}
+
+TEST(GifRead, TheDecodedSizeLimitRefusesFramesAndScreensAndMayBeRaised) {
+  // 20000 x 10000 = 200 megapixels, with data enough for the LZW bound.
+  hostile::Bytes big = hostile::gifHeader(20000, 10000);
+  big.push_back(0x2C);
+  hostile::le16(big, 0), hostile::le16(big, 0), hostile::le16(big, 20000), hostile::le16(big, 10000);
+  big.insert(big.end(), {0, 2});
+  for (int i = 0; i < 300; ++i) {
+    big.push_back(255);
+    big.insert(big.end(), 255, 0xFF);
+  }
+  big.insert(big.end(), {0, 0x3B});
+  const std::string tooLarge =
+      "Picture too large: 20000 x 10000 pixels (200 megapixels) is more than the limit of 178 megapixels";
+  TGIFImage gif;
+  try {
+    gif.LoadFromStream(big);
+    ADD_FAILURE() << "loaded";
+  } catch (const GIFException& e) {
+    EXPECT_EQ(std::string(e.what()), tooLarge);
+  }
+  TAnimGIFImage anim;
+  try {
+    anim.LoadFromStream(big);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidGraphicOperation& e) {
+    EXPECT_EQ(std::string(e.what()), tooLarge);
+  }
+  // Raised, the limit lets the frame through to its (junk) data.
+  gif.SetDecodeLimits(TDecodeLimits{250});
+  EXPECT_EQ(LoadErrorWith(gif, big), "Code too large");
+
+  // A screen over the limit that its frames' area justifies is refused too.
+  TDecodeLimits tight;
+  tight.MaxMegapixels = 1;
+  GifBuilder wide;
+  wide.screen(2000, 1000).frame(0, 0, 1000, 1000, std::vector<std::uint8_t>(1000000, 1)).frame(1000, 0, 1000, 1000,
+      std::vector<std::uint8_t>(1000000, 2)).trailer();
+  TGIFImage limited;
+  limited.SetDecodeLimits(tight);
+  EXPECT_EQ(LoadErrorWith(limited, wide.b),
+            "Picture too large: 2000 x 1000 pixels (2 megapixels) is more than the limit of 1 megapixels");
 }
 
 TEST(GifRead, RegisteredFormatsPreferTheAnimationReader) {

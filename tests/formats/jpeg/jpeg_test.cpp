@@ -430,6 +430,26 @@ TEST(JPEGImageErrors, AFrameTooLargeForTheFileIsRefusedBeforeAllocating) {
   EXPECT_EQ(image.Picture().Graphic(), nullptr);
 }
 
+// The decoded-size limit comes before anything is allocated, names the size,
+// and is the user's to raise.
+TEST(JPEGImageErrors, APictureOverTheDecodedSizeLimitIsRefused) {
+  // A 17 x 13 progressive file patched to 16384 x 16384, with 66 KB of comments
+  // so that the bytes-per-pixel bound lets it through.
+  TJPEGImage image;
+  EXPECT_EQ(messageOf([&] { image.SetSource(ReadFileBytes(TestDataPath("jpeg/bad/patched-frame-16384.jpg"))); }),
+            "Picture too large: 16384 x 16384 pixels (268 megapixels) is more than the limit of 178 megapixels");
+  EXPECT_EQ(image.Picture().Graphic(), nullptr);
+
+  LUMENO_REQUIRE_FIXTURE(good, "jpeg/wuffs-peacock.default.jpeg");
+  const TBytes threeMegapixels = withFrameSize(ReadFileBytes(good), 2000, 1500);
+  image.SetDecodeLimits(TDecodeLimits{2});
+  EXPECT_EQ(messageOf([&] { image.SetSource(threeMegapixels); }),
+            "Picture too large: 2000 x 1500 pixels (3 megapixels) is more than the limit of 2 megapixels");
+  // Raised to 3 megapixels the picture is decoded (its missing data shows as warnings).
+  image.SetDecodeLimits(TDecodeLimits{3});
+  EXPECT_EQ(messageOf([&] { image.SetSource(threeMegapixels); }), "There are warnings");
+}
+
 TEST(JPEGImageErrors, DecodedSizeBound) {
   const struct {
     std::uint64_t width, height;

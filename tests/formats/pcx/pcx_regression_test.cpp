@@ -1,4 +1,5 @@
-// Replays the fuzz seeds and the kept defect inputs.
+// The kept defect inputs leave the bitmap empty. What every corpus file reads
+// as (size, depth, pixel hash or error) is pinned in tests/formats/corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,23 +12,6 @@
 
 namespace lumeno {
 namespace {
-
-TEST(PcxRegression, SeedCorpusDecodesOrIsRefusedCleanly) {
-  const auto files = test::TestDataFiles("pcx/corpus");
-  ASSERT_FALSE(files.empty());
-  int decoded = 0;
-  for (const auto& file : files) {
-    TPCXBitmap bitmap;
-    try {
-      bitmap.LoadFromFile(file);
-      EXPECT_FALSE(bitmap.Empty()) << file;
-      ++decoded;
-    } catch (const EInvalidGraphic& e) {
-      EXPECT_STREQ(e.what(), SInvalidBitmap) << file;
-    }
-  }
-  EXPECT_GT(decoded, 0);
-}
 
 TEST(PcxRegression, DefectInputsAreRefused) {
   const auto files = test::TestDataFiles("pcx/bad");

@@ -438,3 +438,30 @@ TEST(PcxTruncation, EveryPrefixOfTheRealFilesLoadsFullSizeOrIsRefused) {
 
 }  // namespace
 }  // namespace lumeno
+
+namespace lumeno {
+namespace {
+
+TEST(PcxLimits, APictureOverTheDecodedSizeLimitIsRefusedAndTheBitmapKept) {
+  const TBytes file = test::ReadFileBytes(test::TestDataPath("pcx/corpus/256_runs.pcx"));  // 8 x 4
+  TBitmap bitmap(2, 2, TPixelFormat::pf24bit);
+  const TBitmap before = bitmap;
+  TDecodeLimits none;
+  none.MaxMegapixels = 0;
+  try {
+    DecodePCX(file, bitmap, nullptr, none);
+    ADD_FAILURE() << "decoded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Picture too large: 8 x 4 pixels (0 megapixels) is more than the limit of 0 megapixels");
+  }
+  EXPECT_EQ(bitmap, before);
+  TPCXBitmap pcx;
+  pcx.SetDecodeLimits(none);
+  EXPECT_THROW(pcx.LoadFromStream(file), EInvalidGraphic);
+  pcx.SetDecodeLimits(TDecodeLimits{});
+  pcx.LoadFromStream(file);
+  EXPECT_EQ(pcx.Width(), 8);
+}
+
+}  // namespace
+}  // namespace lumeno

@@ -11,6 +11,7 @@
 #include "formats/tiff/tiff.h"
 #include "reference_tools.h"
 #include "test_support.h"
+#include "../../data/hostile_files.h"
 #include "tiff_builder.h"
 
 namespace lumeno {
@@ -258,6 +259,65 @@ TEST(TiffChain, ALaterPageThatFailsKeepsTheEarlierOne) {
   EXPECT_EQ(r.messages, std::vector<std::string>{"Error reading tag Image Width"});
   // Abandoning a page goes on with the next one.
   EXPECT_EQ(r.bitmap.Width(), 4);
+}
+
+TEST(TiffChain, AFailedLastPageLeavesTheLastGoodOne) {
+  TiffBuilder t;
+  addGreyPage(t, 2, 2, 11);
+  addGreyPage(t, 3, 1, 22);
+  t.NewIfd().Short(257, 2).Short(259, 1).Short(262, 1).Short(258, 8).Add();  // no width
+  TBitmap before = sentinel();
+  const ReadResult r = readBytes(t.Bytes(), before);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.messages, std::vector<std::string>{"Error reading tag Image Width"});
+  EXPECT_EQ(r.bitmap.Width(), 3);
+  EXPECT_EQ(r.bitmap.GetIndex(2, 0), 22);
+}
+
+// 60,000 valid pages naming one 8 MiB strip: only the page shown is decoded,
+// and it is the last page, as when every page was read in turn.
+TEST(TiffChain, ManyPagesShowTheLast) {
+  const TBytes bytes = hostile::TiffManyPagesOneStrip(60000);
+  TFileTiff file;
+  file.SetData(bytes, "many.tif");
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(file.Count(), 60000u);
+  const ReadResult r = readBytes(bytes);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.messages.empty());
+  ASSERT_EQ(r.bitmap.Width(), 2048);
+  ASSERT_EQ(r.bitmap.Height(), 4096);
+  EXPECT_EQ(r.bitmap.PixelFormat(), TPixelFormat::pf8bit);
+  for (int y : {0, 1, 255, 256, 4095}) EXPECT_EQ(r.bitmap.GetIndex(100, y), y & 255) << y;
+}
+
+TEST(TiffLimits, APageOverTheDecodedSizeLimitIsAbandonedWithItsSize) {
+  TiffBuilder t;
+  addGreyPage(t, 2, 2, 11);
+  addGreyPage(t, 1000, 1000, 22);
+  TFileTiff file;
+  file.SetData(t.Bytes(), "limit.tif");
+  TBitmap bitmap;
+  TTiffMessageCollector sink;
+  TDecodeLimits tight;
+  tight.MaxMegapixels = 0;  // nothing passes
+  EXPECT_FALSE(ReadTiffIntoBitmap(file, bitmap, sink, tight));
+  EXPECT_TRUE(bitmap.Empty());
+  tight.MaxMegapixels = 1;
+  sink.Messages.clear();
+  EXPECT_TRUE(ReadTiffIntoBitmap(file, bitmap, sink, tight));
+  EXPECT_EQ(bitmap.Width(), 1000);
+  // A page one row over the limit is abandoned with its size; the next one reads.
+  TiffBuilder over;
+  addGreyPage(over, 2, 2, 11);
+  addGreyPage(over, 1000, 1001, 22);
+  addGreyPage(over, 3, 1, 33);
+  file.SetData(over.Bytes(), "over.tif");
+  sink.Messages.clear();
+  EXPECT_FALSE(ReadTiffIntoBitmap(file, bitmap, sink, tight));
+  EXPECT_EQ(sink.Messages, std::vector<std::string>{
+                               "Picture too large: 1000 x 1001 pixels (1 megapixels) is more than the limit of 1 megapixels"});
+  EXPECT_EQ(bitmap.Width(), 3);
 }
 
 TEST(TiffChain, MissingPhotometricStopsTheWholeFile) {

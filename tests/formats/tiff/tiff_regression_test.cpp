@@ -1,4 +1,5 @@
-// Replays the fuzz seeds and the kept defect inputs.
+// The kept defect inputs fail and leave the bitmap as it was. What every corpus
+// file reads as (size, depth, pixel hash or error) is pinned in tests/formats/corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,23 +11,6 @@
 
 namespace lumeno {
 namespace {
-
-TEST(TiffRegression, SeedCorpusReadsWithoutCrashing) {
-  const auto files = test::TestDataFiles("tiff/corpus");
-  ASSERT_FALSE(files.empty());
-  int read = 0;
-  for (const auto& file : files) {
-    TBitmap bitmap;
-    TTiffMessageCollector sink;
-    if (ReadTiffIntoBitmap(file, bitmap, sink)) {
-      EXPECT_FALSE(bitmap.Empty()) << file;
-      ++read;
-    } else {
-      EXPECT_FALSE(sink.Messages.empty()) << file << " failed without a word";
-    }
-  }
-  EXPECT_GT(read, 0);
-}
 
 TEST(TiffRegression, DefectInputsFailCleanly) {
   const auto files = test::TestDataFiles("tiff/bad");

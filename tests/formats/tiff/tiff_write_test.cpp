@@ -46,13 +46,14 @@ TEST(TiffWriter, EightBitPaletteLayoutByteForByte) {
   for (int i = 0; i < 6; ++i) bitmap.SetIndex(i % 3, i / 3, indexes[i]);
 
   Bytes e;
-  e.text("II").u16(42).u32(1576);
-  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t(i * 256));
-  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t((255 - i) * 256));
-  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t((i / 2) * 256));
+  e.text("II").u16(42).u32(1578);
+  // 8-bit colours scaled by 257: 255 is full scale.
+  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t(i * 257));
+  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t((255 - i) * 257));
+  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t((i / 2) * 257));
   ASSERT_EQ(e.b.size(), 1544u);
-  e.u32(877).u32(10).u32(877).u32(10).text("Quellivant");
-  ASSERT_EQ(e.b.size(), 1570u);
+  e.u32(877).u32(10).u32(877).u32(10).text("Quellivant").u8(0).u8(0);  // NUL, then a pad byte
+  ASSERT_EQ(e.b.size(), 1572u);
   for (int v : indexes) e.u8(std::uint8_t(v));  // top row first, no padding
   e.u16(15)
       .entry(254, 4, 1, 0)
@@ -61,14 +62,14 @@ TEST(TiffWriter, EightBitPaletteLayoutByteForByte) {
       .entryShort(258, 1, 8)
       .entryShort(259, 1, 1)
       .entryShort(262, 1, 3)
-      .entry(273, 4, 1, 1570)
+      .entry(273, 4, 1, 1572)
       .entryShort(277, 1, 1)
       .entry(278, 4, 1, 2)
       .entry(279, 4, 1, 6)
       .entry(282, 5, 1, 1544)
       .entry(283, 5, 1, 1552)
       .entryShort(296, 1, 2)
-      .entry(305, 2, 10, 1560)
+      .entry(305, 2, 11, 1560)
       .entry(320, 3, 768, 8)
       .u32(0);
   EXPECT_EQ(EncodeBitmapAsTiff(bitmap), e.b);
@@ -82,12 +83,12 @@ TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
   const TPalette& palette = bitmap.Palette();
 
   Bytes e;
-  e.text("II").u16(42).u32(134);
-  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Red * 256));
-  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Green * 256));
-  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Blue * 256));
-  e.u32(877).u32(10).u32(877).u32(10).text("Quellivant");
-  ASSERT_EQ(e.b.size(), 130u);
+  e.text("II").u16(42).u32(136);
+  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Red * 257));
+  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Green * 257));
+  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Blue * 257));
+  e.u32(877).u32(10).u32(877).u32(10).text("Quellivant").u8(0).u8(0);
+  ASSERT_EQ(e.b.size(), 132u);
   e.u8(0x01).u8(0x23).u8(0x78).u8(0x9A);  // 4 pixels of each row, 2 bytes per row
   e.u16(15)
       .entry(254, 4, 1, 0)
@@ -96,14 +97,14 @@ TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
       .entryShort(258, 1, 4)
       .entryShort(259, 1, 1)
       .entryShort(262, 1, 3)
-      .entry(273, 4, 1, 130)
+      .entry(273, 4, 1, 132)
       .entryShort(277, 1, 1)
       .entry(278, 4, 1, 2)
       .entry(279, 4, 1, 4)
       .entry(282, 5, 1, 104)
       .entry(283, 5, 1, 112)
       .entryShort(296, 1, 2)
-      .entry(305, 2, 10, 120)
+      .entry(305, 2, 11, 120)
       .entry(320, 3, 48, 8)
       .u32(0);
   EXPECT_EQ(EncodeBitmapAsTiff(bitmap), e.b);
@@ -111,9 +112,9 @@ TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
 
 Bytes rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixels) {
   Bytes e;
-  const std::uint32_t ifd = 40 + std::uint32_t(rgbPixels.size());
+  const std::uint32_t ifd = 42 + std::uint32_t(rgbPixels.size());
   e.text("II").u16(42).u32(ifd);
-  e.u32(877).u32(10).u32(877).u32(10).u16(8).u16(8).u16(8).text("Quellivant");
+  e.u32(877).u32(10).u32(877).u32(10).u16(8).u16(8).u16(8).text("Quellivant").u8(0).u8(0);
   e.b.insert(e.b.end(), rgbPixels.begin(), rgbPixels.end());
   e.u16(15)
       .entry(254, 4, 1, 0)
@@ -122,7 +123,7 @@ Bytes rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixe
       .entry(258, 3, 3, 24)
       .entryShort(259, 1, 1)
       .entryShort(262, 1, 2)
-      .entry(273, 4, 1, 40)
+      .entry(273, 4, 1, 42)
       .entryShort(277, 1, 3)
       .entry(278, 4, 1, height)
       .entry(279, 4, 1, width * 3 * height)
@@ -130,7 +131,7 @@ Bytes rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixe
       .entry(283, 5, 1, 16)
       .entryShort(284, 1, 1)
       .entryShort(296, 1, 2)
-      .entry(305, 2, 10, 30)
+      .entry(305, 2, 11, 30)
       .u32(0);
   return e;
 }
@@ -262,6 +263,11 @@ TEST_P(TiffRoundTripTest, ReadsBackThroughOurReaderAndTheReferenceTools) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Software: Quellivant"), std::string::npos) << text;
+  // No warning about the files we write (the Software value ends in its NUL).
+  const auto all = test::RunCommand("{ tiffinfo " + test::ShellQuote(name) + " 2>&1; }");
+  ASSERT_TRUE(all.has_value());
+  const std::string everything(all->begin(), all->end());
+  EXPECT_EQ(everything.find("arning"), std::string::npos) << everything;
   EXPECT_NE(text.find("Resolution: 87.7, 87.7 pixels/inch"), std::string::npos) << text;
   const auto rgb = test::MagickRgb(name);
   ASSERT_TRUE(rgb.has_value());
@@ -270,8 +276,8 @@ TEST_P(TiffRoundTripTest, ReadsBackThroughOurReaderAndTheReferenceTools) {
     for (int x = 0; x < c.width; ++x) {
       const std::uint8_t* p = rgb->data() + (std::size_t(y) * c.width + x) * 3;
       const TColor want = original.GetPixel(x, y);
-      // The reference scales the 16-bit colour map by 257, so 255 * 256 comes back as 254.
-      const int tolerance = original.IsIndexed() ? 1 : 0;
+      // The colour map is written scaled by 257, as the reference reads it back.
+      const int tolerance = 0;
       ASSERT_LE(std::abs(p[0] - GetRValue(want)), tolerance) << x << "," << y;
       ASSERT_LE(std::abs(p[1] - GetGValue(want)), tolerance) << x << "," << y;
       ASSERT_LE(std::abs(p[2] - GetBValue(want)), tolerance) << x << "," << y;
