@@ -323,16 +323,21 @@ bool TBrowserNavigation::TakeDecodedAhead(const std::string& fileName, TFileClas
 }
 
 bool TBrowserNavigation::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_.ScrollBox1 && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const TListStep step = ListStepForKey(key->key(), key->modifiers());
-    if (step != TListStep::None) {
+  // The type first: the window passes its own events (also while it is being
+  // destroyed) through here, and those need no look at its controls.
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      if (watched != window_.ScrollBox1) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      const TListStep step = ListStepForKey(key->key(), key->modifiers());
+      if (step == TListStep::None) break;
       Step(step);
       return true;
     }
-  } else if (watched == window_.ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    if (wheel->modifiers() & Qt::ControlModifier) {
+    case QEvent::Wheel: {
+      if (watched != window_.ScrollBox1->viewport()) break;
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (!(wheel->modifiers() & Qt::ControlModifier)) break;
       // Fine-grained wheels send parts of a notch: add them up.
       const int delta = wheel->angleDelta().y();
       if ((delta > 0) != (wheelRemainder_ > 0)) wheelRemainder_ = 0;
@@ -342,33 +347,28 @@ bool TBrowserNavigation::eventFilter(QObject* watched, QEvent* event) {
       StepZoom(notches);
       return true;
     }
-  } else if (watched == &window_) {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData() && !DroppedPathToOpen(drag->mimeData()->urls()).isEmpty()) {
-          drag->setDropAction(Qt::CopyAction);
-          drag->accept();
-          return true;
-        }
-        break;
-      }
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = drop->mimeData() ? DroppedPathToOpen(drop->mimeData()->urls()) : QString();
-        if (!path.isEmpty()) {
-          drop->setDropAction(Qt::CopyAction);
-          drop->accept();
-          window_.activateWindow();
-          OpenDropped(path);
-          return true;
-        }
-        break;
-      }
-      default:
-        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      if (watched != &window_) break;
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!drag->mimeData() || DroppedPathToOpen(drag->mimeData()->urls()).isEmpty()) break;
+      drag->setDropAction(Qt::CopyAction);
+      drag->accept();
+      return true;
     }
+    case QEvent::Drop: {
+      if (watched != &window_) break;
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = drop->mimeData() ? DroppedPathToOpen(drop->mimeData()->urls()) : QString();
+      if (path.isEmpty()) break;
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      window_.activateWindow();
+      OpenDropped(path);
+      return true;
+    }
+    default:
+      break;
   }
   return QObject::eventFilter(watched, event);
 }
