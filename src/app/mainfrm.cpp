@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/browsernavigation.h"
 #include "controls/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
@@ -179,7 +180,9 @@ void Tmainfrm::FileListBox1Change() {
     if (plan.showProgress) ProgressBar1->show();
     const std::string name = path.toStdString();
     const TDecodeLimits limits = DecodeLimitsOf(Settings());
-    switch (FileClass) {
+    // A neighbour the worker has decoded already goes into the view as it is.
+    const bool decodedAhead = TakeDecodedAhead(*this, name, FileClass);
+    if (!decodedAhead) switch (FileClass) {
       case fcJPEG: {
         // Errors of this step (the load, or the decode again that a new dither
         // asks for) are swallowed: a damaged JPEG still gets its status line.

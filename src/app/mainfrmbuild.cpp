@@ -2,6 +2,7 @@
 // image area, info window and status bar, with the captions, hints and
 // shortcuts the program has always had.
 #include "app/mainfrm.h"
+#include "app/browsernavigation.h"
 #include "app/mainfrmfavourites.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
   // The window's shortcuts leave the keys typed into its text fields alone.
   for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
   FormCreate();
+  InstallBrowserNavigation(*this);
   placement_ = std::make_unique<TPlacementStore>(this, "Tmainfrm");
   placement_->Restore();
   // The stored place may make the window narrower or wider than the one the

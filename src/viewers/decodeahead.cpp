@@ -57,7 +57,12 @@ TPreparedPicture DecodeAndPrepare(const std::string& fileName, const TDecodeOpti
 }
 
 TDecodeAhead::TDecodeAhead(TDecodeOptions options, QSize screen, int capacity)
-    : options_(options), screen_(screen), capacity_(std::max(1, capacity)) {
+    : TDecodeAhead([options, screen](const std::string& fileName) {
+        return DecodeAndPrepare(fileName, options, screen);
+      }, capacity) {}
+
+TDecodeAhead::TDecodeAhead(TDecoder decoder, int capacity)
+    : decoder_(std::move(decoder)), capacity_(std::max(1, capacity)) {
   worker_ = std::thread([this] { run(); });
 }
 
@@ -94,6 +99,11 @@ void TDecodeAhead::Want(const std::vector<std::string>& fileNames) {
 }
 
 TPreparedPicture TDecodeAhead::Take(const std::string& fileName) {
+  if (std::optional<TPreparedPicture> held = TakeHeld(fileName)) return std::move(*held);
+  return decoder_(fileName);
+}
+
+std::optional<TPreparedPicture> TDecodeAhead::TakeHeld(const std::string& fileName) {
   std::unique_ptr<Entry> entry;
   {
     std::unique_lock lock(mutex_);
@@ -114,7 +124,7 @@ TPreparedPicture TDecodeAhead::Take(const std::string& fileName) {
     ++hits_;
     return std::move(entry->picture);
   }
-  return DecodeAndPrepare(fileName, options_, screen_);
+  return std::nullopt;
 }
 
 int TDecodeAhead::Held() const {
@@ -164,7 +174,7 @@ void TDecodeAhead::run() {
     auto entry = std::make_unique<Entry>();
     entry->fileName = fileName;
     entry->signature = signatureOf(fileName);
-    entry->picture = DecodeAndPrepare(fileName, options_, screen_);
+    entry->picture = decoder_(fileName);
     lock.lock();
     decoding_.clear();
     // Kept only while still wanted: the list may have moved on meanwhile.

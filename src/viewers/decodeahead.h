@@ -8,7 +8,9 @@
 #include <QSize>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +48,12 @@ class TDecodeAhead {
  public:
   // `capacity`: how many prepared pictures are held (or being made) at most.
   TDecodeAhead(TDecodeOptions options, QSize screen, int capacity = 2);
+  // Pictures made by `decoder` instead (called on the worker thread, and on
+  // the caller's by Take when nothing is held): for views that keep the
+  // decoded bitmap as their own loading makes it. It reports failures in
+  // `error`, never by raising.
+  using TDecoder = std::function<TPreparedPicture(const std::string& fileName)>;
+  TDecodeAhead(TDecoder decoder, int capacity = 2);
   ~TDecodeAhead();
   TDecodeAhead(const TDecodeAhead&) = delete;
   TDecodeAhead& operator=(const TDecodeAhead&) = delete;
@@ -58,6 +66,9 @@ class TDecodeAhead {
   // file has not changed since, the one the worker is making (waited for),
   // or else decoded here. The held copy is handed over, not kept.
   TPreparedPicture Take(const std::string& fileName);
+  // Like Take, but nothing is decoded here: empty when the file is neither
+  // held (unchanged since) nor being made.
+  std::optional<TPreparedPicture> TakeHeld(const std::string& fileName);
 
   // Pictures held or being made (never more than the capacity).
   int Held() const;
@@ -74,8 +85,7 @@ class TDecodeAhead {
   bool workAvailable() const;  // with mutex_ held
   static std::string signatureOf(const std::string& fileName);
 
-  const TDecodeOptions options_;
-  const QSize screen_;
+  const TDecoder decoder_;
   const int capacity_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
