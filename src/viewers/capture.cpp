@@ -262,7 +262,8 @@ void TCapture::resizeEvent(QResizeEvent* event) {
   LayoutPreview();
 }
 
-bool TCapture::grab(QImage& shot) {
+bool TCapture::grab(QImage& shot, bool& cancelled) {
+  cancelled = false;
   TGrabWindowHider hider;
   switch (Mode()) {
     case TCaptureMode::Screen:
@@ -270,7 +271,10 @@ bool TCapture::grab(QImage& shot) {
       return !shot.isNull();
     case TCaptureMode::Selection: {
       auto overlay = std::make_unique<TCapform1>();
-      overlay->exec();
+      if (overlay->exec() != QDialog::Accepted) {
+        cancelled = true;
+        return false;
+      }
       const QRect selection = overlay->Selection();
       const QImage frozen = overlay->Frozen();
       overlay.reset();
@@ -281,7 +285,10 @@ bool TCapture::grab(QImage& shot) {
     }
     case TCaptureMode::WindowControl: {
       auto overlay = std::make_unique<TCapform2>();
-      overlay->exec();
+      if (overlay->exec() != QDialog::Accepted) {
+        cancelled = true;
+        return false;
+      }
       const QImage frozen = overlay->Frozen();
       overlay.reset();  // gone from the screen before the window under the pointer is asked for
       PumpMessages(1000);
@@ -301,7 +308,9 @@ void TCapture::CaptureButtonClick() {
     return;
   }
   QImage shot;
-  if (!grab(shot)) {
+  bool cancelled = false;
+  if (!grab(shot, cancelled)) {
+    if (cancelled) return;  // Escape on the overlay: the user changed their mind
     // No new picture, and no file: writing the previous picture again under
     // a new number would only leave a duplicate behind.
     PlaySystemSound("SystemExclamation");

@@ -110,7 +110,9 @@ class TCapture : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool grab(QImage& shot);
+  // False when nothing was captured; `cancelled` tells the user's Escape on
+  // an overlay from a selection without width or height.
+  bool grab(QImage& shot, bool& cancelled);
 
   TBrowserContext* context_;
   QButtonGroup* RadioGroup1_ = nullptr;  // mode

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -391,6 +392,17 @@ void TFullscreenform::ImageClick() {
 void TFullscreenform::ImageDblClick() {
   if (!isVisible()) return;
   EndClick();
+}
+
+// Escape leaves the whole screen, a preview or a running show alike: a
+// borderless window covering everything must not need the mouse to go.
+void TFullscreenform::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    EndClick();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool TFullscreenform::eventFilter(QObject* watched, QEvent* event) {

@@ -94,6 +94,7 @@ Tslidedlg::Tslidedlg(TSettings& settings, TFullscreenform& fullscreen, QWidget* 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   Edit1->setToolTip("A description of the selected file");
+  connect(Edit1, &QLineEdit::textEdited, this, &Tslidedlg::DescriptionEdited);
 
   auto button = [this](const char* name, const QString& caption, const QString& hint, void (Tslidedlg::*handler)()) {
     auto* b = new QToolButton(this);
@@ -261,6 +262,13 @@ bool Tslidedlg::SaveListFile(const QString& fileName, QString* error) {
 void Tslidedlg::ListBox1Click() {
   const int index = ListBox1->currentRow();
   Edit1->setText(HasDescription(index) ? list_.descriptions[index] : QString());
+}
+
+void Tslidedlg::DescriptionEdited(const QString& text) {
+  const int index = ListBox1->currentRow();
+  if (index < 0 || index >= list_.Count()) return;
+  while (list_.descriptions.size() <= index) list_.descriptions << QString();
+  list_.descriptions[index] = text;
 }
 
 void Tslidedlg::DelayChange(int seconds) {

@@ -91,6 +91,9 @@ class Tslidedlg : public QDialog, public TSlideSource {
   void PreviewClick();
   void StartClick();
   void ListBox1Click();
+  // Typing in the description field keeps the text as the selected entry's
+  // description, so Save writes what the user sees.
+  void DescriptionEdited(const QString& text);
   void DelayChange(int seconds);
 
   // TSlideSource

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include "controls/messages.h"
@@ -56,8 +58,26 @@ TEST_F(HelpTest, TheShippedManualCoversTheWindowsAndTheCommandLine) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(f.readAll());
   for (const char* topic : {"Organize Favourites", "Preferences", "Tip of the day", "Quick Convert", "--convert",
-                            "Set as Wallpaper", "Add to Recent Documents", "Search", "Rename", "Properties"})
+                            "Set as Wallpaper", "Add to Recent Documents", "Search", "Rename", "Properties",
+                            "id=\"batch-conversion\"", "Output Directory"})
     EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
+}
+
+TEST_F(HelpTest, EveryLinkInsideTheManualLeadsToASection) {
+  QFile f(QStringLiteral(LUMENO_TEST_DATA_DIR "/../../share/lumeno/help/index.html"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(f.readAll());
+  QSet<QString> ids;
+  for (const QRegularExpressionMatch& m : QRegularExpression(R"re(\bid="([^"]+)")re").globalMatch(html)) {
+    EXPECT_FALSE(ids.contains(m.captured(1))) << "two sections named " << m.captured(1).toStdString();
+    ids.insert(m.captured(1));
+  }
+  int links = 0;
+  for (const QRegularExpressionMatch& m : QRegularExpression(R"re(href="#([^"]+)")re").globalMatch(html)) {
+    ++links;
+    EXPECT_TRUE(ids.contains(m.captured(1))) << "no section for #" << m.captured(1).toStdString();
+  }
+  EXPECT_GT(links, 20) << "the contents list links every section";
 }
 
 TEST_F(HelpTest, TheWebSiteOpensItsAddress) {

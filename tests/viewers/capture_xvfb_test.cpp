@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -214,6 +215,20 @@ TEST_F(CaptureOnX, SelectionDraggedEitherWayIsWrittenFromTheScreen) {
   capture.CaptureButtonClick();
   EXPECT_EQ(messages, std::vector<std::string>{kCaptureSelectionError});
   EXPECT_FALSE(std::filesystem::exists(dir.file("capture3.bmp")));
+  EXPECT_EQ(browser.refreshes, 2);
+
+  // Escape on the overlay cancels quietly: no message, no file.
+  messages.clear();
+  for (TCaptureMode mode : {TCaptureMode::Selection, TCaptureMode::WindowControl}) {
+    capture.SetMode(mode);
+    WhenOverlayShows([](QWidget* overlay) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(overlay, &escape);
+    });
+    capture.CaptureButtonClick();
+    EXPECT_TRUE(messages.empty()) << int(mode);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("capture3.bmp"))) << int(mode);
+  }
   EXPECT_EQ(browser.refreshes, 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -313,6 +314,43 @@ TEST_F(FullscreenTest, EndAndClosingStopTheShow) {
   EXPECT_FALSE(form.Timer1->isActive());
   EXPECT_FALSE(form.slideShowRunning);
   EXPECT_EQ(closed, 2);
+}
+
+TEST_F(FullscreenTest, EscapeLeavesAPreviewAShowAndASingleImage) {
+  makeEntries(2);
+  int closed = 0;
+  QObject::connect(&form, &TFullscreenform::closed, [&] { ++closed; });
+  auto escape = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &press);
+  };
+
+  form.DisplayStep();  // preview
+  ASSERT_TRUE(form.isVisible());
+  escape();
+  EXPECT_FALSE(form.isVisible());
+
+  form.slideShowRunning = true;
+  form.Timer1->start();
+  form.DisplayStep();
+  ASSERT_TRUE(form.isVisible());
+  escape();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form.slideShowRunning);
+  EXPECT_FALSE(form.Timer1->isActive());
+
+  TPicture picture;
+  picture.Bitmap() = test::SolidBitmap(40, 30, RGB(1, 2, 3));
+  ASSERT_TRUE(form.ShowSingleImage(picture, "/photos/x.bmp"));
+  escape();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(closed, 3);
+
+  // Another key leaves the window as it is.
+  form.DisplayStep();
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(&form, &other);
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(FullscreenTest, SingleImageUseRemovesTheContextMenusUntilClosed) {

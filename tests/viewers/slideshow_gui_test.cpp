@@ -3,8 +3,10 @@
 // settings, and the command-line modes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +98,32 @@ TEST_F(SlideShowTest, AddRemoveClearAndTheirEnabling) {
   EXPECT_EQ(enabled(), kFirst);
   EXPECT_EQ(dialog.ListBox1->count(), 0);
   EXPECT_TRUE(dialog.Edit1->text().isEmpty());
+}
+
+TEST_F(SlideShowTest, ATypedDescriptionIsKeptForItsEntryAndSaved) {
+  const QStringList files = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+  dialog.AddFiles(files);
+  auto type = [&](const QString& text) {
+    dialog.Edit1->clear();
+    for (const QChar c : text) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(dialog.Edit1, &key);
+    }
+  };
+  dialog.ListBox1->setCurrentRow(2);
+  type("Harbour");
+  dialog.ListBox1->setCurrentRow(0);
+  EXPECT_TRUE(dialog.Edit1->text().isEmpty());
+  type("Beach");
+  dialog.ListBox1->setCurrentRow(2);
+  EXPECT_EQ(dialog.Edit1->text(), "Harbour") << "selecting the entry again shows what was typed";
+  EXPECT_EQ(dialog.EntryDescription(0), "Beach");
+  EXPECT_EQ(dialog.EntryDescription(2), "Harbour");
+
+  const std::string saved = dir.file("typed.ssf");
+  ASSERT_TRUE(dialog.SaveListFile(QString::fromStdString(saved)));
+  const TBytes bytes = test::ReadFileBytes(saved);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "/p/a.jpg\r\nBeach\r\n/p/b.jpg\r\n\r\n/p/c.jpg\r\nHarbour\r\n");
 }
 
 TEST_F(SlideShowTest, OpenShowsDescriptionsAndSaveWritesThemBack) {
