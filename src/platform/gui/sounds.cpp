@@ -9,6 +9,8 @@
 
 #ifdef LUMENO_HAVE_CANBERRA
 #include <canberra.h>
+
+#include <filesystem>
 #endif
 
 namespace lumeno {
@@ -79,9 +81,24 @@ class SoundWorker {
     done_.notify_all();
   }
 
+  // Whether anything could play a sound: a sound server's socket or a sound
+  // device. Without either, opening the sound library only prints the audio
+  // layer's complaints on the terminal.
+  static bool soundOutputPresent() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+      for (const char* socket : {"pulse/native", "pipewire-0"})
+        if (fs::exists(fs::path(runtime) / socket, ec)) return true;
+    }
+    return fs::is_directory("/dev/snd", ec) && !fs::is_empty("/dev/snd", ec);
+  }
+
   void run() {
     ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS || ca_context_open(context) != CA_SUCCESS) {
+    if (!soundOutputPresent() || ca_context_create(&context) != CA_SUCCESS ||
+        ca_context_open(context) != CA_SUCCESS) {
       if (context) ca_context_destroy(context);
       {
         std::lock_guard<std::mutex> lock(mutex_);
