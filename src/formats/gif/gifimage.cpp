@@ -6,6 +6,7 @@
 
 #include "formats/gif/giflzwdecode.h"
 #include "platform/bytereader.h"
+#include "platform/structure.h"
 
 namespace lumeno {
 
@@ -14,11 +15,13 @@ namespace {
 [[noreturn]] void prematureEnd() { throw GIFException("Premature end of data"); }
 
 // Reads the stream with every length checked; running past the end is the
-// reader's "Premature end of data".
+// reader's "Premature end of data". An observer, when there is one, hears
+// each element read.
 class TGIFReader {
  public:
-  explicit TGIFReader(ByteSpan data) : in_(data, prematureEnd) {}
+  TGIFReader(ByteSpan data, TGIFReadObserver* observer) : in_(data, prematureEnd), observer_(observer) {}
 
+  TGIFReadObserver* Observer() const { return observer_; }
   std::size_t Position() const { return in_.Position(); }
   std::size_t Size() const { return in_.Size(); }
   void Seek(std::size_t pos) { in_.Seek(pos); }
@@ -27,30 +30,86 @@ class TGIFReader {
   const std::uint8_t* Take(std::size_t n) { return in_.Take(n); }
   void Skip(std::size_t n) { in_.Skip(n); }
 
-  // Data sub-blocks up to and including the zero-length block.
-  std::vector<TBytes> SubBlocks() {
+  // Data sub-blocks up to and including the zero-length block. An observer
+  // hears each through `report(offset of its length byte, bytes, size, index)`.
+  template <class Report>
+  std::vector<TBytes> ReportedSubBlocks(Report&& report) {
     std::vector<TBytes> blocks;
     for (;;) {
       const std::uint8_t n = Byte();
-      if (n == 0) return blocks;
+      if (n == 0) {
+        if (observer_) observer_->Field(Position() - 1, 1, "Block terminator", {});
+        return blocks;
+      }
+      if (observer_ && !in_.Has(Position(), n)) ReportCut(n);
       const std::uint8_t* p = Take(n);
+      if (observer_) report(Position() - n - 1, p, std::size_t(n), blocks.size());
       blocks.emplace_back(p, p + n);
     }
+  }
+  // `text`: the observer is shown each block's bytes rather than its size.
+  std::vector<TBytes> SubBlocks(bool text) {
+    return ReportedSubBlocks([&](std::size_t at, const std::uint8_t* p, std::size_t n, std::size_t) {
+      ReportSubBlock(at, p, n, text);
+    });
   }
   // The sub-blocks' bytes joined, as the LZW decoder reads them.
   void JoinedSubBlocks(TBytes& joined) {
     joined.clear();
     for (;;) {
       const std::uint8_t n = Byte();
-      if (n == 0) return;
+      if (n == 0) {
+        if (observer_) observer_->Field(Position() - 1, 1, "Block terminator", {});
+        return;
+      }
+      if (observer_ && !in_.Has(Position(), n)) ReportCut(n);
       const std::uint8_t* p = Take(n);
+      if (observer_) ReportSubBlock(Position() - n - 1, p, n, false);
       joined.insert(joined.end(), p, p + n);
     }
   }
 
+  // ---- reports (only called with an observer)
+  void ReportSubBlock(std::size_t at, const std::uint8_t* p, std::size_t n, bool text) {
+    observer_->Field(at, n + 1, "Data sub-block",
+                     text ? std::string(reinterpret_cast<const char*>(p), n) : std::to_string(n) + " bytes");
+  }
+  // A sub-block of `n` bytes whose length byte was just read runs past the end.
+  void ReportCut(std::size_t n) {
+    const std::size_t at = Position() - 1;
+    observer_->Cut(at, Size() - at, "Data sub-block", std::to_string(n) + " bytes (cut short)");
+  }
+
  private:
   TByteReader in_;
+  TGIFReadObserver* observer_;
 };
+
+std::string flagText(bool on) { return on ? "1" : "0"; }
+
+// The 3-bit size field, and the entries it gives when the table is there.
+std::string tableSizeText(std::uint8_t packed) {
+  return std::to_string(packed & 7) + (packed & 0x80 ? " (" + std::to_string(2u << (packed & 7)) + " entries)" : "");
+}
+
+std::string disposalText(int d) {
+  switch (d) {
+    case 0: return "0 (not specified)";
+    case 1: return "1 (do not dispose)";
+    case 2: return "2 (restore to background)";
+    case 3: return "3 (restore to previous)";
+    default: return std::to_string(d);
+  }
+}
+
+// A colour table's entries, told to the observer as they were read.
+void reportColorTable(TGIFReadObserver& o, std::size_t at, const std::uint8_t* p, int entries) {
+  for (int i = 0; i < entries; ++i) {
+    const std::size_t e = std::size_t(i) * 3;
+    o.Field(at + e, 3, ("Colour " + std::to_string(i)).c_str(),
+            "R " + std::to_string(p[e]) + ", G " + std::to_string(p[e + 1]) + ", B " + std::to_string(p[e + 2]));
+  }
+}
 
 void putWord(TBytes& out, unsigned v) {
   out.push_back(std::uint8_t(v & 0xFF));
@@ -75,8 +134,15 @@ std::string joinText(const std::vector<TBytes>& blocks) {
   return text;
 }
 
-void readColorMap(TGIFReader& in, TGIFColorMap& map, int entries) {
+void readColorMap(TGIFReader& in, TGIFColorMap& map, int entries, const char* name) {
+  TGIFReadObserver* o = in.Observer();
+  const std::size_t at = in.Position();
+  if (o) o->Open(at, name, std::to_string(entries) + " colours", std::size_t(entries) * 3);
   const std::uint8_t* p = in.Take(std::size_t(entries) * 3);
+  if (o) {
+    reportColorTable(*o, at, p, entries);
+    o->Close(in.Position());
+  }
   map.Colors.resize(std::size_t(entries));
   for (int i = 0; i < entries; ++i) map.Colors[std::size_t(i)] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
 }
@@ -100,13 +166,22 @@ TPalette greyPalette() {
 // Application extension after its label (GIF89a, 26.): the identifier block
 // (11 bytes; 10 accepted, longer ones have the excess skipped) and the data.
 std::unique_ptr<TGIFExtension> readApplication(TGIFReader& in) {
+  TGIFReadObserver* o = in.Observer();
+  const std::size_t at = in.Position();
+  if (o) o->Open(at, "Application identifier block", {}, 0);
   const std::uint8_t blockSize = in.Byte();
+  if (o) o->Field(at, 1, "Block size", std::to_string(blockSize));
   if (blockSize < 10) throw GIFException("Unsupported Application Extension block size");
   const std::uint8_t* id = in.Take(blockSize == 10 ? 10 : 11);
   if (blockSize > 11) in.Skip(blockSize - 11u);
   std::string identifier(reinterpret_cast<const char*>(id), 8);
   std::string auth(reinterpret_cast<const char*>(id + 8), blockSize == 10 ? 2 : 3);
-  std::vector<TBytes> blocks = in.SubBlocks();
+  if (o) {
+    o->Field(at + 1, 8, "Application identifier", identifier);
+    o->Field(at + 9, auth.size(), "Authentication code", auth);
+    o->Close(in.Position());
+  }
+  std::vector<TBytes> blocks = in.SubBlocks(false);
   if (identifier == "NETSCAPE" && auth == "2.0" && blocks.size() == 1 && blocks[0].size() == 3 &&
       blocks[0][0] == 1) {
     auto loop = std::make_unique<TGIFAppExtNSLoop>();
@@ -120,12 +195,37 @@ std::unique_ptr<TGIFExtension> readApplication(TGIFReader& in) {
   return app;
 }
 
-std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in) {
-  const std::uint8_t label = in.Byte();
+const char* extensionName(std::uint8_t label) {
+  switch (label) {
+    case 0xF9: return "Graphic control extension";
+    case 0xFE: return "Comment extension";
+    case 0x01: return "Plain text extension";
+    case 0xFF: return "Application extension";
+    default: return nullptr;
+  }
+}
+
+// An extension after its introducer, which was at `start`.
+std::unique_ptr<TGIFExtension> readExtensionBody(TGIFReader& in, std::uint8_t label) {
+  TGIFReadObserver* o = in.Observer();
   switch (label) {
     case 0xF9: {
       // Some writers put a block size other than 4: read what is there.
-      std::vector<TBytes> blocks = in.SubBlocks();
+      // The first sub-block holds the fields.
+      std::vector<TBytes> blocks =
+          in.ReportedSubBlocks([&](std::size_t at, const std::uint8_t* p, std::size_t n, std::size_t index) {
+            if (index != 0) return in.ReportSubBlock(at, p, n, false);
+            o->Open(at, "Fields", {}, 0);
+            o->Field(at, 1, "Block size", std::to_string(n));
+            if (n >= 4) {
+              o->Field(at + 1, 1, "Disposal method", disposalText((p[0] >> 2) & 7));
+              o->Field(at + 1, 1, "User input flag", flagText(p[0] & 2));
+              o->Field(at + 1, 1, "Transparent colour flag", flagText(p[0] & 1));
+              o->Field(at + 2, 2, "Delay time", std::to_string(p[1] | (p[2] << 8)) + " hundredths of a second");
+              o->Field(at + 4, 1, "Transparent colour index", std::to_string(p[3]));
+            }
+            o->Close(at + n + 1);
+          });
       auto gce = std::make_unique<TGIFGraphicControlExtension>();
       if (!blocks.empty()) {
         const TBytes& b = blocks[0];
@@ -141,11 +241,14 @@ std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in) {
     }
     case 0xFE: {
       auto comment = std::make_unique<TGIFCommentExtension>();
-      comment->Text = joinText(in.SubBlocks());
+      comment->Text = joinText(in.SubBlocks(true));
       return comment;
     }
     case 0x01: {
+      const std::size_t at = in.Position();
+      if (o) o->Open(at, "Fields", {}, 0);
       const std::uint8_t blockSize = in.Byte();
+      if (o) o->Field(at, 1, "Block size", std::to_string(blockSize));
       const std::uint8_t* h = in.Take(blockSize);
       auto text = std::make_unique<TGIFTextExtension>();
       if (blockSize >= 12) {
@@ -157,8 +260,19 @@ std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in) {
         text->CellHeight = h[9];
         text->ForegroundColorIndex = h[10];
         text->BackgroundColorIndex = h[11];
+        if (o) {
+          o->Field(at + 1, 2, "Text grid left", std::to_string(text->GridLeft));
+          o->Field(at + 3, 2, "Text grid top", std::to_string(text->GridTop));
+          o->Field(at + 5, 2, "Text grid width", std::to_string(text->GridWidth));
+          o->Field(at + 7, 2, "Text grid height", std::to_string(text->GridHeight));
+          o->Field(at + 9, 1, "Cell width", std::to_string(text->CellWidth));
+          o->Field(at + 10, 1, "Cell height", std::to_string(text->CellHeight));
+          o->Field(at + 11, 1, "Text foreground colour index", std::to_string(text->ForegroundColorIndex));
+          o->Field(at + 12, 1, "Text background colour index", std::to_string(text->BackgroundColorIndex));
+        }
       }
-      text->Text = joinText(in.SubBlocks());
+      if (o) o->Close(in.Position());
+      text->Text = joinText(in.SubBlocks(true));
       return text;
     }
     case 0xFF:
@@ -166,6 +280,20 @@ std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in) {
     default:
       throw GIFException("Unknown extension type");
   }
+}
+
+// An extension whose introducer was at `start`.
+std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in, std::size_t start) {
+  const std::uint8_t label = in.Byte();
+  TGIFReadObserver* o = in.Observer();
+  if (!o) return readExtensionBody(in, label);
+  const char* name = extensionName(label);
+  o->Open(start, name ? name : "Extension", name ? std::string() : "label " + HexValue(label, 2), 0);
+  o->Field(start, 1, "Extension introducer", "0x21");
+  o->Field(start + 1, 1, "Label", HexValue(label, 2));
+  auto extension = readExtensionBody(in, label);
+  o->Close(in.Position());
+  return extension;
 }
 
 const char* lzwMessage(TLZWDecodeResult r) {
@@ -347,10 +475,19 @@ const TGIFColorMap& TGIFImage::ActiveColorMap(const TGIFSubImage& frame) const {
                                 : static_cast<const TGIFColorMap&>(frame.ColorMap);
 }
 
-void TGIFImage::LoadFromStream(ByteSpan data) {
+void TGIFImage::LoadFromStream(ByteSpan data) { Load(data, nullptr); }
+
+void TGIFImage::ReadLayout(ByteSpan data, TGIFReadObserver& observer) {
+  TGIFImage image;
+  image.Load(data, &observer);
+}
+
+// With an observer, every element read is reported and the frames' pixels are
+// skipped: the layout is wanted, not the picture.
+void TGIFImage::Load(ByteSpan data, TGIFReadObserver* o) {
   Clear();
   try {
-    TGIFReader in(data);
+    TGIFReader in(data, o);
     // Signature; a 4-byte prefix before it is tolerated.
     auto isGIF = [](const std::uint8_t* h) {
       return std::toupper(h[0]) == 'G' && std::toupper(h[1]) == 'I' && std::toupper(h[2]) == 'F';
@@ -361,24 +498,41 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
       header = data.size() >= 10 ? in.Take(6) : nullptr;
       if (!header || !isGIF(header)) throw GIFException("Invalid GIF signature");
     }
+    const std::size_t headerAt = in.Position() - 6;
+    if (o) o->Field(headerAt, 6, "Header", std::string(reinterpret_cast<const char*>(header), 6));
     const std::string version(reinterpret_cast<const char*>(header + 3), 3);
     loadedVersion_ = version == "87a" ? TGIFVersion::gv87a
                      : version == "89a" ? TGIFVersion::gv89a
                                         : TGIFVersion::gvUnknown;
 
     // GIF89a, 18. Logical Screen Descriptor.
+    const std::size_t lsdAt = in.Position();
+    if (o) o->Open(lsdAt, "Logical screen descriptor", {}, 7);
     screenWidth_ = in.Word();
+    if (o) o->Field(lsdAt, 2, "Logical screen width", std::to_string(screenWidth_));
     screenHeight_ = in.Word();
+    if (o) o->Field(lsdAt + 2, 2, "Logical screen height", std::to_string(screenHeight_));
     const std::uint8_t packed = in.Byte();
     BackgroundColorIndex = in.Byte();
     AspectRatio = in.Byte();
     colorResolution_ = ((packed >> 4) & 7) + 1;
+    if (o) {
+      o->Open(lsdAt + 4, "Packed fields", HexValue(packed, 2), 1);
+      o->Field(lsdAt + 4, 1, "Global colour table flag", flagText(packed & 0x80));
+      o->Field(lsdAt + 4, 1, "Colour resolution", std::to_string(colorResolution_) + " bits");
+      o->Field(lsdAt + 4, 1, "Sort flag", flagText(packed & 0x08));
+      o->Field(lsdAt + 4, 1, "Size of global colour table", tableSizeText(packed));
+      o->Close(lsdAt + 5);
+      o->Field(lsdAt + 5, 1, "Background colour index", std::to_string(BackgroundColorIndex));
+      o->Field(lsdAt + 6, 1, "Pixel aspect ratio", std::to_string(AspectRatio));
+      o->Close(lsdAt + 7);
+    }
     if (packed & 0x80) {
       // 2 << (packed & 7) is always 2..256; the check guards the table read.
       const int entries = 2 << (packed & 7);
       if (entries < 2 || entries > 256)
         throw GIFException("Invalid number of colors specified in Screen Descriptor");
-      readColorMap(in, GlobalColorMap, entries);
+      readColorMap(in, GlobalColorMap, entries, "Global colour table");
       GlobalColorMap.Sorted = (packed & 0x08) != 0;
     }
 
@@ -386,14 +540,24 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
     TBytes lzw;
     std::uint64_t framePixels = 0;
     std::size_t lastReport = 0;
+    int frameNumber = 0;
     Progress("Loading...", 0);
     for (;;) {
+      const std::size_t blockAt = in.Position();
       const std::uint8_t block = in.Byte();
-      if (block == 0x3B) break;
+      if (block == 0x3B) {
+        if (o) o->Field(blockAt, 1, "Trailer", {});
+        break;
+      }
       if (block == 0x21) {
-        pending.push_back(readExtension(in));
+        pending.push_back(readExtension(in, blockAt));
       } else if (block == 0x2C) {
         // GIF89a, 20. Image Descriptor.
+        const std::string frameText = o ? "image " + std::to_string(frameNumber) : std::string();
+        if (o) {
+          o->Open(blockAt, "Image descriptor", frameText, 10);
+          o->Field(blockAt, 1, "Image separator", "0x2C");
+        }
         TGIFSubImage frame;
         frame.Left = in.Word();
         frame.Top = in.Word();
@@ -401,12 +565,33 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
         frame.Height = in.Word();
         const std::uint8_t flags = in.Byte();
         frame.Interlaced = (flags & 0x40) != 0;
+        if (o) {
+          o->Field(blockAt + 1, 2, "Image left position", std::to_string(frame.Left));
+          o->Field(blockAt + 3, 2, "Image top position", std::to_string(frame.Top));
+          o->Field(blockAt + 5, 2, "Image width", std::to_string(frame.Width));
+          o->Field(blockAt + 7, 2, "Image height", std::to_string(frame.Height));
+          o->Open(blockAt + 9, "Packed fields", HexValue(flags, 2), 1);
+          o->Field(blockAt + 9, 1, "Local colour table flag", flagText(flags & 0x80));
+          o->Field(blockAt + 9, 1, "Interlace flag", flagText(flags & 0x40));
+          o->Field(blockAt + 9, 1, "Sort flag", flagText(flags & 0x20));
+          o->Field(blockAt + 9, 1, "Size of local colour table", tableSizeText(flags));
+          o->Close(blockAt + 10);
+          o->Close(blockAt + 10);
+        }
         if (flags & 0x80) {
-          readColorMap(in, frame.ColorMap, 2 << (flags & 7));
+          readColorMap(in, frame.ColorMap, 2 << (flags & 7), "Local colour table");
           frame.ColorMap.Sorted = (flags & 0x20) != 0;
         }
+        const std::size_t dataAt = in.Position();
+        if (o) o->Open(dataAt, "Image data", frameText, 0);
         const int codeSize = in.Byte();
+        if (o) o->Field(dataAt, 1, "LZW minimum code size", std::to_string(codeSize));
         in.JoinedSubBlocks(lzw);
+        ++frameNumber;
+        if (o) {
+          o->Close(in.Position());
+          continue;
+        }
 
         // Refuse a frame its data cannot fill before allocating it.
         const std::uint64_t pixels = std::uint64_t(frame.Width) * frame.Height;
@@ -443,6 +628,7 @@ void TGIFImage::LoadFromStream(ByteSpan data) {
       }
     }
     TrailingExtensions = std::move(pending);
+    if (o) return;  // no frames were kept to fit the screen to
 
     int right = 0, bottom = 0;
     for (const TGIFSubImage& f : images_) {

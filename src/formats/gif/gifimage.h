@@ -13,6 +13,7 @@
 
 #include "formats/gif/colorreduction.h"
 #include "formats/gif/gifexception.h"
+#include "formats/gif/gifreadobserver.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
 #include "platform/types.h"
@@ -188,6 +189,11 @@ class TGIFImage : public TGraphic {
   bool Empty() const override { return images_.empty() || TGraphic::Empty(); }
   // Raises GIFException with the reader's message; the image is left empty.
   void LoadFromStream(ByteSpan data) override;
+  // Reads the stream as LoadFromStream does, telling the observer every block
+  // and field on the way; the pixels are neither decoded nor kept, and the
+  // image is left empty. Raises GIFException where LoadFromStream would stop
+  // reading the stream.
+  static void ReadLayout(ByteSpan data, TGIFReadObserver& observer);
   // Raises GIFException "Unsupported GIF version" for an image with nothing to write.
   void SaveToStream(TBytes& out) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }
@@ -231,6 +237,7 @@ class TGIFImage : public TGraphic {
   const TGIFColorMap& ActiveColorMap(const TGIFSubImage& frame) const;
 
  private:
+  void Load(ByteSpan data, TGIFReadObserver* observer);
   void Progress(const char* text, int percent) const;
   void Render(TBitmap& bitmap) const;
 

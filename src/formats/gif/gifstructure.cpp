@@ -1,5 +1,9 @@
 #include "formats/gif/gifstructure.h"
 
+#include <algorithm>
+
+#include "formats/gif/gifimage.h"
+
 namespace lumeno {
 
 bool LooksLikeGif(ByteSpan data) {
@@ -7,190 +11,123 @@ bool LooksLikeGif(ByteSpan data) {
          (data[4] == '7' || data[4] == '9') && data[5] == 'a';
 }
 
-static std::string Flag(bool on) { return on ? "1" : "0"; }
+namespace {
 
-// The 3-bit size field, and the entries it gives when the table is there.
-static std::string TableSizeText(std::uint8_t packed) {
-  return std::to_string(packed & 7) + (packed & 0x80 ? " (" + std::to_string(2u << (packed & 7)) + " entries)" : "");
+std::string OffsetText(std::size_t offset) { return HexOffsetText(offset).substr(0, 8); }
+
+std::string LowerFirst(std::string name) {
+  if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = char(name[0] - 'A' + 'a');
+  return name;
 }
 
-// A colour table of `entries` RGB triples at `at`.
-static std::size_t AddColourTable(const TStructureReader& r, std::size_t at, std::size_t entries,
-                                  std::vector<TStructureNode>& into, const std::string& name) {
-  const std::size_t bytes = entries * 3;
-  r.Require(at, bytes, "The " + name);
-  TStructureNode table{at, bytes, name, std::to_string(entries) + " colours", {}};
-  for (std::size_t i = 0; i < entries; ++i) {
-    const std::size_t e = at + 3 * i;
-    table.Add(e, 3, "Colour " + std::to_string(i),
-              "R " + std::to_string(r.U8(e)) + ", G " + std::to_string(r.U8(e + 1)) + ", B " +
-                  std::to_string(r.U8(e + 2)));
+// Builds the tree from the reader's reports. Open blocks are kept as a path of
+// child indices, so growing a parent's children never leaves a dangling pointer.
+class TGifTreeBuilder final : public TGIFReadObserver {
+ public:
+  explicit TGifTreeBuilder(TFileStructure& out) : out_(out) {}
+
+  void Open(std::size_t offset, const char* name, std::string value, std::size_t size) override {
+    Siblings().push_back(TStructureNode{offset, 0, name, std::move(value), {}});
+    path_.push_back(Siblings().size() - 1);
+    sizes_.push_back(size);
+    reach_ = std::max(reach_, offset);
   }
-  into.push_back(std::move(table));
-  return at + bytes;
-}
-
-// Data sub-blocks from `at` to the block terminator; returns the offset after it.
-// `textValues`: show each block's bytes as text (comments, plain text).
-static std::size_t AddSubBlocks(const TStructureReader& r, std::size_t at, TStructureNode& parent, bool textValues,
-                                const char* name = "Data sub-block") {
-  while (true) {
-    if (!r.Has(at, 1)) {
-      throw EStructureStop{"The file ends inside the data sub-blocks that start at offset " +
-                           HexOffsetText(parent.Offset).substr(0, 8)};
-    }
-    const std::size_t size = r.U8(at);
-    if (size == 0) {
-      parent.Add(at, 1, "Block terminator");
-      return at + 1;
-    }
-    if (!r.Has(at + 1, size)) {
-      parent.Add(at, r.Size() - at, name, std::to_string(size) + " bytes (cut short)");
-      throw EStructureStop{"A data sub-block at offset " + HexOffsetText(at).substr(0, 8) +
-                           " runs past the end of the file"};
-    }
-    parent.Add(at, size + 1, name, textValues ? std::string(reinterpret_cast<const char*>(r.Bytes(at + 1, size).data()), size)
-                                              : std::to_string(size) + " bytes");
-    at += size + 1;
+  void Close(std::size_t end) override {
+    TStructureNode& node = Innermost();
+    node.Length = end - node.Offset;
+    path_.pop_back();
+    sizes_.pop_back();
+    reach_ = std::max(reach_, end);
   }
-}
-
-static const char* DisposalName(int d) {
-  switch (d) {
-    case 0: return "0 (not specified)";
-    case 1: return "1 (do not dispose)";
-    case 2: return "2 (restore to background)";
-    case 3: return "3 (restore to previous)";
-    default: return nullptr;
+  void Field(std::size_t offset, std::size_t length, const char* name, std::string value) override {
+    Siblings().push_back(TStructureNode{offset, length, name, std::move(value), {}});
+    reach_ = std::max(reach_, offset + length);
   }
-}
+  void Cut(std::size_t offset, std::size_t length, const char* name, std::string value) override {
+    Field(offset, length, name, std::move(value));
+    cut_ = "The " + LowerFirst(name) + " at offset " + OffsetText(offset) + " runs past the end of the file";
+  }
+
+  // The reader stopped with `message`: the open blocks end where reading
+  // reached, and the error says where and why.
+  void Stopped(const std::string& message, ByteSpan data) {
+    std::string error;
+    // A block of fixed size that the data cannot hold is not shown in part.
+    std::size_t whole = 0;
+    while (whole < path_.size()) {
+      const TStructureNode& node = NodeAt(whole + 1);
+      if (sizes_[whole] != 0 && (node.Offset > data.size() || sizes_[whole] > data.size() - node.Offset)) break;
+      ++whole;
+    }
+    if (whole < path_.size()) {
+      const TStructureNode& node = NodeAt(whole + 1);
+      error = "The " + LowerFirst(node.Name) + " at offset " + OffsetText(node.Offset) + " runs past the end of the file";
+      // What encloses the block ends where it would have started.
+      reach_ = node.Offset;
+      path_.resize(whole + 1);
+      sizes_.resize(whole + 1);
+      const std::size_t index = path_.back();
+      path_.pop_back();
+      sizes_.pop_back();
+      Siblings().erase(Siblings().begin() + std::ptrdiff_t(index));
+    } else if (!cut_.empty()) {
+      error = cut_;
+    } else if (message == "Unknown GIF block type" && path_.empty() && reach_ < data.size()) {
+      error = "Unknown block " + HexValue(data[reach_], 2) + " at offset " + OffsetText(reach_);
+    } else if (message == "Premature end of data" && path_.empty()) {
+      error = "The file ends before the trailer";
+    } else if (message == "Premature end of data") {
+      const TStructureNode& open = Innermost();
+      error = "The file ends inside the " + LowerFirst(open.Name) + " that starts at offset " + OffsetText(open.Offset);
+    } else {
+      const std::size_t at = path_.empty() ? reach_ : Outermost().Offset;
+      error = message + " (in the block at offset " + OffsetText(at) + ")";
+    }
+    while (!path_.empty()) Close(reach_);
+    out_.Error = error;
+  }
+
+ private:
+  std::vector<TStructureNode>& Siblings() {
+    std::vector<TStructureNode>* level = &out_.Roots;
+    for (std::size_t i : path_) level = &(*level)[i].Children;
+    return *level;
+  }
+  // The open node `depth` levels down (1: the outermost).
+  TStructureNode& NodeAt(std::size_t depth) {
+    std::vector<TStructureNode>* level = &out_.Roots;
+    TStructureNode* node = nullptr;
+    for (std::size_t d = 0; d < depth; ++d) {
+      node = &(*level)[path_[d]];
+      level = &node->Children;
+    }
+    return *node;
+  }
+  TStructureNode& Innermost() { return NodeAt(path_.size()); }
+  TStructureNode& Outermost() { return out_.Roots[path_.front()]; }
+
+  TFileStructure& out_;
+  std::vector<std::size_t> path_;
+  std::vector<std::size_t> sizes_;  // each open block's fixed size, 0 when it has none
+  std::size_t reach_ = 0;  // the end of what was read
+  std::string cut_;        // the element that ran past the end, when one did
+};
+
+}  // namespace
 
 TFileStructure ReadGifStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "GIF";
-  const TStructureReader r(data);
-  auto finishAt = [&](TStructureNode& node, std::size_t end) { node.Length = end - node.Offset; };
-  ReadStructureGuarded(out, [&] {
-    r.Require(0, 6, "The header");
-    out.Roots.push_back(TStructureNode{0, 6, "Header", std::string(data.begin(), data.begin() + 6), {}});
-    r.Require(6, 7, "The logical screen descriptor");
-    const std::uint8_t packed = r.U8(10);
-    {
-      TStructureNode lsd{6, 7, "Logical screen descriptor", {}, {}};
-      lsd.Add(6, 2, "Logical screen width", std::to_string(r.U16(6)));
-      lsd.Add(8, 2, "Logical screen height", std::to_string(r.U16(8)));
-      TStructureNode& p = lsd.Add(10, 1, "Packed fields", HexValue(packed, 2));
-      p.Add(10, 1, "Global colour table flag", Flag(packed & 0x80));
-      p.Add(10, 1, "Colour resolution", std::to_string(((packed >> 4) & 7) + 1) + " bits");
-      p.Add(10, 1, "Sort flag", Flag(packed & 0x08));
-      p.Add(10, 1, "Size of global colour table", TableSizeText(packed));
-      lsd.Add(11, 1, "Background colour index", std::to_string(r.U8(11)));
-      lsd.Add(12, 1, "Pixel aspect ratio", std::to_string(r.U8(12)));
-      out.Roots.push_back(std::move(lsd));
-    }
-    std::size_t at = 13;
-    if (packed & 0x80) at = AddColourTable(r, at, std::size_t(2) << (packed & 7), out.Roots, "Global colour table");
-    int imageNumber = 0;
-    while (true) {
-      if (!r.Has(at, 1)) throw EStructureStop{"The file ends before the trailer"};
-      const std::uint8_t introducer = r.U8(at);
-      if (introducer == 0x3B) {
-        out.Roots.push_back(TStructureNode{at, 1, "Trailer", {}, {}});
-        if (at + 1 < data.size()) {
-          out.Roots.push_back(TStructureNode{at + 1, data.size() - at - 1, "Data after the trailer", {}, {}});
-        }
-        return;
-      }
-      if (introducer == 0x21) {
-        const std::uint8_t label = r.U8(at + 1);
-        const char* name = label == 0xF9   ? "Graphic control extension"
-                           : label == 0xFE ? "Comment extension"
-                           : label == 0x01 ? "Plain text extension"
-                           : label == 0xFF ? "Application extension"
-                                           : nullptr;
-        TStructureNode& ext = out.Roots.emplace_back(TStructureNode{
-            at, 2, name ? name : "Extension", name ? std::string() : "label " + HexValue(label, 2), {}});
-        ext.Add(at, 1, "Extension introducer", "0x21");
-        ext.Add(at + 1, 1, "Label", HexValue(label, 2));
-        std::size_t p = at + 2;
-        if (label == 0xF9 || label == 0x01 || label == 0xFF) {
-          // The first sub-block holds the extension's fixed fields.
-          const std::size_t size = r.U8(p);
-          r.Require(p + 1, size, std::string("The ") + (name ? name : "extension"));
-          TStructureNode& fields = ext.Add(p, size + 1, label == 0xFF ? "Application identifier block" : "Fields");
-          fields.Add(p, 1, "Block size", std::to_string(size));
-          if (label == 0xF9 && size >= 4) {
-            const std::uint8_t f = r.U8(p + 1);
-            const char* disposal = DisposalName((f >> 2) & 7);
-            fields.Add(p + 1, 1, "Disposal method", disposal ? disposal : std::to_string((f >> 2) & 7));
-            fields.Add(p + 1, 1, "User input flag", Flag(f & 2));
-            fields.Add(p + 1, 1, "Transparent colour flag", Flag(f & 1));
-            fields.Add(p + 2, 2, "Delay time", std::to_string(r.U16(p + 2)) + " hundredths of a second");
-            fields.Add(p + 4, 1, "Transparent colour index", std::to_string(r.U8(p + 4)));
-          } else if (label == 0xFF && size >= 11) {
-            const ByteSpan id = r.Bytes(p + 1, 8), auth = r.Bytes(p + 9, 3);
-            fields.Add(p + 1, 8, "Application identifier", std::string(id.begin(), id.end()));
-            fields.Add(p + 9, 3, "Authentication code", std::string(auth.begin(), auth.end()));
-          } else if (label == 0x01 && size >= 12) {
-            fields.Add(p + 1, 2, "Text grid left", std::to_string(r.U16(p + 1)));
-            fields.Add(p + 3, 2, "Text grid top", std::to_string(r.U16(p + 3)));
-            fields.Add(p + 5, 2, "Text grid width", std::to_string(r.U16(p + 5)));
-            fields.Add(p + 7, 2, "Text grid height", std::to_string(r.U16(p + 7)));
-            fields.Add(p + 9, 1, "Cell width", std::to_string(r.U8(p + 9)));
-            fields.Add(p + 10, 1, "Cell height", std::to_string(r.U8(p + 10)));
-            fields.Add(p + 11, 1, "Text foreground colour index", std::to_string(r.U8(p + 11)));
-            fields.Add(p + 12, 1, "Text background colour index", std::to_string(r.U8(p + 12)));
-          }
-          p += size + 1;
-        }
-        TStructureNode& extRef = out.Roots.back();
-        try {
-          p = AddSubBlocks(r, p, extRef, label == 0xFE || label == 0x01);
-        } catch (...) {
-          finishAt(out.Roots.back(), r.Size());
-          throw;
-        }
-        finishAt(out.Roots.back(), p);
-        at = p;
-        continue;
-      }
-      if (introducer == 0x2C) {
-        r.Require(at, 10, "The image descriptor");
-        const std::uint8_t f = r.U8(at + 9);
-        {
-          TStructureNode d{at, 10, "Image descriptor", "image " + std::to_string(imageNumber), {}};
-          d.Add(at, 1, "Image separator", "0x2C");
-          d.Add(at + 1, 2, "Image left position", std::to_string(r.U16(at + 1)));
-          d.Add(at + 3, 2, "Image top position", std::to_string(r.U16(at + 3)));
-          d.Add(at + 5, 2, "Image width", std::to_string(r.U16(at + 5)));
-          d.Add(at + 7, 2, "Image height", std::to_string(r.U16(at + 7)));
-          TStructureNode& p = d.Add(at + 9, 1, "Packed fields", HexValue(f, 2));
-          p.Add(at + 9, 1, "Local colour table flag", Flag(f & 0x80));
-          p.Add(at + 9, 1, "Interlace flag", Flag(f & 0x40));
-          p.Add(at + 9, 1, "Sort flag", Flag(f & 0x20));
-          p.Add(at + 9, 1, "Size of local colour table", TableSizeText(f));
-          out.Roots.push_back(std::move(d));
-        }
-        at += 10;
-        if (f & 0x80) at = AddColourTable(r, at, std::size_t(2) << (f & 7), out.Roots, "Local colour table");
-        r.Require(at, 1, "The image data");
-        TStructureNode& img = out.Roots.emplace_back(TStructureNode{at, 1, "Image data", "image " + std::to_string(imageNumber), {}});
-        img.Add(at, 1, "LZW minimum code size", std::to_string(r.U8(at)));
-        std::size_t p = at + 1;
-        try {
-          p = AddSubBlocks(r, p, img, false);
-        } catch (...) {
-          finishAt(out.Roots.back(), r.Size());
-          throw;
-        }
-        finishAt(out.Roots.back(), p);
-        at = p;
-        ++imageNumber;
-        continue;
-      }
-      throw EStructureStop{"Unknown block " + HexValue(introducer, 2) + " at offset " + HexOffsetText(at).substr(0, 8)};
-    }
-  });
+  TGifTreeBuilder builder(out);
+  try {
+    TGIFImage::ReadLayout(data, builder);
+  } catch (const GIFException& e) {
+    builder.Stopped(e.what(), data);
+    return out;
+  }
+  const TStructureNode& last = out.Roots.back();
+  const std::size_t end = last.Offset + last.Length;
+  if (end < data.size()) out.Roots.push_back(TStructureNode{end, data.size() - end, "Data after the trailer", {}, {}});
   return out;
 }
 
