@@ -175,9 +175,15 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
                      const TEncodeOptions& options) {
   if (bitmap.Empty()) throw EConvertError("Nothing to convert");
   switch (format) {
-    case TConvertFormat::Bitmap:
-      bitmap.SaveToFile(target);
+    case TConvertFormat::Bitmap: {
+      // Each worker keeps its file image between pictures: a fresh one of
+      // tens of megabytes costs more in page faults than writing it.
+      thread_local TBytes file;
+      file.clear();
+      bitmap.SaveToStream(file);
+      WriteFileAtomically(target, file);
       return;
+    }
     case TConvertFormat::JPEG: {
       TJPEGImage jpeg;
       jpeg.SetLoading(true);  // nothing to decode: options only

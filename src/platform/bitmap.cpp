@@ -458,7 +458,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   out.format_ = format;
   const Geometry geo = geometryFor(width_, height_, format);
   out.stride_ = geo.stride;
-  out.pixels_.assign(geo.bytes, 0);
+  out.pixels_.resize(geo.bytes);  // zeroed by the allocator, no clearing pass
 
   std::vector<TColor> table(256, clBlack);
   for (std::size_t i = 0; i < palette_.size() && i < 256; ++i)
@@ -486,6 +486,19 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
           }
         }
         out.SetIndex(x, y, nearest.Lookup(colours[std::size_t(x)]));
+      }
+    }
+  } else if (format_ == TPixelFormat::pf24bit && format == TPixelFormat::pf32bit) {
+    // Every photograph takes this step before it is encoded: one pass, the
+    // same bytes as the general loop below (blue, green, red, 0).
+    out.palette_ = palette_;
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* src = ScanLine(y);
+      std::uint8_t* dst = out.ScanLine(y);
+      for (int x = 0; x < width_; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
       }
     }
   } else {
