@@ -81,7 +81,8 @@ void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
   // Keep the permissions an existing target had; new files get the usual 0666 & ~umask.
   struct stat st {};
   mode_t mode;
-  if (::stat(fileName.c_str(), &st) == 0) {
+  const bool replacing = ::stat(fileName.c_str(), &st) == 0;
+  if (replacing) {
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -89,7 +90,11 @@ void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
     mode = 0666 & ~mask;
   }
   if (::fchmod(fd, mode) != 0) fail("Error writing");
-  if (::fsync(fd) != 0) fail("Error writing");
+  // Flush before the rename only when it replaces a file: then a crash between
+  // the two must not leave the old content gone and the new one unwritten.
+  // A new name has nothing to lose, and a flush per file halves the speed of a
+  // batch into an empty folder.
+  if (replacing && ::fsync(fd) != 0) fail("Error writing");
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(pattern.c_str());

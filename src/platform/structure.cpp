@@ -1,5 +1,6 @@
 #include "platform/structure.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lumeno {
@@ -103,6 +104,84 @@ std::string FormatStructureLines(const TFileStructure& structure) {
   std::string out;
   for (const TStructureNode& root : structure.Roots) FormatNode(root, 0, out);
   return out;
+}
+
+namespace {
+std::string LowerFirst(std::string name) {
+  if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = char(name[0] - 'A' + 'a');
+  return name;
+}
+}  // namespace
+
+std::string RunsPastEndMessage(const std::string& name, std::size_t offset) {
+  return "The " + LowerFirst(name) + " at offset " + HexOffsetText(offset).substr(0, 8) + " runs past the end of the file";
+}
+
+void TStructureTreeBuilder::Open(std::size_t offset, const char* name, std::string value, std::size_t size) {
+  Siblings().push_back(TStructureNode{offset, 0, name, std::move(value), {}});
+  path_.push_back(Siblings().size() - 1);
+  sizes_.push_back(size);
+  reach_ = std::max(reach_, offset);
+}
+
+void TStructureTreeBuilder::Close(std::size_t end) {
+  TStructureNode& node = Innermost();
+  node.Length = end - node.Offset;
+  path_.pop_back();
+  sizes_.pop_back();
+  reach_ = std::max(reach_, end);
+}
+
+void TStructureTreeBuilder::Field(std::size_t offset, std::size_t length, const char* name, std::string value) {
+  Siblings().push_back(TStructureNode{offset, length, name, std::move(value), {}});
+  reach_ = std::max(reach_, offset + length);
+}
+
+void TStructureTreeBuilder::Cut(std::size_t offset, std::size_t length, const char* name, std::string value) {
+  Field(offset, length, name, std::move(value));
+  cut_ = RunsPastEndMessage(name, offset);
+}
+
+std::string TStructureTreeBuilder::DropUnfinished(ByteSpan data) {
+  std::size_t whole = 0;
+  while (whole < path_.size()) {
+    const TStructureNode& node = NodeAt(whole + 1);
+    if (sizes_[whole] != 0 && (node.Offset > data.size() || sizes_[whole] > data.size() - node.Offset)) break;
+    ++whole;
+  }
+  if (whole == path_.size()) return cut_;
+  const TStructureNode& node = NodeAt(whole + 1);
+  std::string error = RunsPastEndMessage(node.Name, node.Offset);
+  // What encloses the block ends where it would have started.
+  reach_ = node.Offset;
+  path_.resize(whole + 1);
+  sizes_.resize(whole + 1);
+  const std::size_t index = path_.back();
+  path_.pop_back();
+  sizes_.pop_back();
+  Siblings().erase(Siblings().begin() + std::ptrdiff_t(index));
+  return error;
+}
+
+void TStructureTreeBuilder::Finish(const std::string& error) {
+  while (!path_.empty()) Close(reach_);
+  out_.Error = error;
+}
+
+std::vector<TStructureNode>& TStructureTreeBuilder::Siblings() {
+  std::vector<TStructureNode>* level = &out_.Roots;
+  for (std::size_t i : path_) level = &(*level)[i].Children;
+  return *level;
+}
+
+TStructureNode& TStructureTreeBuilder::NodeAt(std::size_t depth) {
+  std::vector<TStructureNode>* level = &out_.Roots;
+  TStructureNode* node = nullptr;
+  for (std::size_t d = 0; d < depth; ++d) {
+    node = &(*level)[path_[d]];
+    level = &node->Children;
+  }
+  return *node;
 }
 
 }  // namespace lumeno

@@ -63,6 +63,71 @@ class TStructureReader {
   bool big_;
 };
 
+// What a codec's reader read, told as it reads it (every block and field with
+// its offset and length). The structure panel builds its tree from these
+// reports, so the tree shows the file exactly as the decoder sees it. A reader
+// given no observer reports nothing and builds no text.
+class TReadObserver {
+ public:
+  virtual ~TReadObserver() = default;
+  // A block or group of fields starts at `offset`; what is reported next
+  // belongs to it until Close. `size`: the block's size when it is fixed
+  // before its fields are read (a header, a colour table), else 0.
+  virtual void Open(std::size_t offset, const char* name, std::string value, std::size_t size) = 0;
+  // The innermost open block ends just before `end`.
+  virtual void Close(std::size_t end) = 0;
+  // One element read: `length` bytes at `offset`.
+  virtual void Field(std::size_t offset, std::size_t length, const char* name, std::string value) = 0;
+  // An element whose `length` bytes at `offset` run past the end of the
+  // data; the reader fails right after.
+  virtual void Cut(std::size_t offset, std::size_t length, const char* name, std::string value) = 0;
+};
+
+// Builds a TFileStructure from a reader's reports. Open blocks are kept as a
+// path of child indices, so growing a parent's children never leaves a
+// dangling pointer. Each format decides in its own Stopped how a failed read
+// is told; StopAt gives the common ending.
+class TStructureTreeBuilder : public TReadObserver {
+ public:
+  explicit TStructureTreeBuilder(TFileStructure& out) : out_(out) {}
+
+  void Open(std::size_t offset, const char* name, std::string value, std::size_t size) override;
+  void Close(std::size_t end) override;
+  void Field(std::size_t offset, std::size_t length, const char* name, std::string value) override;
+  void Cut(std::size_t offset, std::size_t length, const char* name, std::string value) override;
+
+  // The end of what was read so far.
+  std::size_t Reach() const { return reach_; }
+  // The message of the last Cut, empty when there was none.
+  const std::string& CutMessage() const { return cut_; }
+  std::size_t OpenDepth() const { return path_.size(); }
+
+  // Reading stopped: a block of fixed size that `data` cannot hold is dropped
+  // (with the error naming it), the other open blocks end where reading
+  // reached. Returns the error naming the dropped block or the cut element,
+  // or empty when neither explains the stop (the caller words its own).
+  std::string DropUnfinished(ByteSpan data);
+  // Closes every open block at the reach and records `error`.
+  void Finish(const std::string& error);
+
+ protected:
+  std::vector<TStructureNode>& Siblings();
+  // The open node `depth` levels down (1: the outermost).
+  TStructureNode& NodeAt(std::size_t depth);
+  TStructureNode& Innermost() { return NodeAt(path_.size()); }
+  TStructureNode& Outermost() { return out_.Roots[path_.front()]; }
+
+ private:
+  TFileStructure& out_;
+  std::vector<std::size_t> path_;
+  std::vector<std::size_t> sizes_;  // each open block's fixed size, 0 when it has none
+  std::size_t reach_ = 0;
+  std::string cut_;
+};
+
+// "The colour table at offset 0000001A runs past the end of the file".
+std::string RunsPastEndMessage(const std::string& name, std::size_t offset);
+
 // The hex viewer's offset column text: eight upper-case hexadecimal digits
 // and a colon ("00000010:").
 std::string HexOffsetText(std::uint64_t offset);
