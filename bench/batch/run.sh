@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process batch conversion of a folder of photos: `lumeno --convert`
 # on all cores against the reference tools run one process a file under
-# `xargs -P$(nproc)`, one run each, then lumeno's scaling from 1 job to all
+# `xargs -P$(nproc)`, medians of alternated runs, then lumeno's scaling from 1 job to all
 # cores and its peak memory.
 #   bench/batch/run.sh [BUILD_FOLDER] [PHOTO_FOLDER]
 # Without a photo folder it writes 40 synthetic photo-like JPEGs of 1 to 18
@@ -67,17 +67,29 @@ reference() {  # a shell command with $1 the source and $2 the output folder
     xargs -0 -P$cores -I{} sh -c '$1' _ {} '$out'"
 }
 
-compare() {  # label goal ours reference
-  awk -v l="$1" -v g="$2" -v a="$3" -v b="$4" 'BEGIN {
-    printf "%-5s ours %6.2f s  reference %6.2f s  ratio %.2f (goal <= %s)\n", l, a, b, a / b, g }'
+# Each comparison alternates ours and the reference RUNS times (default 3) and
+# compares the medians, so a burst of other load on the machine falls on both.
+runs=${RUNS:-3}
+median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+compare() {  # label goal "ours arguments" reference-command
+  local label=$1 goal=$2 mine=$3 theirs=$4 a="" b="" i
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2086
+    a="$a $(ours $mine)"
+    b="$b $(reference "$theirs")"
+  done
+  a=$(echo "$a" | median)
+  b=$(echo "$b" | median)
+  awk -v l="$label" -v g="$goal" -v a="$a" -v b="$b" -v n="$runs" 'BEGIN {
+    printf "%-5s ours %6.2f s  reference %6.2f s  ratio %.2f (goal <= %s, median of %d)\n", l, a, b, a / b, g, n }'
 }
 
-compare GIF 0.5 "$(ours gif --gif-palette 6 --gif-dither 1)" \
-  "$(reference 'convert "$1" -dither FloydSteinberg -colors 256 "$2/$(basename "$1" .jpg).gif"')"
-compare JPEG 1.0 "$(ours jpg --jpeg-quality 75)" \
-  "$(reference 'djpeg "$1" | cjpeg -quality 75 -optimize > "$2/$(basename "$1")"')"
-compare BMP 1.0 "$(ours bmp)" "$(reference 'djpeg -bmp -outfile "$2/$(basename "$1" .jpg).bmp" "$1"')"
-compare TIFF 1.0 "$(ours tif)" "$(reference 'convert "$1" "$2/$(basename "$1" .jpg).tif"')"
+compare GIF 0.5 "gif --gif-palette 6 --gif-dither 1" \
+  'convert "$1" -dither FloydSteinberg -colors 256 "$2/$(basename "$1" .jpg).gif"'
+compare JPEG 1.0 "jpg --jpeg-quality 75" 'djpeg "$1" | cjpeg -quality 75 -optimize > "$2/$(basename "$1")"'
+compare BMP 1.0 "bmp" 'djpeg -bmp -outfile "$2/$(basename "$1" .jpg).bmp" "$1"'
+compare TIFF 1.0 "tif" 'convert "$1" "$2/$(basename "$1" .jpg).tif"'
 
 echo "scaling, JPEG -> BMP:"
 one=""

@@ -109,7 +109,7 @@ TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& option
     // depth it was read at.
     if (options.batchReading) bitmap.SetPixelFormat(pfDevice);
     ApplyTransformSteps(bitmap, options.transforms);
-    EncodeImageFile(bitmap, options.format, item.target, options.encode);
+    EncodeImageFile(std::move(bitmap), options.format, item.target, options.encode);
     outcome.converted = true;
   } catch (const std::exception& e) {
     outcome.error = e.what();

@@ -171,6 +171,38 @@ TDecodeOptions DecodeOptionsFor(const TSettings& settings) {
   return options;
 }
 
+namespace {
+
+void configureJPEG(TJPEGImage& jpeg, const TEncodeOptions& options) {
+  jpeg.SetLoading(true);  // nothing to decode: options only
+  jpeg.SetQuality(std::clamp(options.jpegQuality, 0, 100));
+  jpeg.SetGrayScale(options.jpegGray);
+  jpeg.SetLoading(false);
+}
+
+// The encoder takes 8- and 24-bit bitmaps only; icons (32 bits) and 1-, 4- or
+// 16-bit pictures are converted as they are shown.
+void saveJPEG(TJPEGImage& jpeg, const std::string& target) {
+  TBitmap& source = jpeg.Picture().Bitmap();
+  if (source.PixelFormat() != TPixelFormat::pf8bit && source.PixelFormat() != TPixelFormat::pf24bit)
+    source.SetPixelFormat(TPixelFormat::pf24bit);
+  jpeg.SaveToFile(target);
+}
+
+}  // namespace
+
+void EncodeImageFile(TBitmap&& bitmap, TConvertFormat format, const std::string& target,
+                     const TEncodeOptions& options) {
+  if (format != TConvertFormat::JPEG || bitmap.Empty()) {
+    EncodeImageFile(static_cast<const TBitmap&>(bitmap), format, target, options);
+    return;
+  }
+  TJPEGImage jpeg;
+  configureJPEG(jpeg, options);
+  jpeg.Picture().Bitmap() = std::move(bitmap);
+  saveJPEG(jpeg, target);
+}
+
 void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options) {
   if (bitmap.Empty()) throw EConvertError("Nothing to convert");
@@ -186,17 +218,9 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
     }
     case TConvertFormat::JPEG: {
       TJPEGImage jpeg;
-      jpeg.SetLoading(true);  // nothing to decode: options only
-      jpeg.SetQuality(std::clamp(options.jpegQuality, 0, 100));
-      jpeg.SetGrayScale(options.jpegGray);
-      jpeg.SetLoading(false);
-      // The encoder takes 8- and 24-bit bitmaps only; icons (32 bits) and
-      // 1-, 4- or 16-bit pictures are converted as they are shown.
-      TBitmap& source = jpeg.Picture().Bitmap();
-      source = bitmap;
-      if (source.PixelFormat() != TPixelFormat::pf8bit && source.PixelFormat() != TPixelFormat::pf24bit)
-        source.SetPixelFormat(TPixelFormat::pf24bit);
-      jpeg.SaveToFile(target);
+      configureJPEG(jpeg, options);
+      jpeg.Picture().Bitmap() = bitmap;
+      saveJPEG(jpeg, target);
       return;
     }
     case TConvertFormat::GIF: {
@@ -213,11 +237,14 @@ void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::st
       // The TIFF writer leaves an empty file for a 1-bit bitmap and cuts a
       // 4-bit one to a multiple of 4 pixels wide: write both as 8-bit palette
       // images, which keep every pixel and colour.
-      TBitmap source = bitmap;
-      if (source.PixelFormat() == TPixelFormat::pf1bit || source.PixelFormat() == TPixelFormat::pf4bit)
-        source.SetPixelFormat(TPixelFormat::pf8bit);
+      const bool widen = bitmap.PixelFormat() == TPixelFormat::pf1bit || bitmap.PixelFormat() == TPixelFormat::pf4bit;
+      TBitmap widened;
+      if (widen) {
+        widened = bitmap;
+        widened.SetPixelFormat(TPixelFormat::pf8bit);
+      }
       TTiffMessageCollector messages;
-      if (!WriteBitmapAsTiff(source, target, messages))
+      if (!WriteBitmapAsTiff(widen ? widened : bitmap, target, messages))
         throw EConvertError(messages.Messages.empty() ? "Cannot write " + target
                                                       : joinMessages(messages.Messages));
       return;

@@ -68,5 +68,9 @@ struct TEncodeOptions {
 // Raises on failure.
 void EncodeImageFile(const TBitmap& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options);
+// The same, taking the picture over where the encoder needs a picture of its
+// own (JPEG): a copy of a large photo costs as much as writing it.
+void EncodeImageFile(TBitmap&& bitmap, TConvertFormat format, const std::string& target,
+                     const TEncodeOptions& options);
 
 }  // namespace lumeno
