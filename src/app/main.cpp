@@ -1,102 +1,74 @@
-// Program entry: the command line is parsed before any window toolkit starts,
-// so that a malformed line or a machine without a display gets one clear line
-// instead of a toolkit abort.
-#include <QApplication>
-#include <QGuiApplication>
+// Program entry. A conversion of photos (--convert with no icon or metafile
+// among its files) runs here on the engine alone; everything else is the
+// program with its windows, in a library loaded only then, so that a small
+// conversion does not pay for loading and starting the window libraries.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/aboutbox.h"
-#include "app/commandline.h"
-#include "app/mainfrm.h"
-#include "controls/browsercontext.h"
 #include "controls/commandmodes.h"
-#include "controls/settings.h"
-#include "convert/batchdlg.h"
+#include "convert/batchengine.h"
 #include "convert/commandline.h"
-#include "printing/printcommands.h"
-#include "viewers/viewingtools.h"
-#include "viewers/fullscreenviewer.h"
-#include "shell/shellservices.h"
-#include "editing/editingcommands.h"
+
+namespace {
+
+// The folder of the running program, from /proc/self/exe; empty if unknown.
+std::string programFolder() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  const std::string exe(path, std::size_t(n));
+  const auto slash = exe.find_last_of('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+int runWithWindows(int argc, char** argv) {
+  const std::string folder = programFolder();
+  // Beside the program in a build, under lib/lumeno in an installation.
+  const std::vector<std::string> candidates = {folder + "/liblumeno_window.so",
+                                               folder + "/../lib/lumeno/liblumeno_window.so"};
+  std::string errors;
+  for (const std::string& candidate : candidates) {
+    if (::access(candidate.c_str(), F_OK) != 0) continue;
+    void* library = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      errors = ::dlerror();
+      break;
+    }
+    using TWindowMain = int (*)(int, char**);
+    const auto windowMain = reinterpret_cast<TWindowMain>(::dlsym(library, "LumenoWindowMain"));
+    if (!windowMain) {
+      errors = candidate + " has no program in it";
+      break;
+    }
+    return windowMain(argc, argv);
+  }
+  std::fprintf(stderr, "lumeno: cannot load the program's window library%s%s\n", errors.empty() ? "" : ": ",
+               errors.empty() ? " (liblumeno_window.so is missing beside the program)" : errors.c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace lumeno;
-  // Each folder registers its command-line modes and its windows' commands.
+  // Only the conversion mode is known here: any other line (another mode, a
+  // usage error, --help) is parsed again, against every mode, by the window
+  // program, which words the messages.
   RegisterConvertCommandLine();
-  RegisterBatchConversion();
-  RegisterPrintingCommands();
-  RegisterEditingCommands();
-  RegisterFullScreenViewer();
-  RegisterViewingTools();
-
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (parsed.action) {
-    case TCommandLineAction::Help:
-      std::fputs(CommandLineUsage().c_str(), stdout);
-      return 0;
-    case TCommandLineAction::Version:
-      std::printf("Lumeno %s\n", kLumenoVersion);
-      return 0;
-    case TCommandLineAction::Error:
-      std::fprintf(stderr, "lumeno: %s (see lumeno --help)\n", parsed.error.c_str());
-      return kUsageErrorStatus;
-    case TCommandLineAction::Mode:
-    case TCommandLineAction::Browse:
-      break;
-  }
-  const TCommandLineMode* mode = parsed.mode;
-
-  if (mode && mode->runHeadless) {
-    // No window: drawing metafiles and text still wants a GUI application,
-    // which the offscreen platform gives without a display.
-    if (mode->needsDisplay) {
-      if (!DisplayAvailable()) {
-        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
-        return 1;
-      }
-    } else {
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QuietRuntimeFolderWarning();
-    std::unique_ptr<QGuiApplication> headless;
-    auto makeApplication = [&] {
-      if (mode->needsWidgets) headless = std::make_unique<QApplication>(argc, argv);
-      else headless = std::make_unique<QGuiApplication>(argc, argv);
-      headless->setApplicationName("Lumeno");
-    };
-    if (mode->lazyApplication) SetGuiApplicationMaker(makeApplication);
-    else makeApplication();
-    const int status = mode->runHeadless(parsed.line, std::cout, std::cerr);
-    SetGuiApplicationMaker({});
-    return status;
-  }
-
-  if (!DisplayAvailable()) {
-    std::fprintf(stderr, "%s\n", kNoDisplayMessage);
-    return 1;
-  }
-
-  // The current directory stays the folder the program was started from, so
-  // a relative file name on the command line means what the user typed.
-  QuietRuntimeFolderWarning();
-  QApplication app(argc, argv);
-  app.setApplicationName("Lumeno");
-
-  RegisterShellServices();
-  auto* browser = new Tmainfrm;  // builds the window and restores the settings
-  if (BrowserHooks().createFavouritesWindow) BrowserHooks().createFavouritesWindow(*browser);
-  QStringList files;
-  for (const std::string& file : parsed.line.files) files << QString::fromLocal8Bit(file.c_str());
-  browser->SelectStartupFile(files);
-  browser->show();
-  if (Settings().showtip && BrowserHooks().showTipOfTheDay) BrowserHooks().showTipOfTheDay(*browser);
-  if (mode && mode->runInBrowser) mode->runInBrowser(*browser, parsed.line);
-  const int status = app.exec();
-  delete browser;
-  return status;
+  const bool drawsNothing =
+      parsed.action == TCommandLineAction::Mode && parsed.mode && parsed.mode->name == "--convert" &&
+      parsed.mode->runHeadless &&
+      std::none_of(parsed.line.files.begin(), parsed.line.files.end(),
+                   [](const std::string& file) { return DecodingNeedsGui(file); });
+  if (!drawsNothing) return runWithWindows(argc, argv);
+  return parsed.mode->runHeadless(parsed.line, std::cout, std::cerr);
 }

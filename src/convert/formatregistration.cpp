@@ -1,8 +1,8 @@
 #include "convert/formatregistration.h"
 
+#include "convert/imageconvert.h"
 #include "formats/gif/gifimage.h"
 #include "formats/pcx/pcx.h"
-#include "platform/gui/metafile.h"  // RegisterMetafileFormats
 
 namespace lumeno {
 
@@ -10,7 +10,7 @@ void RegisterAllPictureFormats() {
   static const bool registered = [] {
     // Newest registration wins a lookup, so the animation reader ("gif")
     // registered last reads GIF files loaded by name.
-    RegisterMetafileFormats();
+    if (DrawnPictures().registerFormats) DrawnPictures().registerFormats();
     RegisterPCXFormat();
     RegisterGIFFormats();
     return true;

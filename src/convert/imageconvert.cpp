@@ -1,8 +1,5 @@
 #include "convert/imageconvert.h"
 
-#include <QColor>
-#include <QImage>
-#include <QPainter>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +18,6 @@
 #include "formats/pcx/pcx.h"
 #include "formats/tiff/tiff.h"
 #include "platform/fileio.h"
-#include "platform/gui/canvas.h"
-#include "platform/gui/icons.h"
-#include "platform/gui/metafile.h"
-#include "platform/gui/qtbitmap.h"
 
 namespace lumeno {
 
@@ -53,47 +46,12 @@ TBitmap decodeJPEG(const std::string& fileName, const TDecodeOptions& options) {
   return *bitmap;
 }
 
-// A metafile's natural size comes from its header alone: a few bytes may
-// claim any size. Drawing it at that size needs width x height x 4 bytes, so
-// sizes beyond the decoded-size limit are refused rather than allocated, and
-// so are sides longer than this, which no page-sized drawing needs.
-constexpr int kMaxMetafileSide = 16384;
-
-TBitmap decodeMetafile(const std::string& fileName, const TDecodeLimits& limits) {
-  TPicture picture;
-  picture.LoadFromFile(fileName, limits);
-  const TGraphic* graphic = picture.Graphic();
-  if (!graphic || graphic->Empty()) throw EConvertError("No picture in " + fileName);
-  const int width = graphic->Width(), height = graphic->Height();
-  if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
-    throw EConvertError(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
-  if (width > kMaxMetafileSide || height > kMaxMetafileSide)
-    throw EConvertError("Metafile too large to convert (" + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels): " + fileName);
-  // Metafiles draw over the page's white, as the browser's view shows them.
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) throw EConvertError("Not enough memory to draw " + fileName);
-  image.fill(Qt::white);
-  bool complete = true;
-  {
-    QPainter painter(&image);
-    const QRectF target(0, 0, image.width(), image.height());
-    if (const auto* metafile = dynamic_cast<const TMetafile*>(graphic))
-      complete = metafile->Draw(painter, target);
-    else
-      DrawGraphic(painter, target, *graphic);
-  }
-  if (!complete) throw EConvertError(SMetafileTooMuchWork);
-  return FromQImage(image, TPixelFormat::pf24bit);
-}
-
-TBitmap decodeIcon(const std::string& fileName, const TDecodeLimits& limits) {
-  const QImage icon = ExtractIcon(fileName, 0, limits);
-  if (icon.isNull()) throw EConvertError("No icon in " + fileName);
-  return FromQImage(icon, TPixelFormat::pf32bit);
-}
-
 }  // namespace
+
+TDrawnPictures& DrawnPictures() {
+  static TDrawnPictures pictures;
+  return pictures;
+}
 
 const char* ConvertExtension(TConvertFormat format) {
   switch (format) {
@@ -125,7 +83,8 @@ std::string ReplaceExtension(const std::string& fileName, const std::string& ext
 }
 
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options) {
-  switch (ImageFormatOfFile(QString::fromStdString(fileName))) {
+  const TImageFormat format = ImageFormatOfFile(QString::fromStdString(fileName));
+  switch (format) {
     case TImageFormat::JPEG:
       return decodeJPEG(fileName, options);
     case TImageFormat::BMP: {
@@ -153,9 +112,11 @@ TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& optio
       return bitmap;
     }
     case TImageFormat::Icons:
-      return decodeIcon(fileName, options.limits);
-    case TImageFormat::Metafile:
-      return decodeMetafile(fileName, options.limits);
+    case TImageFormat::Metafile: {
+      const auto decode = DrawnPictures().decode;
+      if (!decode) throw EConvertError("Reading " + fileName + " needs the window libraries, which are not loaded");
+      return decode(fileName, format, options.limits);
+    }
     case TImageFormat::None:
       break;
   }

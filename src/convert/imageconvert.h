@@ -47,6 +47,18 @@ struct TDecodeOptions {
 // at its work budget.
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options = {});
 
+// Icons and metafiles are drawn to be read, which needs the window libraries.
+// Their decoder and their picture-format registration are installed by the
+// code that links those (drawndecoders.cpp, part of every program and test
+// with windows), so that a conversion of photos loads none of them. Empty
+// where that code is not linked.
+enum class TImageFormat;
+struct TDrawnPictures {
+  TBitmap (*decode)(const std::string& fileName, TImageFormat format, const TDecodeLimits& limits) = nullptr;
+  void (*registerFormats)() = nullptr;
+};
+TDrawnPictures& DrawnPictures();
+
 struct TSettings;
 // The decode options the saved JPEG settings select (a value outside its list
 // keeps the default there).

@@ -23,9 +23,9 @@ struct Result {
   std::string output;
 };
 
-Result runLumeno(const std::string& configHome, const std::string& arguments) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME='" +
-                              configHome + "' '" LUMENO_EXECUTABLE "' " + arguments + " 2>&1";
+Result runLumeno(const std::string& configHome, const std::string& arguments, const std::string& environment = {}) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment +
+                              " XDG_CONFIG_HOME='" + configHome + "' '" LUMENO_EXECUTABLE "' " + arguments + " 2>&1";
   Result result{-1, ""};
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -191,6 +191,36 @@ TEST(CommandLineProcess, MetafilesAndIconsAmongPlainFilesAreDrawn) {
   ASSERT_EQ(drawing.Width(), 110);
   EXPECT_EQ(drawing.GetPixel(74, 74), lumeno::RGB(255, 0, 0));  // inside the drawing's red circle
   EXPECT_EQ(drawing.GetPixel(5, 5), lumeno::RGB(255, 255, 255));
+  lumeno::TBitmap hippo;
+  hippo.LoadFromFile(dir.file("wuffs-hippopotamus.regular.bmp"));
+  EXPECT_GT(hippo.Width(), 0);
+}
+
+// A conversion of photos runs on the engine alone: the window libraries are
+// not loaded (the loader's own report of every library it opens says so),
+// while a conversion with an icon among its files loads them and draws it.
+TEST(CommandLineProcess, PhotoConversionLoadsNoWindowLibraries) {
+  LUMENO_REQUIRE_FIXTURE(photo, "jpeg/pillow-hopper.jpg");
+  LUMENO_REQUIRE_FIXTURE(icon, "ico/wuffs-hippopotamus.regular.ico");
+  TempDir dir;
+  // LD_DEBUG=files: the dynamic loader names every library it opens, on
+  // standard error, which runLumeno collects with the output.
+  const auto loaded = [&](const std::string& files) {
+    return runLumeno(dir.path().string(), "--convert bmp --overwrite --output '" + dir.path().string() + "' " + files,
+                     "LD_DEBUG=files");
+  };
+  const Result photos = loaded("'" + photo + "'");
+  ASSERT_EQ(photos.status, 0) << photos.output;
+  EXPECT_NE(photos.output.find("1 passed, 0 failed"), std::string::npos) << photos.output;
+  EXPECT_NE(photos.output.find("libQt6Core.so"), std::string::npos) << "the loader's report is missing:\n"
+                                                                       << photos.output;
+  for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6DBus.so", "liblumeno_window.so"})
+    EXPECT_EQ(photos.output.find(library), std::string::npos) << library << " loaded for photos:\n" << photos.output;
+
+  const Result icons = loaded("'" + photo + "' '" + icon + "'");
+  ASSERT_EQ(icons.status, 0) << icons.output;
+  EXPECT_NE(icons.output.find("2 passed, 0 failed"), std::string::npos) << icons.output;
+  EXPECT_NE(icons.output.find("liblumeno_window.so"), std::string::npos) << icons.output;
   lumeno::TBitmap hippo;
   hippo.LoadFromFile(dir.file("wuffs-hippopotamus.regular.bmp"));
   EXPECT_GT(hippo.Width(), 0);

@@ -92,7 +92,7 @@ TEST(Layers, TheRuleItselfCatchesUpAndSidewaysArrows) {
   };
   const Case cases[] = {
       {"app/mainfrm.cpp", "controls/settings.h", true},
-      {"app/main.cpp", "app/mainfrm.h", true},
+      {"app/window/windowmain.cpp", "app/mainfrm.h", true},
       {"viewers/loupe.cpp", "convert/imageconvert.h", true},
       {"formats/gif/gifimage.cpp", "gifreader.h", true},      // beside it
       {"convert/imageconvert.cpp", "platform/bitmap.h", true},
