@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "controls/browsercontext.h"
+#include "controls/folderbrowse.h"
 #include "controls/messages.h"
 #include "controls/settings.h"
 #include "controls/settingsoptions.h"
@@ -70,7 +71,10 @@ QStringList chooseFiles(QWidget* parent) {
 }
 
 QString chooseFolder(QWidget* parent, const QString& current) {
-  return QFileDialog::getExistingDirectory(parent, "Select output directory", current);
+  TFolderBrowse browse;
+  browse.Title = "Select output directory";
+  browse.Folder = current.toStdString();
+  return browse.Execute(parent) ? QString::fromStdString(browse.Folder) : QString();
 }
 
 void centre(QWidget* dialog) {

@@ -29,7 +29,7 @@
 #include "platform/errors.h"
 #include "platform/gui/qtbitmap.h"
 #include "platform/gui/sounds.h"
-#include "viewers/capturefolder.h"
+#include "controls/folderbrowse.h"
 #include "viewers/captureoverlay.h"
 
 namespace lumeno {

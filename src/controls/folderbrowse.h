@@ -1,6 +1,7 @@
 #pragma once
 // TFolderBrowse: the folder chooser (file-system folders only), pre-selecting
-// the stored folder.
+// the stored folder; screen capture and batch conversion choose their output
+// folders with it.
 #include <string>
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "viewers/capturefolder.h"
+#include "controls/folderbrowse.h"
 
 #include <QFileDialog>
 
