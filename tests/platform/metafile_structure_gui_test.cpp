@@ -148,14 +148,16 @@ TEST(MetafileStructure, WmfHeadersAndRecordsAtTheirOffsets) {
 }
 
 TEST(MetafileStructure, EmfHeaderAndRecordsAtTheirOffsets) {
-  const TBytes file = handEmf();
+  TBytes file = handEmf();
   ASSERT_EQ(file.size(), 160u);
   ASSERT_FALSE(readerRefuses(file));
+  file.insert(file.end(), {14, 0, 0, 0, 8, 0, 0, 0, 9});  // after the end: not read as a record
   const TFileStructure s = ReadEmfStructure(file);
   EXPECT_EQ(s.Format, "EMF");
   EXPECT_EQ(s.Error, "");
   EXPECT_EQ(rootNames(s), (std::vector<std::string>{"EMR_HEADER", "EMR_SETMAPMODE", "EMR_RECTANGLE",
-                                                    "Record type 200", "EMR_EOF"}));
+                                                    "Record type 200", "EMR_EOF", "Data after EMR_EOF"}));
+  expectNode(s.Roots, "Data after EMR_EOF", 160, 9);
   const TStructureNode& header = s.Roots[0];
   EXPECT_EQ(header.Offset, 0u);
   EXPECT_EQ(header.Length, 96u);
