@@ -1,5 +1,6 @@
-// Loads arbitrary bytes as a metafile and plays whatever loads onto a 64 x 64
-// image, with the picture's own size and with a flipped target.
+// Reads arbitrary bytes as a metafile's structure tree, loads them as a
+// metafile and plays whatever loads onto a 64 x 64 image, with the picture's
+// own size and with a flipped target.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/gui/metafile.h"
+#include "platform/gui/metafilestructure.h"
 
 // fontconfig keeps its caches to the end of the process, which the leak
 // checker reports at every exit (under -fork, at every job's): no leak checks.
@@ -21,6 +23,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The structure trees: the readers' walk with an observer, which reports
+  // every field it reads and must stay inside the data as well.
+  const lumeno::ByteSpan bytes(data, size);
+  (void)lumeno::ReadWmfStructure(bytes);
+  (void)lumeno::ReadEmfStructure(bytes);
   lumeno::TMetafile metafile;
   try {
     metafile.LoadFromStream(lumeno::ByteSpan(data, size));

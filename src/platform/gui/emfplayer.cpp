@@ -7,12 +7,12 @@
 
 #include "platform/errors.h"
 #include "platform/gui/metafileplayer.h"
+#include "platform/gui/metafilestructure.h"
 
 namespace lumeno::metafile {
 
 namespace {
 
-const char* const SInvalidMetafile = "Metafile is not valid";
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 
 std::uint32_t u32(ByteSpan d, std::size_t o) {
@@ -42,21 +42,58 @@ struct Record {
   }
 };
 
+// How a walk over the records ended.
+enum class WalkEnd { EndRecord, EndOfData, Stopped, BadSize, PastEnd };
+
+// Only called with an observer: a record whose framing was read.
+void reportRecord(TReadObserver& o, std::size_t at, std::uint32_t type, std::uint32_t size) {
+  o.Open(at, EmfRecordName(type).c_str(), {}, size);
+  o.Field(at, 4, "Type", std::to_string(type));
+  o.Field(at + 4, 4, "Size", std::to_string(size));
+  if (size > 8) o.Field(at + 8, size - 8, "Parameters", {});
+  o.Close(at + size);
+}
+
+// A record whose size breaks the framing: its type and size. The record
+// stays open; the reader gives up right after.
+void reportBrokenRecord(TReadObserver& o, ByteSpan data, std::size_t at, std::uint32_t type, std::uint32_t size,
+                        bool pastEnd) {
+  o.Open(at, EmfRecordName(type).c_str(), pastEnd ? "cut short" : "", 0);
+  o.Field(at, 4, "Type", std::to_string(type));
+  o.Field(at + 4, 4, "Size", std::to_string(size));
+  if (pastEnd && data.size() - at > 8)
+    o.Cut(at + 8, data.size() - at - 8, "Parameters", std::to_string(size - 8) + " bytes (cut short)");
+}
+
+// Walks the records from `offset`; calls `visit` for each up to and
+// including EMR_EOF or to the end of the data, until `visit` returns false.
+// `end` is the offset just past the last record read, or of the record whose
+// size breaks the framing. The player and the structure tree share this
+// walk; an observer hears every record it steps over.
 template <typename Visit>
-bool walk(ByteSpan data, std::size_t offset, std::size_t& end, Visit&& visit) {
+WalkEnd walk(ByteSpan data, std::size_t offset, std::size_t& end, TReadObserver* o, Visit&& visit) {
   while (offset + 8 <= data.size()) {
     const std::uint32_t type = u32(data, offset), size = u32(data, offset + 4);
-    if (size < 8 || size % 4 != 0 || size > data.size() - offset) {
+    const bool badSize = size < 8 || size % 4 != 0;
+    if (badSize || size > data.size() - offset) {
+      if (o) reportBrokenRecord(*o, data, offset, type, size, !badSize);
       end = offset;
-      return false;
+      return badSize ? WalkEnd::BadSize : WalkEnd::PastEnd;
     }
+    if (o) reportRecord(*o, offset, type, size);
     const Record r{data.subspan(offset, size), type};
     offset += size;
-    if (!visit(r)) break;
-    if (type == 14) break;  // EMR_EOF
+    if (!visit(r)) {
+      end = offset;
+      return WalkEnd::Stopped;
+    }
+    if (type == 14) {  // EMR_EOF
+      end = offset;
+      return WalkEnd::EndRecord;
+    }
   }
   end = offset;
-  return true;
+  return WalkEnd::EndOfData;
 }
 
 QTransform xform(const Record& r, std::size_t o) {
@@ -122,7 +159,7 @@ QString utf16Text(ByteSpan bytes, std::size_t chars) {
 
 void play(ByteSpan data, std::size_t first, Player& pl) {
   std::size_t end = 0;
-  walk(data, first, end, [&](const Record& r) {
+  walk(data, first, end, nullptr, [&](const Record& r) {
     switch (r.type) {
       // ---- mapping and state
       case 9: if (r.has(16)) pl.setWindowExt(QSizeF(r.i(8), r.i(12))); break;     // SETWINDOWEXTEX
@@ -401,17 +438,61 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
   });
 }
 
+// Only called with an observer: the header record, `size` bytes at 0, at
+// least 88 of them inside the data.
+void reportHeader(TReadObserver& o, ByteSpan data, std::uint32_t size) {
+  const auto i32 = [&](std::size_t at) { return std::to_string(std::int32_t(u32(data, at))); };
+  const auto n32 = [&](std::size_t at) { return std::to_string(u32(data, at)); };
+  const auto u16 = [&](std::size_t at) { return std::uint16_t(data[at] | (data[at + 1] << 8)); };
+  const auto rect = [&](std::size_t at) { return i32(at) + ", " + i32(at + 4) + ", " + i32(at + 8) + ", " + i32(at + 12); };
+  o.Open(0, "EMR_HEADER", {}, size);
+  o.Field(0, 4, "Type", "1");
+  o.Field(4, 4, "Size", std::to_string(size));
+  o.Field(8, 16, "Bounds", rect(8));
+  o.Field(24, 16, "Frame", rect(24));
+  o.Field(40, 4, "Signature", std::string(reinterpret_cast<const char*>(data.data() + 40), 4));
+  o.Field(44, 4, "Version", HexValue(u32(data, 44), 8));
+  o.Field(48, 4, "Bytes", n32(48));
+  o.Field(52, 4, "Records", n32(52));
+  o.Field(56, 2, "Handles", std::to_string(u16(56)));
+  o.Field(58, 2, "Reserved", std::to_string(u16(58)));
+  o.Field(60, 4, "Description length", n32(60));
+  o.Field(64, 4, "Description offset", n32(64));
+  o.Field(68, 4, "Palette entries", n32(68));
+  o.Field(72, 8, "Device size", i32(72) + " x " + i32(76) + " pixels");
+  o.Field(80, 8, "Device size in millimetres", i32(80) + " x " + i32(84));
+  // The description: UTF-16 characters inside the record, the first 256 shown.
+  const std::uint32_t length = u32(data, 60), offset = u32(data, 64);
+  if (length > 0 && std::uint64_t(offset) + 2ull * length <= size) {
+    std::string text;
+    for (std::uint32_t i = 0; i < length && i < 256; ++i) {
+      const std::uint16_t c = u16(offset + 2 * std::size_t(i));
+      text += c == 0 ? '|' : (c < 0x80 ? char(c) : '?');
+    }
+    o.Field(offset, 2 * std::size_t(length), "Description", text);
+  }
+  o.Close(size);
+}
+
 }  // namespace
 
-EmfInfo ReadEmf(ByteSpan data) {
+EmfInfo ReadEmf(ByteSpan data, TReadObserver* o) {
   // EMR_HEADER: type 1, size, bounds, frame, signature, version, bytes,
   // records, handles, reserved, description, palette entries, device size
   // in pixels, device size in millimetres.
-  if (data.size() < 88 || u32(data, 0) != 1) throw EInvalidGraphic(SInvalidMetafile);
+  if (data.size() < 8 || u32(data, 0) != 1) throw ERefusedMetafile(Refusal::NotEnhanced, 0);
   const std::uint32_t headerSize = u32(data, 4);
-  if (headerSize < 88 || headerSize % 4 != 0 || headerSize > data.size() || u32(data, 40) != kEmfSignature)
-    throw EInvalidGraphic(SInvalidMetafile);
-  const auto i32 = [&](std::size_t o) { return std::int32_t(u32(data, o)); };
+  if (headerSize < 88 || headerSize % 4 != 0) {
+    if (o) reportBrokenRecord(*o, data, 0, 1, headerSize, false);
+    throw ERefusedMetafile(Refusal::HeaderSize, 0, headerSize);
+  }
+  if (headerSize > data.size()) {
+    if (o) reportBrokenRecord(*o, data, 0, 1, headerSize, true);
+    throw ERefusedMetafile(Refusal::RecordPastEnd, 0, 1);
+  }
+  if (o) reportHeader(*o, data, headerSize);
+  if (u32(data, 40) != kEmfSignature) throw ERefusedMetafile(Refusal::NoSignature, 0, u32(data, 40));
+  const auto i32 = [&](std::size_t at) { return std::int32_t(u32(data, at)); };
   EmfInfo info;
   info.bounds = QRect(QPoint(i32(8), i32(12)), QPoint(i32(16), i32(20)));
   info.frame = QRect(QPoint(i32(24), i32(28)), QPoint(i32(32), i32(36)));
@@ -420,9 +501,12 @@ EmfInfo ReadEmf(ByteSpan data) {
     info.device = QSizeF(dx, dy);
     info.millimetres = QSizeF(mx, my);
   }
-  std::size_t end = 0;
-  if (!walk(data, headerSize, end, [](const Record&) { return true; })) throw EInvalidGraphic(SInvalidMetafile);
-  info.end = end;
+  const WalkEnd ending = walk(data, headerSize, info.end, o, [](const Record&) { return true; });
+  // The walk stopped at a record whose size breaks the framing; its type and
+  // size are in the data.
+  if (ending == WalkEnd::BadSize) throw ERefusedMetafile(Refusal::RecordSize, info.end, u32(data, info.end + 4));
+  if (ending == WalkEnd::PastEnd) throw ERefusedMetafile(Refusal::RecordPastEnd, info.end, u32(data, info.end));
+  info.endRecord = ending == WalkEnd::EndRecord;
   const std::int64_t fw = std::int64_t(info.frame.right()) - info.frame.left();
   const std::int64_t fh = std::int64_t(info.frame.bottom()) - info.frame.top();
   if (fw > 0 && fh > 0) {

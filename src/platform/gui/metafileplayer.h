@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+#include "platform/structure.h"
 #include "platform/types.h"
 
 namespace lumeno::metafile {
@@ -204,6 +206,31 @@ inline constexpr int kWorkBudgetCoverings = 16;
 QColor colorRef(std::uint32_t value);
 QImage dibImage(ByteSpan info, ByteSpan bits);
 
+// ---- How the readers refuse a file.
+// The program is told only "Metafile is not valid"; the structure tree words
+// the reason and the place from these.
+enum class Refusal {
+  PlaceableHeaderCut,  // the placeable header runs past the end
+  NoUnitsPerInch,      // the placeable header's units per inch is 0
+  HeaderCut,           // the standard header runs past the end
+  HeaderType,          // value: the type, neither 1 nor 2
+  HeaderSize,          // value: the header size in words, not 9 (EMF: bytes)
+  HeaderVersion,       // value: the version, neither 0x0100 nor 0x0300
+  NotEnhanced,         // no EMR_HEADER record at the start
+  NoSignature,         // value: the signature found instead of " EMF"
+  RecordSize,          // value: a record size under the least (WMF: words, EMF: bytes)
+  RecordPastEnd,       // value: the function (WMF) or type (EMF) of the record
+};
+
+class ERefusedMetafile : public EInvalidGraphic {
+ public:
+  ERefusedMetafile(Refusal why, std::size_t at, std::uint64_t value = 0)
+      : EInvalidGraphic("Metafile is not valid"), Why(why), At(at), Value(value) {}
+  Refusal Why;
+  std::size_t At;  // the offset of the header or record refused
+  std::uint64_t Value;
+};
+
 // ---- Windows metafiles (WMF), with or without the placeable header.
 struct WmfInfo {
   bool placeable = false;
@@ -211,12 +238,16 @@ struct WmfInfo {
   int unitsPerInch = 0;   // placeable header
   std::size_t records = 0;  // offset of the first record
   std::size_t end = 0;      // offset just past the last record read
+  bool endRecord = false;   // the walk ended at META_EOF, not at the end of the data
   QRectF window;          // the logical rectangle that fills the picture
   int width = 0, height = 0;  // natural size in pixels at 96 dpi
 };
-// Reads the headers and walks the records once. Raises EInvalidGraphic for a
+// Reads the headers and walks the records once. Raises ERefusedMetafile for a
 // header it cannot use or records whose sizes break the file's framing.
-WmfInfo ReadWmf(ByteSpan data);
+// An observer hears every header field and every record (name, size,
+// function) as it is read; the natural size is then not worked out (that
+// may play the records), so window, width and height stay empty.
+WmfInfo ReadWmf(ByteSpan data, TReadObserver* observer = nullptr);
 // Both players return false when drawing stopped at the work budget.
 bool PlayWmf(ByteSpan data, const WmfInfo& info, QPainter& painter, const QRectF& target);
 
@@ -227,9 +258,11 @@ struct EmfInfo {
   QSizeF device{1024, 768};
   QSizeF millimetres{320, 240};
   std::size_t end = 0;
+  bool endRecord = false;  // the walk ended at EMR_EOF
   int width = 0, height = 0;
 };
-EmfInfo ReadEmf(ByteSpan data);
+// As ReadWmf: an observer hears the header's fields and every record.
+EmfInfo ReadEmf(ByteSpan data, TReadObserver* observer = nullptr);
 bool PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF& target);
 
 }  // namespace lumeno::metafile

@@ -1,5 +1,9 @@
 #include "platform/gui/metafilestructure.h"
 
+#include <algorithm>
+
+#include "platform/gui/metafileplayer.h"
+
 namespace lumeno {
 
 static constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
@@ -123,123 +127,98 @@ std::string EmfRecordName(std::uint32_t type) {
   return "Record type " + std::to_string(type);
 }
 
+namespace {
+
+std::string OffsetText(std::size_t offset) { return HexOffsetText(offset).substr(0, 8); }
+
+// The tree of what the metafile reader read. It stops where the reader
+// stops, and words the reader's reason.
+class TMetafileTreeBuilder final : public TStructureTreeBuilder {
+ public:
+  TMetafileTreeBuilder(TFileStructure& out, bool enhanced) : TStructureTreeBuilder(out), enhanced_(enhanced) {}
+
+  // The reader refused the file.
+  void Refused(const metafile::ERefusedMetafile& refused) {
+    using metafile::Refusal;
+    const std::string at = OffsetText(refused.At);
+    const std::string value = std::to_string(refused.Value);
+    std::string error;
+    switch (refused.Why) {
+      case Refusal::PlaceableHeaderCut: error = RunsPastEndMessage("Placeable header", refused.At); break;
+      case Refusal::NoUnitsPerInch: error = "The placeable header's units per inch is 0"; break;
+      case Refusal::HeaderCut: error = RunsPastEndMessage("Metafile header", refused.At); break;
+      case Refusal::HeaderType: error = "The metafile header's type is " + value + ", not 1 (memory) or 2 (disk)"; break;
+      case Refusal::HeaderSize:
+        error = enhanced_ ? "The EMR_HEADER record at offset " + at + " has an impossible size of " + value + " bytes"
+                          : "The metafile header's size is " + value + " words, not 9";
+        break;
+      case Refusal::HeaderVersion:
+        error = "The metafile header's version is " + HexValue(std::uint32_t(refused.Value), 4) + ", not 0x0100 or 0x0300";
+        break;
+      case Refusal::NotEnhanced: error = "The file does not start with an EMR_HEADER record"; break;
+      case Refusal::NoSignature:
+        error = "The EMR_HEADER record's signature is " + HexValue(std::uint32_t(refused.Value), 8) + ", not \" EMF\"";
+        break;
+      case Refusal::RecordSize:
+        error = "The record at offset " + at + " has an impossible size of " + value + (enhanced_ ? " bytes" : " words");
+        break;
+      case Refusal::RecordPastEnd:
+        error = "The " + RecordName(refused.Value) + " record at offset " + at + " runs past the end of the file";
+        break;
+    }
+    Finish(error);
+  }
+
+  // The reader read the file to `end`: to its end record, or to the end of
+  // the data when there is none (the reader plays such a file, but it is
+  // incomplete).
+  void Ended(std::size_t end, bool endRecord, ByteSpan data) {
+    const std::string endName = enhanced_ ? "EMR_EOF" : "META_EOF";
+    const std::size_t rest = data.size() - std::min(end, data.size());
+    if (endRecord) {
+      if (rest > 0) Field(end, rest, ("Data after " + endName).c_str(), {});
+      Finish({});
+      return;
+    }
+    if (rest > 0)
+      Field(end, rest, "Data after the last record",
+            std::to_string(rest) + (rest == 1 ? " byte" : " bytes") + ", too few for a record");
+    Finish("The file ends before " + endName);
+  }
+
+ private:
+  std::string RecordName(std::uint64_t value) const {
+    return enhanced_ ? EmfRecordName(std::uint32_t(value)) : WmfRecordName(std::uint16_t(value));
+  }
+
+  bool enhanced_;
+};
+
+}  // namespace
+
 TFileStructure ReadWmfStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "WMF";
-  const TStructureReader r(data);
-  ReadStructureGuarded(out, [&] {
-    std::size_t at = 0;
-    if (r.U32(0) == kPlaceableKey) {
-      r.Require(0, 22, "The placeable header");
-      TStructureNode p{0, 22, "Placeable header", {}, {}};
-      p.Add(0, 4, "Key", HexValue(kPlaceableKey, 8));
-      p.Add(4, 2, "Handle", std::to_string(r.U16(4)));
-      p.Add(6, 8, "Bounds", std::to_string(r.I16(6)) + ", " + std::to_string(r.I16(8)) + ", " +
-                                std::to_string(r.I16(10)) + ", " + std::to_string(r.I16(12)));
-      p.Add(14, 2, "Units per inch", std::to_string(r.U16(14)));
-      p.Add(16, 4, "Reserved", std::to_string(r.U32(16)));
-      p.Add(20, 2, "Checksum", HexValue(r.U16(20), 4));
-      out.Roots.push_back(std::move(p));
-      at = 22;
-    }
-    r.Require(at, 18, "The metafile header");
-    const std::uint16_t headerWords = r.U16(at + 2);
-    {
-      TStructureNode h{at, 18, "Metafile header", {}, {}};
-      h.Add(at, 2, "Type", r.U16(at) == 1 ? "1 (memory)" : (r.U16(at) == 2 ? "2 (disk)" : std::to_string(r.U16(at))));
-      h.Add(at + 2, 2, "Header size", std::to_string(headerWords) + " words");
-      h.Add(at + 4, 2, "Version", HexValue(r.U16(at + 4), 4));
-      h.Add(at + 6, 4, "Size", std::to_string(r.U32(at + 6)) + " words");
-      h.Add(at + 10, 2, "Number of objects", std::to_string(r.U16(at + 10)));
-      h.Add(at + 12, 4, "Largest record", std::to_string(r.U32(at + 12)) + " words");
-      h.Add(at + 16, 2, "Number of members", std::to_string(r.U16(at + 16)));
-      out.Roots.push_back(std::move(h));
-    }
-    if (headerWords != 9) throw EStructureStop{"The metafile header's size is " + std::to_string(headerWords) + " words, not 9"};
-    at += 18;
-    while (true) {
-      if (!r.Has(at, 6)) throw EStructureStop{"The file ends before META_EOF"};
-      const std::uint64_t bytes = std::uint64_t(r.U32(at)) * 2;
-      const std::uint16_t function = r.U16(at + 4);
-      if (bytes < 6) {
-        throw EStructureStop{"The record at offset " + HexOffsetText(at).substr(0, 8) + " has an impossible size of " +
-                             std::to_string(bytes / 2) + " words"};
-      }
-      if (!r.Has(at, std::size_t(std::min<std::uint64_t>(bytes, SIZE_MAX)))) {
-        out.Roots.push_back(TStructureNode{at, data.size() - at, WmfRecordName(function), "cut short", {}});
-        throw EStructureStop{"The " + WmfRecordName(function) + " record at offset " + HexOffsetText(at).substr(0, 8) +
-                             " runs past the end of the file"};
-      }
-      out.Roots.push_back(TStructureNode{at, std::size_t(bytes), WmfRecordName(function), {}, {}});
-      at += std::size_t(bytes);
-      if (function == 0) {
-        if (at < data.size()) out.Roots.push_back(TStructureNode{at, data.size() - at, "Data after META_EOF", {}, {}});
-        return;
-      }
-    }
-  });
+  TMetafileTreeBuilder builder(out, false);
+  try {
+    const metafile::WmfInfo info = metafile::ReadWmf(data, &builder);
+    builder.Ended(info.end, info.endRecord, data);
+  } catch (const metafile::ERefusedMetafile& refused) {
+    builder.Refused(refused);
+  }
   return out;
 }
 
 TFileStructure ReadEmfStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "EMF";
-  const TStructureReader r(data);
-  ReadStructureGuarded(out, [&] {
-    std::size_t at = 0;
-    bool first = true;
-    while (true) {
-      if (!r.Has(at, 8)) throw EStructureStop{"The file ends before EMR_EOF"};
-      const std::uint32_t type = r.U32(at), size = r.U32(at + 4);
-      if (size < 8 || size % 4 != 0) {
-        throw EStructureStop{"The record at offset " + HexOffsetText(at).substr(0, 8) + " has an impossible size of " +
-                             std::to_string(size) + " bytes"};
-      }
-      if (!r.Has(at, size)) {
-        out.Roots.push_back(TStructureNode{at, data.size() - at, EmfRecordName(type), "cut short", {}});
-        throw EStructureStop{"The " + EmfRecordName(type) + " record at offset " + HexOffsetText(at).substr(0, 8) +
-                             " runs past the end of the file"};
-      }
-      TStructureNode rec{at, size, EmfRecordName(type), {}, {}};
-      if (first && type == 1 && size >= 88) {
-        auto rect = [&](std::size_t p) {
-          return std::to_string(r.I32(p)) + ", " + std::to_string(r.I32(p + 4)) + ", " + std::to_string(r.I32(p + 8)) +
-                 ", " + std::to_string(r.I32(p + 12));
-        };
-        rec.Add(at, 4, "Type", "1");
-        rec.Add(at + 4, 4, "Size", std::to_string(size));
-        rec.Add(at + 8, 16, "Bounds", rect(at + 8));
-        rec.Add(at + 24, 16, "Frame", rect(at + 24));
-        rec.Add(at + 40, 4, "Signature", " EMF");
-        rec.Add(at + 44, 4, "Version", HexValue(r.U32(at + 44), 8));
-        rec.Add(at + 48, 4, "Bytes", std::to_string(r.U32(at + 48)));
-        rec.Add(at + 52, 4, "Records", std::to_string(r.U32(at + 52)));
-        rec.Add(at + 56, 2, "Handles", std::to_string(r.U16(at + 56)));
-        rec.Add(at + 58, 2, "Reserved", std::to_string(r.U16(at + 58)));
-        rec.Add(at + 60, 4, "Description length", std::to_string(r.U32(at + 60)));
-        rec.Add(at + 64, 4, "Description offset", std::to_string(r.U32(at + 64)));
-        rec.Add(at + 68, 4, "Palette entries", std::to_string(r.U32(at + 68)));
-        rec.Add(at + 72, 8, "Device size", std::to_string(r.I32(at + 72)) + " x " + std::to_string(r.I32(at + 76)) + " pixels");
-        rec.Add(at + 80, 8, "Device size in millimetres", std::to_string(r.I32(at + 80)) + " x " + std::to_string(r.I32(at + 84)));
-        const std::uint32_t descLength = r.U32(at + 60), descOffset = r.U32(at + 64);
-        if (descLength > 0 && std::uint64_t(descOffset) + 2ull * descLength <= size) {
-          std::string text;
-          for (std::uint32_t i = 0; i < descLength && i < 256; ++i) {
-            const std::uint16_t c = r.U16(at + descOffset + 2 * i);
-            text += c == 0 ? '|' : (c < 0x80 ? char(c) : '?');
-          }
-          rec.Add(at + descOffset, 2 * std::size_t(descLength), "Description", text);
-        }
-      }
-      first = false;
-      out.Roots.push_back(std::move(rec));
-      at += size;
-      if (type == 14) {
-        if (at < data.size()) out.Roots.push_back(TStructureNode{at, data.size() - at, "Data after EMR_EOF", {}, {}});
-        return;
-      }
-    }
-  });
+  TMetafileTreeBuilder builder(out, true);
+  try {
+    const metafile::EmfInfo info = metafile::ReadEmf(data, &builder);
+    builder.Ended(info.end, info.endRecord, data);
+  } catch (const metafile::ERefusedMetafile& refused) {
+    builder.Refused(refused);
+  }
   return out;
 }
 

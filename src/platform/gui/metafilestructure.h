@@ -1,7 +1,8 @@
 #pragma once
 // The structure of Windows metafiles: the placeable and standard headers of a
 // ".wmf" and every record by name; the header of an ".emf" and every record
-// by name ("[MS-WMF]" section 2.3, "[MS-EMF]" section 2.3).
+// by name. The trees come from the metafile reader's own walk over the
+// records (metafileplayer.h), so they show the file as the players see it.
 #include "platform/structure.h"
 
 namespace lumeno {

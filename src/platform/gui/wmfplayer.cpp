@@ -8,12 +8,12 @@
 
 #include "platform/errors.h"
 #include "platform/gui/metafileplayer.h"
+#include "platform/gui/metafilestructure.h"
 
 namespace lumeno::metafile {
 
 namespace {
 
-const char* const SInvalidMetafile = "Metafile is not valid";
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 
 std::uint16_t u16(ByteSpan d, std::size_t o) { return std::uint16_t(d[o] | (d[o + 1] << 8)); }
@@ -33,24 +33,58 @@ struct Record {
   }
 };
 
-// Walks the records from `offset`; calls `visit` for each up to META_EOF or
-// the end of the data. Returns false when a size breaks the framing.
+// How a walk over the records ended.
+enum class WalkEnd { EndRecord, EndOfData, Stopped, BadSize, PastEnd };
+
+// Only called with an observer: a record whose framing was read.
+void reportRecord(TReadObserver& o, std::size_t at, std::uint64_t size, std::uint16_t function) {
+  o.Open(at, WmfRecordName(function).c_str(), {}, std::size_t(size));
+  o.Field(at, 4, "Size", std::to_string(size / 2) + " words");
+  o.Field(at + 4, 2, "Function", HexValue(function, 4));
+  if (size > 6) o.Field(at + 6, std::size_t(size) - 6, "Parameters", {});
+  o.Close(at + std::size_t(size));
+}
+
+// A record whose size breaks the framing: what of it could be read. The
+// record stays open; the reader gives up right after.
+void reportBrokenRecord(TReadObserver& o, ByteSpan data, std::size_t at, std::uint64_t size, std::uint16_t function) {
+  const bool pastEnd = size >= 6;
+  o.Open(at, WmfRecordName(function).c_str(), pastEnd ? "cut short" : "", 0);
+  o.Field(at, 4, "Size", std::to_string(size / 2) + " words");
+  o.Field(at + 4, 2, "Function", HexValue(function, 4));
+  if (pastEnd && data.size() - at > 6)
+    o.Cut(at + 6, data.size() - at - 6, "Parameters", std::to_string(size - 6) + " bytes (cut short)");
+}
+
+// Walks the records from `offset`; calls `visit` for each up to META_EOF
+// (not visited) or the end of the data, until `visit` returns false. `end`
+// is the offset just past the last record read, or of the record whose size
+// breaks the framing. The players and the structure tree share this walk;
+// an observer hears every record it steps over.
 template <typename Visit>
-bool walk(ByteSpan data, std::size_t offset, std::size_t& end, Visit&& visit) {
+WalkEnd walk(ByteSpan data, std::size_t offset, std::size_t& end, TReadObserver* o, Visit&& visit) {
   while (offset + 6 <= data.size()) {
     const std::uint64_t size = std::uint64_t(u32(data, offset)) * 2;
     const std::uint16_t function = u16(data, offset + 4);
     if (size < 6 || size > data.size() - offset) {
+      if (o) reportBrokenRecord(*o, data, offset, size, function);
       end = offset;
-      return false;
+      return size < 6 ? WalkEnd::BadSize : WalkEnd::PastEnd;
     }
+    if (o) reportRecord(*o, offset, size, function);
     Record r{data.subspan(offset, std::size_t(size)), std::size_t(size / 2 - 3), function};
     offset += std::size_t(size);
-    if (function == 0) break;  // META_EOF
-    if (!visit(r)) break;
+    if (function == 0) {  // META_EOF
+      end = offset;
+      return WalkEnd::EndRecord;
+    }
+    if (!visit(r)) {
+      end = offset;
+      return WalkEnd::Stopped;
+    }
   }
   end = offset;
-  return true;
+  return WalkEnd::EndOfData;
 }
 
 QString ansiText(ByteSpan bytes) {
@@ -122,7 +156,7 @@ QImage bitmap16(ByteSpan b, QColor foreground, QColor background) {
 
 void play(ByteSpan data, std::size_t records, Player& pl) {
   std::size_t end = 0;
-  walk(data, records, end, [&](const Record& r) {
+  walk(data, records, end, nullptr, [&](const Record& r) {
     switch (r.function) {
       // ---- state
       case 0x0201: if (r.has(2)) pl.s.bkColor = colorRef(r.p32(0)); break;     // SETBKCOLOR
@@ -347,32 +381,68 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
   });
 }
 
+// Only called with an observer: the placeable header, 22 bytes at 0.
+void reportPlaceable(TReadObserver& o, ByteSpan data) {
+  const auto s16 = [&](std::size_t at) { return std::to_string(std::int16_t(u16(data, at))); };
+  o.Open(0, "Placeable header", {}, 22);
+  o.Field(0, 4, "Key", HexValue(kPlaceableKey, 8));
+  o.Field(4, 2, "Handle", std::to_string(u16(data, 4)));
+  o.Field(6, 8, "Bounds", s16(6) + ", " + s16(8) + ", " + s16(10) + ", " + s16(12));
+  o.Field(14, 2, "Units per inch", std::to_string(u16(data, 14)));
+  o.Field(16, 4, "Reserved", std::to_string(u32(data, 16)));
+  o.Field(20, 2, "Checksum", HexValue(u16(data, 20), 4));
+  o.Close(22);
+}
+
+// Only called with an observer: META_HEADER, 18 bytes at `at`.
+void reportHeader(TReadObserver& o, ByteSpan data, std::size_t at) {
+  const std::uint16_t type = u16(data, at);
+  o.Open(at, "Metafile header", {}, 18);
+  o.Field(at, 2, "Type", type == 1 ? "1 (memory)" : type == 2 ? "2 (disk)" : std::to_string(type));
+  o.Field(at + 2, 2, "Header size", std::to_string(u16(data, at + 2)) + " words");
+  o.Field(at + 4, 2, "Version", HexValue(u16(data, at + 4), 4));
+  o.Field(at + 6, 4, "Size", std::to_string(u32(data, at + 6)) + " words");
+  o.Field(at + 10, 2, "Number of objects", std::to_string(u16(data, at + 10)));
+  o.Field(at + 12, 4, "Largest record", std::to_string(u32(data, at + 12)) + " words");
+  o.Field(at + 16, 2, "Number of members", std::to_string(u16(data, at + 16)));
+  o.Close(at + 18);
+}
+
 }  // namespace
 
-WmfInfo ReadWmf(ByteSpan data) {
+WmfInfo ReadWmf(ByteSpan data, TReadObserver* o) {
   WmfInfo info;
   std::size_t off = 0;
   if (data.size() >= 4 && u32(data, 0) == kPlaceableKey) {
-    if (data.size() < 22) throw EInvalidGraphic(SInvalidMetafile);
-    const auto s16 = [&](std::size_t o) { return double(std::int16_t(u16(data, o))); };
+    if (data.size() < 22) {
+      if (o) o->Cut(0, data.size(), "Placeable header", "cut short");
+      throw ERefusedMetafile(Refusal::PlaceableHeaderCut, 0);
+    }
+    if (o) reportPlaceable(*o, data);
+    const auto s16 = [&](std::size_t at) { return double(std::int16_t(u16(data, at))); };
     info.placeable = true;
     info.bbox = ltrb(s16(6), s16(8), s16(10), s16(12));
     info.unitsPerInch = u16(data, 14);
-    if (info.unitsPerInch == 0) throw EInvalidGraphic(SInvalidMetafile);
+    if (info.unitsPerInch == 0) throw ERefusedMetafile(Refusal::NoUnitsPerInch, 0);
     off = 22;
   }
   // META_HEADER: type (1 memory, 2 disk), header size 9 words, version, size,
   // object count, largest record, parameter count.
-  if (data.size() < off + 18) throw EInvalidGraphic(SInvalidMetafile);
+  if (data.size() < off + 18) {
+    if (o) o->Cut(off, data.size() - off, "Metafile header", "cut short");
+    throw ERefusedMetafile(Refusal::HeaderCut, off);
+  }
+  if (o) reportHeader(*o, data, off);
   const std::uint16_t type = u16(data, off), headerWords = u16(data, off + 2), version = u16(data, off + 4);
-  if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
-    throw EInvalidGraphic(SInvalidMetafile);
+  if (type != 1 && type != 2) throw ERefusedMetafile(Refusal::HeaderType, off, type);
+  if (headerWords != 9) throw ERefusedMetafile(Refusal::HeaderSize, off, headerWords);
+  if (version != 0x0100 && version != 0x0300) throw ERefusedMetafile(Refusal::HeaderVersion, off, version);
   info.records = off + 18;
 
   bool haveOrg = false, haveExt = false;
   QPointF org;
   QSizeF ext;
-  const bool framed = walk(data, info.records, info.end, [&](const Record& r) {
+  const WalkEnd ending = walk(data, info.records, info.end, o, [&](const Record& r) {
     if (r.function == 0x020B && r.has(2) && !haveOrg) {
       org = QPointF(r.p(1), r.p(0));
       haveOrg = true;
@@ -383,7 +453,12 @@ WmfInfo ReadWmf(ByteSpan data) {
     }
     return true;
   });
-  if (!framed) throw EInvalidGraphic(SInvalidMetafile);
+  // The walk stopped at a record whose size breaks the framing; its first six
+  // bytes are in the data.
+  if (ending == WalkEnd::BadSize) throw ERefusedMetafile(Refusal::RecordSize, info.end, u32(data, info.end));
+  if (ending == WalkEnd::PastEnd) throw ERefusedMetafile(Refusal::RecordPastEnd, info.end, u16(data, info.end + 4));
+  info.endRecord = ending == WalkEnd::EndRecord;
+  if (o) return info;  // the layout is wanted, not the picture
 
   // Sizes are kept within 2^20 pixels, as for enhanced metafiles: a one-unit
   // inch would otherwise ask the views for millions of pixels.
