@@ -134,6 +134,8 @@ TEST_F(BatchDialog, OutputFolderRules) {
 }
 
 TEST_F(BatchDialog, ThreeFilesOneCorruptGivesBothBoxesWithTheirSounds) {
+  LUMENO_REQUIRE_FIXTURE(fixture0, "jpeg/pillow-hopper.jpg");
+  LUMENO_REQUIRE_FIXTURE(fixture1, "gif/pillow-hopper.gif");
   TempDir in, out;
   dialog->AddFiles(sources(in, {{"jpeg/pillow-hopper.jpg", "one.jpg"}, {"", "two.bmp"}, {"gif/pillow-hopper.gif", "three.gif"}}));
   dialog->Edit1->setText(QString::fromStdString(out.path().string() + "/"));
@@ -158,6 +160,7 @@ TEST_F(BatchDialog, ThreeFilesOneCorruptGivesBothBoxesWithTheirSounds) {
 }
 
 TEST_F(BatchDialog, CancelDuringTheSecondOfFiveConvertsTwo) {
+  LUMENO_REQUIRE_FIXTURE(fixture0, "jpeg/pillow-hopper.jpg");
   TempDir in, out;
   std::vector<std::pair<std::string, std::string>> files;
   for (int i = 1; i <= 5; ++i) files.emplace_back("jpeg/pillow-hopper.jpg", "p" + std::to_string(i) + ".jpg");
@@ -183,6 +186,8 @@ TEST_F(BatchDialog, CancelDuringTheSecondOfFiveConvertsTwo) {
 // without a question; an unknown kind counts as an error; every picture is
 // written from a copy at the display's depth.
 TEST_F(BatchDialog, OutputNamesReplacingAndUnknownKinds) {
+  LUMENO_REQUIRE_FIXTURE(fixture0, "jpeg/pillow-hopper.jpg");
+  LUMENO_REQUIRE_FIXTURE(fixture1, "bmp/bmpsuite-pal8.bmp");
   TempDir in, out;
   dialog->AddFiles(sources(in, {{"jpeg/pillow-hopper.jpg", "photo.JPEG"}, {"bmp/bmpsuite-pal8.bmp", "pal.bmp"},
                                 {"", "notes.txt"}}));
@@ -209,6 +214,7 @@ TEST_F(BatchDialog, OutputNamesReplacingAndUnknownKinds) {
 }
 
 TEST_F(BatchDialog, TheJobCountIsKeptBetweenDialogs) {
+  LUMENO_REQUIRE_FIXTURE(fixture0, "jpeg/pillow-hopper.jpg");
   TempDir in, out;
   dialog->AddFiles(sources(in, {{"jpeg/pillow-hopper.jpg", "a.jpg"}, {"jpeg/pillow-hopper.jpg", "b.jpg"}}));
   dialog->Edit1->setText(QString::fromStdString(out.path().string() + "/"));

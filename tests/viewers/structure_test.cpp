@@ -392,6 +392,8 @@ std::vector<std::string> Fixtures(const char* folder) {
 
 TEST(StructureFixtures, TiffDirectoriesAsTiffdumpReadsThem) {
   if (!test::ToolPresent("tiffdump")) GTEST_SKIP() << "tiffdump (libtiff-tools) is not installed";
+  // The count below is of the third-party files with the repository's own.
+  if (test::FixturePath("tiff").empty()) GTEST_SKIP() << "../shared/fixtures is absent";
   std::vector<std::string> files = Fixtures("tiff");
   for (const std::string& f : test::TestDataFiles("tiff/corpus")) files.push_back(f);
   if (files.empty()) GTEST_SKIP() << "no TIFF files";
@@ -472,6 +474,7 @@ TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
 }
 
 TEST(StructureFixtures, IconImagesWhereTheIconReaderFindsThem) {
+  if (test::FixturePath("ico").empty()) GTEST_SKIP() << "../shared/fixtures is absent";
   std::vector<std::string> files = Fixtures("ico");
   for (const std::string& f : Fixtures("pe")) files.push_back(f);
   files.push_back(test::TestDataPath("ico/red-blue-32x32.ico"));
