@@ -505,7 +505,7 @@ void TIconFile::reportImage(const std::string& name, std::size_t offset, std::si
     o.Field(offset, size, name.c_str(), kind_ == TIconContainerKind::Ico ? "the same bytes as " + earlier : "read above");
     return;
   }
-  const ByteSpan bytes = EntryData(TIconEntryInfo{0, 0, 0, false, offset, size});
+  const ByteSpan bytes = ByteSpan(data_).subspan(offset, size);
   const bool png = IsPngData(bytes);
   o.Open(offset, name.c_str(), png ? "PNG stream" : std::string(), size);
   // A PNG image is handed up as bytes; a bitmap is read as it is decoded.

@@ -521,5 +521,60 @@ TEST(PeReaderTree, WhatTheReaderLeavesOutOrStopsAt) {
   EXPECT_THROW(DecodeIconBitmap(icons.EntryData(icons.Group(0).Entries.at(0))), EInvalidGraphic);
 }
 
+// ---- NE
+
+// A segmented executable whose icon group comes before the icon it names:
+// resource table at 128 (group record 138, icon record 158, end 170), the
+// image at 256 (176 bytes), the group's directory at 432 (32 bytes).
+TEST(NeReaderTree, GroupBeforeItsIconIsReadWithIt) {
+  TBytes f(480, 0);
+  f[0] = 'M';
+  f[1] = 'Z';
+  Set32(f, 0x3C, 64);
+  f[64] = 'N';
+  f[65] = 'E';
+  Set16(f, 64 + 0x24, 64);   // resource table at 128
+  Set16(f, 64 + 0x26, 108);  // resident names at 172
+  Set16(f, 128, 4);          // alignment shift
+  Set16(f, 130, 0x800E);
+  Set16(f, 132, 1);
+  Set16(f, 138, 432 >> 4);
+  Set16(f, 140, 32 >> 4);
+  Set16(f, 144, 0x8001);
+  Set16(f, 150, 0x8003);
+  Set16(f, 152, 1);
+  Set16(f, 158, 256 >> 4);
+  Set16(f, 160, 176 >> 4);
+  Set16(f, 164, 0x8001);
+  const TBytes dib = Concat({InfoHeader(16, 32, 1, 0, 0), {0, 0, 0, 0, 255, 255, 255, 0}, TBytes(128, 0)});
+  std::copy(dib.begin(), dib.end(), f.begin() + 256);
+  const TBytes group = Concat({Le16(0), Le16(1), Le16(1), {16, 16, 0, 0}, Le16(1), Le16(1), Le32(176), Le16(1)});
+  std::copy(group.begin(), group.end(), f.begin() + 432);
+
+  const TFileStructure s = ReadExecutableStructure(f);
+  EXPECT_EQ(s.Format, "NE");
+  EXPECT_EQ(s.Error, "");
+  ExpectAt(s, {"Resource table"}, 128, 44);
+  ExpectAt(s, {"Resource table", "Group icon"}, 130, 20, "1 resources");
+  ExpectAt(s, {"Resource table", "Group icon", "Resource 1"}, 138, 12, "32 bytes at 432");
+  ExpectAt(s, {"Resource table", "Group icon", "Resource 1", "Icon group"}, 432, 32);
+  ExpectAt(s, {"Resource table", "Icon", "Resource 1", "Icon image"}, 256, 176);
+  ExpectAt(s, {"Resource table", "Icon", "Resource 1", "Icon image", "XOR image"}, 304, 64, "16 x 16");
+  ExpectAt(s, {"Resource table", "End of types"}, 170, 2);
+  ExpectAt(s, {"Icon group 0", "Group entry 0"}, 438, 14, "16 x 16, 1 bits, icon 1");
+
+  const TIconFile icons{TBytes(f)};
+  ASSERT_EQ(icons.GroupCount(), 1);
+  ASSERT_EQ(icons.Group(0).Entries.size(), 1u);
+  EXPECT_EQ(icons.Group(0).Entries[0].Offset, 256u);
+
+  // An alignment shift the reader refuses: the table stops at it.
+  Set16(f, 128, 25);
+  const TFileStructure shifted = ReadExecutableStructure(f);
+  EXPECT_EQ(shifted.Error, "The resource alignment shift 25 is impossible");
+  ExpectAt(shifted, {"Resource table", "Alignment shift"}, 128, 2, "25");
+  EXPECT_EQ(TIconFile{TBytes(f)}.GroupCount(), 0);
+}
+
 }  // namespace
 }  // namespace lumeno
