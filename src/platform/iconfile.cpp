@@ -892,7 +892,7 @@ void TIconFile::parsePe(std::size_t pe) {
     std::uint32_t dataEntry = 0;
     std::size_t offset = 0, size = 0;
   };
-  const auto resolve = [&](std::uint32_t target) {
+  const auto lookUp = [&](std::uint32_t target) {
     Resolved res;
     res.dataEntry = target;
     if (target & 0x80000000u) {
@@ -920,6 +920,14 @@ void TIconFile::parsePe(std::size_t pe) {
       if (res.size == 0) res.miss = Miss::Empty;
     }
     return res;
+  };
+  // Many names may share one language directory: it is read once, so the
+  // reader's time stays in proportion to the file.
+  std::unordered_map<std::uint32_t, Resolved> resolved;
+  const auto resolve = [&](std::uint32_t target) -> const Resolved& {
+    const auto known = resolved.find(target);
+    if (known != resolved.end()) return known->second;
+    return resolved.emplace(target, lookUp(target)).first->second;
   };
 
   // ---- reports (only called with an observer)
@@ -1065,7 +1073,7 @@ void TIconFile::parsePe(std::size_t pe) {
         if (open) o->Field(root + n.at, 8, entryName(n, 1).c_str(), "not read: a second icon " + std::to_string(n.id));
         continue;
       }
-      const Resolved res = resolve(n.target);
+      const Resolved& res = resolve(n.target);
       if (res.miss == Miss::None) icons_.emplace(n.id, TIconData{res.offset, res.size});
       if (open) reportResource(n, 3, res, -1);
     }
@@ -1077,7 +1085,7 @@ void TIconFile::parsePe(std::size_t pe) {
     const std::vector<Entry> names = entries(groupType->target & 0x7FFFFFFFu);
     const bool open = o && openTypeDirectory(*groupType);
     for (const Entry& name : names) {
-      const Resolved res = resolve(name.target);
+      const Resolved& res = resolve(name.target);
       if (res.miss == Miss::None) groups_.push_back({res.offset, res.size});
       if (open) reportResource(name, 14, res, int(groups_.size()) - 1);
     }

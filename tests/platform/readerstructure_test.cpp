@@ -521,6 +521,47 @@ TEST(PeReaderTree, WhatTheReaderLeavesOutOrStopsAt) {
   EXPECT_THROW(DecodeIconBitmap(icons.EntryData(icons.Group(0).Entries.at(0))), EInvalidGraphic);
 }
 
+// Thousands of group names sharing one language directory of thousands of
+// entries, none of them data: the directory is read once, in the tree as in
+// the reader, and every group is left out.
+TEST(PeReaderTree, NamesSharingOneLanguageDirectoryAreReadOnce) {
+  const std::uint32_t names = 3000, languages = 4000;
+  const std::uint32_t namesAt = 32, languagesAt = namesAt + 16 + 8 * names;
+  const std::uint32_t size = languagesAt + 16 + 8 * languages;
+  TBytes f = HandPe();
+  f.resize(512 + size);
+  std::fill(f.begin() + 512, f.end(), 0);
+  Set32(f, 0x58 + 96 + 20, size);
+  Set32(f, 0x58 + 120 + 8, size);
+  Set32(f, 0x58 + 120 + 16, size);
+  Set16(f, 512 + 14, 1);
+  Set32(f, 512 + 16, 14);
+  Set32(f, 512 + 20, 0x80000000u | namesAt);
+  Set16(f, 512 + namesAt + 14, names);
+  for (std::uint32_t i = 0; i < names; ++i) {
+    Set32(f, 512 + namesAt + 16 + 8 * i, i + 1);
+    Set32(f, 512 + namesAt + 20 + 8 * i, 0x80000000u | languagesAt);
+  }
+  Set16(f, 512 + languagesAt + 14, languages);
+  for (std::uint32_t i = 0; i < languages; ++i) {
+    Set32(f, 512 + languagesAt + 16 + 8 * i, i);
+    Set32(f, 512 + languagesAt + 20 + 8 * i, 0x80000000u | languagesAt);
+  }
+  const TFileStructure s = ReadExecutableStructure(f);
+  EXPECT_EQ(s.Error, "No language of Resource 1 has a data entry");
+  std::size_t nodes = 0, languageNodes = 0;
+  ForEach(s.Roots, [&](const TStructureNode& n) {
+    ++nodes;
+    if (n.Name.rfind("Language ", 0) == 0) ++languageNodes;
+  });
+  EXPECT_EQ(languageNodes, languages);
+  EXPECT_LT(nodes, std::size_t(names + languages + 64));
+  ExpectAt(s, {"Resource directory", "Group icon", "Resource 1"}, 512 + languagesAt, 16 + 8 * languages);
+  EXPECT_EQ(At(s.Roots, {"Resource directory", "Group icon", "Resource 2"})->Value,
+            "left out: no language of Resource 2 has a data entry");
+  EXPECT_EQ(TIconFile{TBytes(f)}.GroupCount(), 0);
+}
+
 // ---- NE
 
 // A segmented executable whose icon group comes before the icon it names:
