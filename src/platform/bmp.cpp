@@ -375,8 +375,8 @@ void TBitmap::Load(ByteSpan d, TReadObserver* o) {
   }
 
   const std::int64_t width = hd.width, height = hd.height;
-  // Rows padded to 4 bytes; RowBytes refuses those past 32 bits, after the
-  // file's size has had its say.
+  // Rows padded to 4 bytes. Rows too long for 32 bits are refused only after
+  // the size check, so a file too short for its pixels is told so first.
   const std::int64_t fileStride = ((width * bits + 31) / 32) * 4;
   const auto pixelsValue = [&] {
     return std::to_string(width) + " x " + std::to_string(height) + ", " + std::to_string(bits) + " bits per pixel";
@@ -423,7 +423,7 @@ void TBitmap::Load(ByteSpan d, TReadObserver* o) {
   if (RowBytes(int(hd.width), bits) < 0)
     refuse(o, [&] { return "Rows of " + std::to_string(hd.width) + " pixels are too long"; });
   if (offBits >= d.size())
-    refuse(o, [&] { return "The pixels' offset " + std::to_string(offBits) + " lies at the end of the file"; });
+    refuse(o, [&] { return "The pixels' offset " + std::to_string(offBits) + " lies at or past the end of the file"; });
   if (o) return;
   // A picture its file could hold may still be more than the user allows.
   if (!DecodeLimits().Allows(std::uint64_t(hd.width), std::uint64_t(hd.height)))
