@@ -22,6 +22,8 @@
 
 namespace lumeno {
 
+class TReadObserver;
+
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 // The display's own depth.
 constexpr TPixelFormat pfDevice = TPixelFormat::pf32bit;
@@ -138,6 +140,10 @@ class TBitmap : public TGraphic {
   // have more than 510 pixels per byte of RLE data. RLE data that ends early
   // leaves the rest at index 0. Details of the leniency are in bmp.cpp.
   void LoadFromStream(ByteSpan data) override;
+  // Reads a BMP file image as LoadFromStream does, telling `observer` each
+  // part read (the structure panel's tree) instead of decoding the pixels.
+  // Where LoadFromStream refuses the file this raises EStructureStop saying why.
+  static void ReadLayout(ByteSpan data, TReadObserver& observer);
   // Appends a BMP file image: 14-byte file header, 40-byte info header, BI_RGB
   // in the bitmap's own depth (15 bits as 16-bit BI_RGB, 16 bits as
   // BI_BITFIELDS with the 5-6-5 masks), the palette (biClrUsed = its size; the
@@ -164,6 +170,8 @@ class TBitmap : public TGraphic {
   }
 
  private:
+  void Load(ByteSpan data, TReadObserver* observer);
+
   int width_ = 0;
   int height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf24bit;

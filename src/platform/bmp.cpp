@@ -21,7 +21,9 @@
 #include <limits>
 
 #include "platform/bitmap.h"
+#include "platform/bmpstructure.h"
 #include "platform/errors.h"
+#include "platform/structure.h"
 
 namespace lumeno {
 
@@ -35,6 +37,15 @@ constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::uint64_t kMaxRlePixelsPerByte = 510;
 
 [[noreturn]] void invalid() { throw EInvalidGraphic(SInvalidBitmap); }
+
+// Refuses the file. Only the structure panel, which passes an observer, is
+// told why; without one no text is built and the program's one message is
+// raised.
+template <class Why>
+[[noreturn]] void refuse(TReadObserver* o, Why&& why) {
+  if (o) throw EStructureStop{why()};
+  invalid();
+}
 
 std::uint16_t u16(ByteSpan d, std::size_t at) {
   return std::uint16_t(d[at] | (d[at + 1] << 8));
@@ -94,16 +105,40 @@ struct Header {
   std::int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
 };
 
-Header readHeader(ByteSpan d) {
-  if (d.size() < kFileHeaderSize + 4 || d[0] != 'B' || d[1] != 'M') invalid();
+Header readHeader(ByteSpan d, TReadObserver* o) {
+  if (d.size() < 2 || d[0] != 'B' || d[1] != 'M') refuse(o, [] { return std::string("The file does not start with \"BM\""); });
+  if (d.size() < kFileHeaderSize) {
+    if (o) o->Cut(0, d.size(), "File header", {});
+    refuse(o, [] { return RunsPastEndMessage("File header", 0); });
+  }
+  if (o) {
+    o->Open(0, "File header", {}, kFileHeaderSize);
+    o->Field(0, 2, "bfType", "BM");
+    o->Field(2, 4, "bfSize", std::to_string(u32(d, 2)));
+    o->Field(6, 2, "bfReserved1", std::to_string(u16(d, 6)));
+    o->Field(8, 2, "bfReserved2", std::to_string(u16(d, 8)));
+    o->Field(10, 4, "bfOffBits", std::to_string(u32(d, 10)));
+    o->Close(kFileHeaderSize);
+  }
+  if (d.size() < kFileHeaderSize + 4) {
+    if (o) o->Cut(kFileHeaderSize, d.size() - kFileHeaderSize, "biSize", {});
+    refuse(o, [] { return RunsPastEndMessage("Information header", kFileHeaderSize); });
+  }
   const std::uint32_t infoSize = u32(d, 14);
   // 12: core header; 16..64: the Windows headers of 40, 52 and 56 bytes and the
   // OS/2 2.x header, which may be cut short after 16 bytes; 108: V4; 124: V5.
   const bool known = infoSize == 12 || (infoSize >= 16 && infoSize <= 64) || infoSize == 108 ||
                      infoSize == 124;
-  if (!known) invalid();
-  if (d.size() < kFileHeaderSize + infoSize) invalid();
+  if (!known) {
+    if (o) o->Field(kFileHeaderSize, 4, "biSize", std::to_string(infoSize));
+    refuse(o, [&] { return "Information header size " + std::to_string(infoSize) + " is not a known kind"; });
+  }
+  if (d.size() < kFileHeaderSize + infoSize) {
+    if (o) o->Cut(kFileHeaderSize, d.size() - kFileHeaderSize, infoSize == 12 ? "Core header" : "Info header", {});
+    refuse(o, [] { return RunsPastEndMessage("Information header", kFileHeaderSize); });
+  }
   const std::size_t h = kFileHeaderSize;
+  if (o) ReportDibHeader(*o, h, d.subspan(h, infoSize));
   Header hd;
   if (infoSize == 12) {
     hd.width = u16(d, h + 4);
@@ -118,7 +153,8 @@ Header readHeader(ByteSpan d) {
   auto field32 = [&](std::size_t off) -> std::uint32_t { return off + 4 <= infoSize ? u32(d, h + off) : 0; };
   hd.width = std::int32_t(u32(d, h + 4));
   const std::int32_t height = std::int32_t(u32(d, h + 8));
-  if (height == std::numeric_limits<std::int32_t>::min()) invalid();
+  if (height == std::numeric_limits<std::int32_t>::min())
+    refuse(o, [] { return std::string("The height -2147483648 has no positive counterpart"); });
   hd.topDown = height < 0;
   hd.height = height < 0 ? -std::int64_t(height) : height;
   hd.planes = u16(d, h + 12);
@@ -129,7 +165,8 @@ Header readHeader(ByteSpan d) {
   hd.yPelsPerMeter = std::int32_t(field32(28));
   const bool os2 = infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize <= 64;
   // OS/2 2.x uses 3 for Huffman 1D and 4 for RLE24: neither is read here.
-  if (os2 && hd.compression != kRGB && hd.compression != kRLE8 && hd.compression != kRLE4) invalid();
+  if (os2 && hd.compression != kRGB && hd.compression != kRLE8 && hd.compression != kRLE4)
+    refuse(o, [&] { return "Compression " + std::to_string(hd.compression) + " of an OS/2 header is not read"; });
   std::size_t tableStart = h + infoSize;
   if (hd.compression == kBitfields || hd.compression == kAlphaBitfields) {
     if (infoSize >= 52) {
@@ -138,8 +175,12 @@ Header readHeader(ByteSpan d) {
     } else {
       // A 40-byte header is followed by the masks: three, or four with alpha.
       const std::size_t count = hd.compression == kAlphaBitfields ? 4 : 3;
-      if (d.size() < tableStart + 4 * count) invalid();
+      if (d.size() < tableStart + 4 * count) {
+        if (o) o->Cut(tableStart, d.size() - tableStart, "Colour masks", {});
+        refuse(o, [&] { return RunsPastEndMessage("Colour masks", tableStart); });
+      }
       for (std::size_t i = 0; i < count; ++i) hd.masks[i] = u32(d, tableStart + 4 * i);
+      if (o) ReportColourMasks(*o, tableStart, d.subspan(tableStart, 4 * count));
       tableStart += 4 * count;
     }
     hd.haveMasks = true;
@@ -197,35 +238,110 @@ void decodeRle(ByteSpan data, bool rle4, std::int64_t width, std::int64_t height
 
 }  // namespace
 
-void TBitmap::LoadFromStream(ByteSpan d) {
-  const Header hd = readHeader(d);
-  if (hd.planes != 1) invalid();
-  if (hd.width <= 0 || hd.height <= 0) invalid();
-  if (hd.width > std::numeric_limits<std::int32_t>::max()) invalid();
+std::string DibCompressionName(std::uint32_t c) {
+  switch (c) {
+    case 0: return "BI_RGB";
+    case 1: return "BI_RLE8";
+    case 2: return "BI_RLE4";
+    case 3: return "BI_BITFIELDS";
+    case 4: return "BI_JPEG";
+    case 5: return "BI_PNG";
+    case 6: return "BI_ALPHABITFIELDS";
+    default: return std::to_string(c);
+  }
+}
+
+void ReportDibHeader(TReadObserver& o, std::size_t at, ByteSpan h) {
+  const std::uint32_t size = std::uint32_t(h.size());
+  o.Open(at, size == 12 ? "Core header" : "Info header", {}, size);
+  o.Field(at, 4, "biSize", std::to_string(size));
+  if (size == 12) {
+    o.Field(at + 4, 2, "bcWidth", std::to_string(u16(h, 4)));
+    o.Field(at + 6, 2, "bcHeight", std::to_string(u16(h, 6)));
+    o.Field(at + 8, 2, "bcPlanes", std::to_string(u16(h, 8)));
+    o.Field(at + 10, 2, "bcBitCount", std::to_string(u16(h, 10)));
+  } else if (size >= 16) {
+    const std::int32_t height = std::int32_t(u32(h, 8));
+    o.Field(at + 4, 4, "biWidth", std::to_string(std::int32_t(u32(h, 4))));
+    o.Field(at + 8, 4, "biHeight", std::to_string(height) + (height < 0 ? " (top-down)" : ""));
+    o.Field(at + 12, 2, "biPlanes", std::to_string(u16(h, 12)));
+    o.Field(at + 14, 2, "biBitCount", std::to_string(u16(h, 14)));
+    static const char* const names[] = {"biCompression", "biSizeImage",   "biXPelsPerMeter", "biYPelsPerMeter",
+                                        "biClrUsed",     "biClrImportant", "bV4RedMask",     "bV4GreenMask",
+                                        "bV4BlueMask",   "bV4AlphaMask",   "bV4CSType"};
+    for (std::size_t i = 0; i < std::size(names) && 16 + 4 * i + 4 <= size; ++i) {
+      const std::size_t off = 16 + 4 * i;
+      const std::uint32_t v = u32(h, off);
+      o.Field(at + off, 4, names[i],
+              i == 0 ? DibCompressionName(v) : (i >= 6 && i <= 9 ? HexValue(v, 8) : std::to_string(v)));
+    }
+    if (size > 60) o.Field(at + 60, size - 60, "Colour space and profile fields", {});
+  }
+  o.Close(at + size);
+}
+
+void ReportColourMasks(TReadObserver& o, std::size_t at, ByteSpan masks) {
+  static const char* const names[] = {"Red mask", "Green mask", "Blue mask", "Alpha mask"};
+  o.Open(at, "Colour masks", {}, masks.size());
+  for (std::size_t i = 0; i < masks.size() / 4 && i < 4; ++i) o.Field(at + 4 * i, 4, names[i], HexValue(u32(masks, 4 * i), 8));
+  o.Close(at + masks.size());
+}
+
+void ReportColourTable(TReadObserver& o, std::size_t at, ByteSpan table, std::size_t entrySize) {
+  const std::size_t entries = table.size() / entrySize;
+  o.Open(at, "Colour table", std::to_string(entries) + " entries", table.size());
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::size_t e = i * entrySize;
+    o.Field(at + e, entrySize, ("Colour " + std::to_string(i)).c_str(),
+            "R " + std::to_string(table[e + 2]) + ", G " + std::to_string(table[e + 1]) + ", B " +
+                std::to_string(table[e]));
+  }
+  o.Close(at + table.size());
+}
+
+void TBitmap::LoadFromStream(ByteSpan d) { Load(d, nullptr); }
+
+void TBitmap::ReadLayout(ByteSpan data, TReadObserver& observer) {
+  TBitmap bitmap;
+  bitmap.Load(data, &observer);
+}
+
+// With an observer every part read is reported and the pixels are not
+// decoded: the layout is wanted, not the picture.
+void TBitmap::Load(ByteSpan d, TReadObserver* o) {
+  const Header hd = readHeader(d, o);
+  if (hd.planes != 1) refuse(o, [&] { return "The header gives " + std::to_string(hd.planes) + " planes, not 1"; });
+  if (hd.width <= 0 || hd.height <= 0 || hd.width > std::numeric_limits<std::int32_t>::max())
+    refuse(o, [&] { return "A picture of " + std::to_string(hd.width) + " x " + std::to_string(hd.height) + " pixels is impossible"; });
   const int bits = hd.bitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) invalid();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    refuse(o, [&] { return std::to_string(bits) + " bits per pixel is not a depth that is read"; });
 
   const bool rle = hd.compression == kRLE8 || hd.compression == kRLE4;
+  const auto mismatch = [&] {
+    return "Compression " + DibCompressionName(hd.compression) + " does not go with " + std::to_string(bits) +
+           " bits per pixel";
+  };
   switch (hd.compression) {
     case kRGB: break;
-    case kRLE8: if (bits != 8) invalid(); break;
-    case kRLE4: if (bits != 4) invalid(); break;
+    case kRLE8: if (bits != 8) refuse(o, mismatch); break;
+    case kRLE4: if (bits != 4) refuse(o, mismatch); break;
     case kBitfields:
-    case kAlphaBitfields: if (bits != 16 && bits != 32) invalid(); break;
-    default: invalid();
+    case kAlphaBitfields: if (bits != 16 && bits != 32) refuse(o, mismatch); break;
+    default: refuse(o, [&] { return "Compression " + DibCompressionName(hd.compression) + " is not read"; });
   }
   // RLE rows run bottom-up by definition; a negative height has no meaning for them.
-  if (rle && hd.topDown) invalid();
+  if (rle && hd.topDown) refuse(o, [] { return std::string("Run-length encoded rows cannot run top-down"); });
 
   // Colour table.
   std::size_t entries = 0;
   if (bits <= 8) {
-    if (hd.colorsUsed > 256) invalid();
+    if (hd.colorsUsed > 256)
+      refuse(o, [&] { return "The colour table of " + std::to_string(hd.colorsUsed) + " entries is longer than 256"; });
     entries = hd.colorsUsed == 0 ? (std::size_t(1) << bits) : hd.colorsUsed;
     entries = std::min(entries, std::size_t(1) << bits);
   }
   const std::uint32_t offBits = u32(d, 10);
-  if (offBits >= d.size()) invalid();
   std::size_t dataStart = hd.tableStart + entries * hd.entrySize;
   if (offBits >= dataStart) {
     dataStart = offBits;
@@ -234,24 +350,81 @@ void TBitmap::LoadFromStream(ByteSpan d) {
     entries = (offBits - hd.tableStart) / hd.entrySize;
     dataStart = offBits;
   }
-  if (dataStart > d.size()) invalid();
-  if (bits <= 8 && entries == 0) invalid();
+  if (dataStart > d.size()) {
+    if (dataStart != offBits) {
+      if (o) o->Cut(hd.tableStart, d.size() - hd.tableStart, "Colour table", std::to_string(entries) + " entries");
+      refuse(o, [&] { return RunsPastEndMessage("Colour table", hd.tableStart); });
+    }
+    refuse(o, [&] { return "The pixels' offset " + std::to_string(offBits) + " lies past the end of the file"; });
+  }
+  if (bits <= 8 && entries == 0)
+    refuse(o, [&] { return "The pixels' offset " + std::to_string(offBits) + " leaves no room for the colour table"; });
   const ByteSpan data = d.subspan(dataStart);
+  if (o) {
+    std::size_t at = hd.tableStart;
+    if (entries > 0) {
+      ReportColourTable(*o, at, d.subspan(at, entries * hd.entrySize), hd.entrySize);
+      at += entries * hd.entrySize;
+    } else if (hd.colorsUsed > 0 && dataStart > at) {
+      // A table for displays of fewer colours: passed over.
+      const std::size_t fits = std::min<std::size_t>(hd.colorsUsed, (dataStart - at) / hd.entrySize);
+      if (fits > 0) ReportColourTable(*o, at, d.subspan(at, fits * hd.entrySize), hd.entrySize);
+      at += fits * hd.entrySize;
+    }
+    if (dataStart > at) o->Field(at, dataStart - at, "Bytes before the pixels", {});
+  }
 
-  const std::int64_t fileStride = RowBytes(int(hd.width), bits);
-  if (fileStride < 0) invalid();
   const std::int64_t width = hd.width, height = hd.height;
+  // Rows padded to 4 bytes. Rows too long for 32 bits are refused only after
+  // the size check, so a file too short for its pixels is told so first.
+  const std::int64_t fileStride = ((width * bits + 31) / 32) * 4;
+  const auto pixelsValue = [&] {
+    return std::to_string(width) + " x " + std::to_string(height) + ", " + std::to_string(bits) + " bits per pixel";
+  };
 
   if (rle) {
+    if (o) o->Field(dataStart, data.size(), "Pixels", pixelsValue());
     const auto pixels = static_cast<unsigned __int128>(width) * std::uint64_t(height);
-    if (pixels > static_cast<unsigned __int128>(data.size()) * kMaxRlePixelsPerByte) invalid();
+    if (pixels > static_cast<unsigned __int128>(data.size()) * kMaxRlePixelsPerByte)
+      refuse(o, [&] { return std::to_string(data.size()) + " bytes of run-length encoded pixels cannot describe " + pixelsValue(); });
   } else {
     // Every row but the last in full; the last may lack its padding.
     const std::int64_t lastRow = (width * bits + 7) / 8;
     const auto need = static_cast<unsigned __int128>(fileStride) * std::uint64_t(height - 1) +
                       std::uint64_t(lastRow);
-    if (need > data.size()) invalid();
+    if (o) {
+      // Rows are listed while the list stays in proportion to a picture.
+      o->Open(dataStart, "Pixels", pixelsValue(), 0);
+      const std::uint64_t stride = std::uint64_t(fileStride);
+      for (std::int64_t row = 0; row < height && row < 65536; ++row) {
+        const std::uint64_t start = std::uint64_t(row) * stride;
+        const std::uint64_t needed = row + 1 < height ? stride : std::uint64_t(lastRow);
+        if (start + needed > data.size()) break;
+        const std::uint64_t length = std::min<std::uint64_t>(stride, data.size() - start);
+        o->Field(dataStart + std::size_t(start), std::size_t(length), ("Row " + std::to_string(row)).c_str(), {});
+      }
+      const auto whole = static_cast<unsigned __int128>(fileStride) * std::uint64_t(height);
+      o->Close(dataStart + std::size_t(std::min<unsigned __int128>(whole, data.size())));
+    }
+    if (need > data.size()) {
+      refuse(o, [&] {
+        const auto text = [](unsigned __int128 v) {
+          std::string digits;
+          do {
+            digits.insert(digits.begin(), char('0' + int(v % 10)));
+            v /= 10;
+          } while (v != 0);
+          return digits;
+        };
+        return "The pixels need " + text(need) + " bytes, the file holds " + std::to_string(data.size());
+      });
+    }
   }
+  if (RowBytes(int(hd.width), bits) < 0)
+    refuse(o, [&] { return "Rows of " + std::to_string(hd.width) + " pixels are too long"; });
+  if (offBits >= d.size())
+    refuse(o, [&] { return "The pixels' offset " + std::to_string(offBits) + " lies at or past the end of the file"; });
+  if (o) return;
   // A picture its file could hold may still be more than the user allows.
   if (!DecodeLimits().Allows(std::uint64_t(hd.width), std::uint64_t(hd.height)))
     throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(hd.width), std::uint64_t(hd.height), DecodeLimits()));

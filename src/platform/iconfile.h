@@ -17,6 +17,8 @@
 
 namespace lumeno {
 
+class TReadObserver;
+
 // One image of an icon: where its bytes are in the file and what it holds.
 struct TIconEntryInfo {
   int Width = 0;
@@ -65,18 +67,34 @@ class TIconFile {
   }
   ByteSpan Data() const { return data_; }
 
+  // Reads a file image as the constructor does, then each group as Group
+  // reads it and each image as DecodeIconBitmap reads it, telling `observer`
+  // every part read (the structure panel's tree). Where the constructor or
+  // the image decoder refuses the file, raises EStructureStop saying why.
+  // Returns what the reader passed over as damaged and left out (the first
+  // such thing, "Image 2 lies outside the file"), empty when nothing was.
+  static std::string ReadLayout(ByteSpan data, TReadObserver& observer);
+
   // The entry of a group that best fits a square icon of `size` pixels: the
   // smallest size difference, then the larger image (it shrinks better than a
   // smaller one grows), then the deeper colour. -1 for an empty group.
   int BestEntry(int group, int size = 32) const;
 
  private:
-  TIconFile(std::shared_ptr<const void> storage, ByteSpan data);
+  struct TLayoutReport;
+  TIconFile(std::shared_ptr<const void> storage, ByteSpan data, TLayoutReport* report = nullptr);
   void parse();
   void parseIco();
   void parsePe(std::size_t peOffset);
   void parseNe(std::size_t neOffset);
   TIconGroupInfo readIcoDirectory() const;
+  // Only while ReadLayout runs.
+  void reportImage(const std::string& name, std::size_t offset, std::size_t size) const;
+  void reportGroup(int index) const;
+  std::string leftOut(std::string why) const;
+  void stopShort(std::size_t offset, const char* name, std::string what) const;
+  template <class Why>
+  void stop(Why&& why) const;
 
   std::shared_ptr<const void> storage_;  // owns the bytes: a buffer or a mapping
   ByteSpan data_;
@@ -93,6 +111,7 @@ class TIconFile {
   };
   std::vector<TGroupSource> groups_;
   std::unordered_map<std::uint32_t, TIconData> icons_;  // icon resource id -> bytes
+  TLayoutReport* report_ = nullptr;  // set only while ReadLayout runs
 };
 
 // Number of icons in a file as the shell's icon extraction counts them; 0 for
