@@ -351,7 +351,8 @@ TEST(StructureDamaged, TruncationSweepOverFixtures) {
       const TFileStructure full = ReadFileStructure(whole);
       if (full.Format.empty() || !full.Error.empty()) continue;
       ++files;
-      const bool endMarked = std::string("GIF JPEG WMF EMF").find(full.Format) != std::string::npos;
+      const bool endMarked =
+          full.Format == "GIF" || full.Format == "JPEG" || full.Format == "WMF" || full.Format == "EMF";
       for (int k = 1; k < 8; ++k) {
         const std::size_t cut = whole.size() * std::size_t(k) / 8;
         const TBytes part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
