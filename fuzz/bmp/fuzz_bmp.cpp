@@ -1,13 +1,16 @@
-// libFuzzer target: any byte string through the BMP reader, and a decoded
-// picture written back and read again.
+// libFuzzer target: any byte string through the BMP reader, its structure
+// tree (the same reader with an observer), and a decoded picture written back
+// and read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "platform/bitmap.h"
+#include "platform/bmpstructure.h"
 #include "platform/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  (void)lumeno::ReadBmpStructure(lumeno::ByteSpan(data, size));
   lumeno::TBitmap bitmap;
   try {
     bitmap.LoadFromStream(lumeno::ByteSpan(data, size));

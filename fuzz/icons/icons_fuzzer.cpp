@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to the icon container reader and decodes every image
-// of every group it finds, and the same bytes as a bare icon bitmap and DIB.
+// of every group it finds, and the same bytes as a bare icon bitmap and DIB;
+// also builds both structure trees, the same readers with an observer.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/errors.h"
 #include "platform/iconfile.h"
+#include "platform/iconstructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const lumeno::ByteSpan bytes(data, size);
+  (void)lumeno::ReadIcoStructure(bytes);
+  (void)lumeno::ReadExecutableStructure(bytes);
   try {
     const lumeno::TIconFile file{lumeno::TBytes(bytes.begin(), bytes.end())};
     // Groups are read when asked for, as the browser lists them; a file that

@@ -871,12 +871,20 @@ void TIconFile::parsePe(std::size_t pe) {
     std::uint32_t at;  // where the entry itself lies
   };
   // Entries of one directory; the tree has exactly three levels, so walking it
-  // level by level cannot loop however the offsets point.
+  // level by level cannot loop however the offsets point. Directories may
+  // still overlap (each starting an entry after the last) or repeat, which
+  // would have the reader go over the same entries again for every name: all
+  // the entries read count against the section's own room for entries (and a
+  // margin), which a well-formed file, whose directories do not overlap,
+  // never reaches.
+  std::size_t entryBudget = rsrc.size() / 8 + 1024;
   const auto entries = [&](std::uint32_t dirOffset) {
     std::vector<Entry> out;
     if (!rr.Has(dirOffset, 16)) return out;
     const std::size_t n = std::size_t(rr.U16At(dirOffset + 12)) + rr.U16At(dirOffset + 14);
     for (std::size_t i = 0; i < n && rr.Has(dirOffset + 16 + 8 * i, 8); ++i) {
+      if (entryBudget == 0) break;
+      --entryBudget;
       const std::size_t e = dirOffset + 16 + 8 * i;
       out.push_back({rr.U32At(e), rr.U32At(e + 4), std::uint32_t(e)});
     }
@@ -955,10 +963,16 @@ void TIconFile::parsePe(std::size_t pe) {
   const auto closeDirectory = [&](std::uint32_t dirOffset, std::size_t read) {
     const std::size_t n = std::size_t(rr.U16At(dirOffset + 12)) + rr.U16At(dirOffset + 14);
     std::size_t end = dirOffset + 16 + 8 * read;
-    if (read < n) {
+    if (read < n && !rr.Has(dirOffset + 16 + 8 * read, 8)) {
       const std::string why = leftOut(runsPast("resource directory", root + dirOffset, "resource section"));
       if (end < rsrc.size()) o->Field(root + end, rsrc.size() - end, "Entries past the end", why);
       end = std::max(end, rsrc.size());
+    } else if (read < n) {
+      const std::size_t rest = std::min<std::size_t>(8 * (n - read), rsrc.size() - end);
+      o->Field(root + end, rest, "Entries not read",
+               leftOut("Resource directories overlap over and over, reading the same entries again; the rest of "
+                       "the resource tree is left out"));
+      end += rest;
     }
     o->Close(root + end);
   };

@@ -617,5 +617,51 @@ TEST(NeReaderTree, GroupBeforeItsIconIsReadWithIt) {
   EXPECT_EQ(TIconFile{TBytes(f)}.GroupCount(), 0);
 }
 
+// Names whose language directories overlap: each starts one entry after the
+// last, so every directory is new to the reader but its entries are not.
+// Reading them must stay in proportion to the file, for the decoder and for
+// the tree alike.
+TEST(PeReaderTree, OverlappingLanguageDirectoriesStayInProportion) {
+  const std::uint32_t names = 6000, languages = 6000;
+  const std::uint32_t namesAt = 32, languagesAt = namesAt + 16 + 8 * names;
+  const std::uint32_t size = languagesAt + 16 + 8 * (languages + names);
+  TBytes f = HandPe();
+  f.resize(512 + size);
+  std::fill(f.begin() + 512, f.end(), 0);
+  Set32(f, 0x58 + 96 + 20, size);
+  Set32(f, 0x58 + 120 + 8, size);
+  Set32(f, 0x58 + 120 + 16, size);
+  Set16(f, 512 + 14, 1);
+  Set32(f, 512 + 16, 3);  // icons
+  Set32(f, 512 + 20, 0x80000000u | namesAt);
+  Set16(f, 512 + namesAt + 14, names);
+  for (std::uint32_t i = 0; i < names; ++i) {
+    Set32(f, 512 + namesAt + 16 + 8 * i, i + 1);
+    Set32(f, 512 + namesAt + 20 + 8 * i, 0x80000000u | (languagesAt + 8 * i));
+  }
+  // Every entry's target is a subdirectory whose low half, read as the next
+  // directory's header, counts `languages` entries by number.
+  Set16(f, 512 + languagesAt + 14, languages);
+  for (std::uint32_t i = 0; i < languages + names; ++i) {
+    Set32(f, 512 + languagesAt + 16 + 8 * i, i);
+    Set32(f, 512 + languagesAt + 20 + 8 * i, 0x80000000u | (languages << 16));
+  }
+  const TIconFile icons{TBytes(f)};
+  EXPECT_EQ(icons.GroupCount(), 0);
+  const TFileStructure s = ReadExecutableStructure(f);
+  EXPECT_EQ(s.Error, "No language of Resource 1 has a data entry");  // the first damage
+  std::size_t nodes = 0;
+  bool toldWhereItStopped = false;
+  ForEach(s.Roots, [&](const TStructureNode& n) {
+    ++nodes;
+    toldWhereItStopped |= n.Value.find("resource directories overlap over and over") != std::string::npos;
+  });
+  EXPECT_TRUE(toldWhereItStopped);
+  // The section holds names + 2 * languages + ... entries' room; the tree
+  // shows at most that many entries and a few nodes for each name.
+  EXPECT_LT(nodes, std::size_t(8 * (names + languages)));
+  ExpectInside(s, f.size(), "overlapping directories");
+}
+
 }  // namespace
 }  // namespace lumeno
