@@ -1,11 +1,13 @@
-// TGIFImage on arbitrary bytes: load, render the still bitmap, save again.
+// TGIFImage on arbitrary bytes: its structure tree, then load, render the still bitmap, save again.
 // Seed corpus: tests/data/gif/corpus; crashers go to tests/data/gif/bad.
 #include <cstddef>
 #include <cstdint>
 
 #include "formats/gif/gifimage.h"
+#include "formats/gif/gifstructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  (void)lumeno::ReadGifStructure(lumeno::ByteSpan(data, size));
   lumeno::TGIFImage gif;
   try {
     gif.LoadFromStream(lumeno::ByteSpan(data, size));

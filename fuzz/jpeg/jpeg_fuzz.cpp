@@ -1,12 +1,15 @@
-// Feeds arbitrary bytes to the control under the option sets the program's
+// Feeds arbitrary bytes to the structure walker and to the control under the option sets the program's
 // windows use. Every outcome but a clean picture or EJPEGException is a defect.
 #include <cstddef>
 #include <cstdint>
 
 #include "formats/jpeg/jpegimage.h"
+#include "formats/jpeg/jpegstructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumeno;
+  // The structure tree's marker walker is our own parser, unlike the decoder.
+  (void)ReadJpegStructure(ByteSpan(data, size));
   TCustomJPEGImage image;
   image.SetLoading(true);
   // The last byte picks the options, so one corpus reaches them all. The

@@ -1,4 +1,4 @@
-// libFuzzer target: any byte string through the TIFF reader, both from memory
+// libFuzzer target: any byte string through the TIFF structure tree and reader, both from memory
 // and from a file (which reads through the directory cache and in place), and
 // the two must agree; whatever is read is written again and read back, which
 // must then succeed.
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "formats/tiff/tiff.h"
+#include "formats/tiff/tiffstructure.h"
 #include "platform/errors.h"
 
 namespace {
@@ -31,6 +32,7 @@ bool writeScratch(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  (void)lumeno::ReadTiffStructure(lumeno::ByteSpan(data, size));
   lumeno::TFileTiff file;
   file.SetData(lumeno::ByteSpan(data, size), scratchFile());
   lumeno::TBitmap bitmap;
