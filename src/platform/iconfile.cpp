@@ -37,11 +37,9 @@ template <class Why>
   throw EInvalidGraphic(plain);
 }
 
-std::string offsetText(std::size_t offset) { return HexOffsetText(offset).substr(0, 8); }
-
 // "The colour table at offset 00000016 runs past the end of the image".
 std::string runsPast(const std::string& what, std::size_t offset, const char* end) {
-  return "The " + what + " at offset " + offsetText(offset) + " runs past the end of the " + end;
+  return "The " + what + " at offset " + MessageOffsetText(offset) + " runs past the end of the " + end;
 }
 
 
@@ -315,8 +313,7 @@ void probeEntry(ByteSpan data, TIconEntryInfo& e) {
 // in `damage`, and the text returned is the value of the node left out.
 std::string noteLeftOut(std::string* damage, std::string why) {
   if (damage->empty()) *damage = why;
-  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = char(why[0] - 'A' + 'a');
-  return "left out: " + why;
+  return "left out: " + LowerFirst(std::move(why));
 }
 
 template <typename Lookup>
@@ -327,7 +324,7 @@ TIconGroupInfo readGroupDirectory(ByteSpan dir, ByteSpan file, Lookup&& iconById
   if (!r.Has(0, 6) || r.U16At(0) != 0 || r.U16At(2) != 1) {
     if (o) {
       o->Field(at, std::min<std::size_t>(dir.size(), 6), "Group header",
-               noteLeftOut(damage, "The icon group at offset " + offsetText(at) + " is not an icon group directory"));
+               noteLeftOut(damage, "The icon group at offset " + MessageOffsetText(at) + " is not an icon group directory"));
     }
     return group;
   }
@@ -345,7 +342,7 @@ TIconGroupInfo readGroupDirectory(ByteSpan dir, ByteSpan file, Lookup&& iconById
       std::string value = std::to_string(dir[o14] ? dir[o14] : 256) + " x " + std::to_string(dir[o14 + 1] ? dir[o14 + 1] : 256) +
                           ", " + std::to_string(r.U16At(o14 + 6)) + " bits, icon " + std::to_string(r.U16At(o14 + 12));
       if (!found) {
-        value += "; " + noteLeftOut(damage, "The icon group at offset " + offsetText(at) + " names icon " +
+        value += "; " + noteLeftOut(damage, "The icon group at offset " + MessageOffsetText(at) + " names icon " +
                                                 std::to_string(r.U16At(o14 + 12)) + ", which the file does not hold");
       }
       o->Field(at + o14, 14, ("Group entry " + std::to_string(i)).c_str(), std::move(value));
@@ -362,7 +359,7 @@ TIconGroupInfo readGroupDirectory(ByteSpan dir, ByteSpan file, Lookup&& iconById
   }
   if (o && i < count) {
     const std::size_t end = 6 + 14 * i;
-    const std::string why = noteLeftOut(damage, "The icon group at offset " + offsetText(at) + " ends inside its entry " + std::to_string(i));
+    const std::string why = noteLeftOut(damage, "The icon group at offset " + MessageOffsetText(at) + " ends inside its entry " + std::to_string(i));
     if (end < dir.size()) o->Field(at + end, dir.size() - end, ("Group entry " + std::to_string(i)).c_str(), why);
   } else if (o && declared > count && dir.size() > 6 + 14 * count) {
     const std::size_t end = 6 + 14 * count;
@@ -523,15 +520,7 @@ void TIconFile::reportGroup(int index) const {
     return;
   }
   o.Open(source.Offset, name.c_str(), {}, source.Size);
-  const auto iconById = [&](std::uint32_t id, std::size_t& offset, std::size_t& size) {
-    const auto it = icons_.find(id);
-    if (it == icons_.end()) return false;
-    offset = it->second.Offset;
-    size = it->second.Size;
-    return true;
-  };
-  readGroupDirectory(ByteSpan(data_).subspan(source.Offset, source.Size), data_, iconById, &o, source.Offset,
-                     &report_->Damage);
+  readResourceGroup(index, &o, &report_->Damage);
   o.Close(source.Offset + source.Size);
 }
 
@@ -571,7 +560,7 @@ void TIconFile::parse() {
       return;
     }
     refuse(o, "Not an icon file or executable image",
-           [&] { return "There is no PE or NE header at offset " + offsetText(header); });
+           [&] { return "There is no PE or NE header at offset " + MessageOffsetText(header); });
   }
   if (r.Has(0, 6) && r.U16At(0) == 0 && r.U16At(2) == 1) {
     kind_ = TIconContainerKind::Ico;
@@ -702,8 +691,15 @@ TIconGroupInfo TIconFile::readIcoDirectory() const {
 }
 
 TIconGroupInfo TIconFile::Group(int index) const {
+  if (kind_ == TIconContainerKind::Ico) {
+    (void)groups_.at(std::size_t(index));  // out of range throws, as for the other kinds
+    return readIcoDirectory();
+  }
+  return readResourceGroup(index);
+}
+
+TIconGroupInfo TIconFile::readResourceGroup(int index, TReadObserver* observer, std::string* damage) const {
   const TGroupSource& source = groups_.at(std::size_t(index));
-  if (kind_ == TIconContainerKind::Ico) return readIcoDirectory();
   const auto iconById = [&](std::uint32_t id, std::size_t& offset, std::size_t& size) {
     const auto it = icons_.find(id);
     if (it == icons_.end()) return false;
@@ -711,7 +707,8 @@ TIconGroupInfo TIconFile::Group(int index) const {
     size = it->second.Size;
     return true;
   };
-  return readGroupDirectory(ByteSpan(data_).subspan(source.Offset, source.Size), data_, iconById);
+  return readGroupDirectory(ByteSpan(data_).subspan(source.Offset, source.Size), data_, iconById, observer,
+                            source.Offset, damage);
 }
 
 namespace {
@@ -838,7 +835,7 @@ void TIconFile::parsePe(std::size_t pe) {
         o->Field(std::size_t(s.raw), std::size_t(s.rawSize), name.c_str(), {});
         continue;
       }
-      const std::string why = name + " at offset " + offsetText(std::size_t(s.raw)) + " runs past the end of the file";
+      const std::string why = name + " at offset " + MessageOffsetText(std::size_t(s.raw)) + " runs past the end of the file";
       if (report_->Damage.empty()) report_->Damage = why;
       if (s.raw < data_.size())
         o->Field(std::size_t(s.raw), data_.size() - std::size_t(s.raw), name.c_str(),
@@ -980,16 +977,16 @@ void TIconFile::parsePe(std::size_t pe) {
     const std::size_t dir = root + (target & 0x7FFFFFFFu);
     switch (res.miss) {
       case Miss::NoLanguages:
-        return "The language directory of " + name + " at offset " + offsetText(dir) +
+        return "The language directory of " + name + " at offset " + MessageOffsetText(dir) +
                " lies outside the resource section";
       case Miss::NoDataEntry:
         if (report_->UpperDirectories.count(dir)) {
-          return "The resource tree loops back on itself at offset " + offsetText(dir) + ": " + name +
+          return "The resource tree loops back on itself at offset " + MessageOffsetText(dir) + ": " + name +
                  " is left out";
         }
         return "No language of " + name + " has a data entry";
       case Miss::DataEntryOutside:
-        return "The data entry of " + name + " at offset " + offsetText(root + res.dataEntry) +
+        return "The data entry of " + name + " at offset " + MessageOffsetText(root + res.dataEntry) +
                " lies outside the resource section";
       case Miss::DataOutside:
         return "Resource data at RVA " + HexValue(rr.U32At(res.dataEntry), 8) + " lies outside the file";
@@ -1021,7 +1018,7 @@ void TIconFile::parsePe(std::size_t pe) {
     const std::uint32_t dir = n.target & 0x7FFFFFFFu;
     if (res.miss == Miss::NoLanguages) return o->Field(root + n.at, 8, name.c_str(), std::move(value));
     if (report_->Directories.count(root + dir)) {
-      if (value.empty()) value = "its languages at offset " + offsetText(root + dir) + ", read above";
+      if (value.empty()) value = "its languages at offset " + MessageOffsetText(root + dir) + ", read above";
       return o->Field(root + n.at, 8, name.c_str(), std::move(value));
     }
     openDirectory(dir, name, res.miss == Miss::DataEntryOutside ? std::string() : std::move(value));
@@ -1043,11 +1040,11 @@ void TIconFile::parsePe(std::size_t pe) {
     const std::string name = entryName(type, 0);
     if (!rr.Has(dir, 16)) {
       o->Field(root + type.at, 8, name.c_str(),
-               leftOut("The " + name + " directory at offset " + offsetText(root + dir) + " lies outside the resource section"));
+               leftOut("The " + name + " directory at offset " + MessageOffsetText(root + dir) + " lies outside the resource section"));
       return false;
     }
     if (report_->Directories.count(root + dir)) {
-      o->Field(root + type.at, 8, name.c_str(), "its names at offset " + offsetText(root + dir) + ", read above");
+      o->Field(root + type.at, 8, name.c_str(), "its names at offset " + MessageOffsetText(root + dir) + ", read above");
       return false;
     }
     openDirectory(dir, name, {});
@@ -1204,7 +1201,7 @@ void TIconFile::parseNe(std::size_t ne) {
     }
     if (o) {
       if (i < count) {
-        const std::string why = leftOut("The resource type record at offset " + offsetText(pos - 8 - 12 * i) +
+        const std::string why = leftOut("The resource type record at offset " + MessageOffsetText(pos - 8 - 12 * i) +
                                         " runs past the end of the file");
         if (pos < data_.size()) o->Field(pos, data_.size() - pos, "Resources past the end", why);
       }
@@ -1212,7 +1209,7 @@ void TIconFile::parseNe(std::size_t ne) {
     }
   }
   if (o) {
-    if (!ended) leftOut("The resource table at offset " + offsetText(table) + " ends without its end of types");
+    if (!ended) leftOut("The resource table at offset " + MessageOffsetText(table) + " ends without its end of types");
     o->Close(std::min(pos, data_.size()));
   }
   // Twelve bytes of the table per group: bounded by the file's size.

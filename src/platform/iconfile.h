@@ -88,6 +88,8 @@ class TIconFile {
   void parsePe(std::size_t peOffset);
   void parseNe(std::size_t neOffset);
   TIconGroupInfo readIcoDirectory() const;
+  // A PE/NE group directory, its members looked up among the icon resources.
+  TIconGroupInfo readResourceGroup(int index, TReadObserver* observer = nullptr, std::string* damage = nullptr) const;
   // Only while ReadLayout runs.
   void reportImage(const std::string& name, std::size_t offset, std::size_t size) const;
   void reportGroup(int index) const;

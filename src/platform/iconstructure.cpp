@@ -24,29 +24,18 @@ bool LooksLikeExecutable(ByteSpan data) {
 
 namespace {
 
-class TIconTreeBuilder final : public TStructureTreeBuilder {
- public:
-  using TStructureTreeBuilder::TStructureTreeBuilder;
-
-  // Reading ended: `error` is why it stopped, or the first damage the reader
-  // passed over, or empty. The open blocks end where reading reached.
-  void Stopped(const std::string& error, ByteSpan data) {
-    const std::string dropped = DropUnfinished(data);
-    Finish(error.empty() ? dropped : error);
-  }
-};
-
 // The tree as the icon reader reads the file: its directories, then each
-// group and image as they are read when shown.
+// group and image as they are read when shown. The error is why reading
+// stopped, or the first damage the reader passed over.
 void ReadIconLayout(ByteSpan data, TFileStructure& out) {
-  TIconTreeBuilder builder(out);
+  TStructureTreeBuilder builder(out);
   try {
     const std::string damage = TIconFile::ReadLayout(data, builder);
-    builder.Stopped(damage, data);
+    builder.StopWith(damage, data);
   } catch (const EStructureStop& stop) {
-    builder.Stopped(stop.Message, data);
+    builder.StopWith(stop.Message, data);
   } catch (const Exception& e) {
-    builder.Stopped(e.Message(), data);
+    builder.StopWith(e.Message(), data);
   }
 }
 

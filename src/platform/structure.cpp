@@ -11,7 +11,7 @@ TStructureNode& TStructureNode::Add(std::size_t offset, std::size_t length, std:
 }
 
 static std::string OutOfRange(std::size_t offset) {
-  return "File ends at offset " + HexOffsetText(offset).substr(0, 8) + " in the middle of a field";
+  return "File ends at offset " + MessageOffsetText(offset) + " in the middle of a field";
 }
 
 std::uint8_t TStructureReader::U8(std::size_t offset) const {
@@ -42,7 +42,7 @@ ByteSpan TStructureReader::Bytes(std::size_t offset, std::size_t count) const {
 
 void TStructureReader::Require(std::size_t offset, std::size_t count, const std::string& what) const {
   if (!Has(offset, count)) {
-    throw EStructureStop{what + " at offset " + HexOffsetText(offset).substr(0, 8) + " runs past the end of the file"};
+    throw EStructureStop{what + " at offset " + MessageOffsetText(offset) + " runs past the end of the file"};
   }
 }
 
@@ -51,6 +51,8 @@ std::string HexOffsetText(std::uint64_t offset) {
   std::snprintf(text, sizeof text, "%08llX:", static_cast<unsigned long long>(offset));
   return text;
 }
+
+std::string MessageOffsetText(std::uint64_t offset) { return HexOffsetText(offset).substr(0, 8); }
 
 std::string EscapeStructureText(ByteSpan bytes) {
   std::string out;
@@ -106,15 +108,13 @@ std::string FormatStructureLines(const TFileStructure& structure) {
   return out;
 }
 
-namespace {
-std::string LowerFirst(std::string name) {
-  if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = char(name[0] - 'A' + 'a');
-  return name;
+std::string LowerFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+  return text;
 }
-}  // namespace
 
 std::string RunsPastEndMessage(const std::string& name, std::size_t offset) {
-  return "The " + LowerFirst(name) + " at offset " + HexOffsetText(offset).substr(0, 8) + " runs past the end of the file";
+  return "The " + LowerFirst(name) + " at offset " + MessageOffsetText(offset) + " runs past the end of the file";
 }
 
 void TStructureTreeBuilder::Open(std::size_t offset, const char* name, std::string value, std::size_t size) {
@@ -166,6 +166,11 @@ std::string TStructureTreeBuilder::DropUnfinished(ByteSpan data) {
 void TStructureTreeBuilder::Finish(const std::string& error) {
   while (!path_.empty()) Close(reach_);
   out_.Error = error;
+}
+
+void TStructureTreeBuilder::StopWith(const std::string& reason, ByteSpan data) {
+  const std::string dropped = DropUnfinished(data);
+  Finish(reason.empty() ? dropped : reason);
 }
 
 std::vector<TStructureNode>& TStructureTreeBuilder::Siblings() {

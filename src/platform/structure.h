@@ -85,8 +85,8 @@ class TReadObserver {
 
 // Builds a TFileStructure from a reader's reports. Open blocks are kept as a
 // path of child indices, so growing a parent's children never leaves a
-// dangling pointer. Each format decides in its own Stopped how a failed read
-// is told; StopAt gives the common ending.
+// dangling pointer. A format that words a failed read in its own way does so
+// in a builder of its own; StopWith gives the common ending.
 class TStructureTreeBuilder : public TReadObserver {
  public:
   explicit TStructureTreeBuilder(TFileStructure& out) : out_(out) {}
@@ -109,6 +109,10 @@ class TStructureTreeBuilder : public TReadObserver {
   std::string DropUnfinished(ByteSpan data);
   // Closes every open block at the reach and records `error`.
   void Finish(const std::string& error);
+  // Reading ended with `reason` (empty when it did not fail): the open
+  // blocks end where reading reached, the error is `reason`, or when that is
+  // empty, the block DropUnfinished dropped.
+  void StopWith(const std::string& reason, ByteSpan data);
 
  protected:
   std::vector<TStructureNode>& Siblings();
@@ -131,6 +135,10 @@ std::string RunsPastEndMessage(const std::string& name, std::size_t offset);
 // The hex viewer's offset column text: eight upper-case hexadecimal digits
 // and a colon ("00000010:").
 std::string HexOffsetText(std::uint64_t offset);
+// An offset as the structure messages write it: the same eight digits, no colon.
+std::string MessageOffsetText(std::uint64_t offset);
+// `text` with its first letter lower-cased, to stand inside a sentence.
+std::string LowerFirst(std::string text);
 
 // Bytes as a printable value: printable ASCII kept, '\\' and '"' escaped,
 // control characters and bytes of 0x7F and above C-escaped ("\n", "\x9A").

@@ -13,13 +13,6 @@ bool LooksLikeGif(ByteSpan data) {
 
 namespace {
 
-std::string OffsetText(std::size_t offset) { return HexOffsetText(offset).substr(0, 8); }
-
-std::string LowerFirst(std::string name) {
-  if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = char(name[0] - 'A' + 'a');
-  return name;
-}
-
 class TGifTreeBuilder final : public TStructureTreeBuilder {
  public:
   using TStructureTreeBuilder::TStructureTreeBuilder;
@@ -30,15 +23,15 @@ class TGifTreeBuilder final : public TStructureTreeBuilder {
     std::string error = DropUnfinished(data);
     if (!error.empty()) {
     } else if (message == "Unknown GIF block type" && OpenDepth() == 0 && Reach() < data.size()) {
-      error = "Unknown block " + HexValue(data[Reach()], 2) + " at offset " + OffsetText(Reach());
+      error = "Unknown block " + HexValue(data[Reach()], 2) + " at offset " + MessageOffsetText(Reach());
     } else if (message == "Premature end of data" && OpenDepth() == 0) {
       error = "The file ends before the trailer";
     } else if (message == "Premature end of data") {
       const TStructureNode& open = Innermost();
-      error = "The file ends inside the " + LowerFirst(open.Name) + " that starts at offset " + OffsetText(open.Offset);
+      error = "The file ends inside the " + LowerFirst(open.Name) + " that starts at offset " + MessageOffsetText(open.Offset);
     } else {
       const std::size_t at = OpenDepth() == 0 ? Reach() : Outermost().Offset;
-      error = message + " (in the block at offset " + OffsetText(at) + ")";
+      error = message + " (in the block at offset " + MessageOffsetText(at) + ")";
     }
     Finish(error);
   }

@@ -125,7 +125,7 @@ TFileStructure ReadJpegStructure(ByteSpan data) {
     while (true) {
       if (!r.Has(at, 1)) throw EStructureStop{"The file ends before EOI"};
       if (r.U8(at) != 0xFF) {
-        throw EStructureStop{"Expected a marker at offset " + HexOffsetText(at).substr(0, 8) + ", found " +
+        throw EStructureStop{"Expected a marker at offset " + MessageOffsetText(at) + ", found " +
                              HexValue(r.U8(at), 2)};
       }
       std::size_t m = at;
@@ -146,7 +146,7 @@ TFileStructure ReadJpegStructure(ByteSpan data) {
       }
       if (!r.Has(at + 2, 2)) throw EStructureStop{"The " + name + " segment's length runs past the end of the file"};
       const std::size_t length = r.U16(at + 2);
-      if (length < 2) throw EStructureStop{"The " + name + " segment at offset " + HexOffsetText(at).substr(0, 8) +
+      if (length < 2) throw EStructureStop{"The " + name + " segment at offset " + MessageOffsetText(at) +
                                            " has an impossible length " + std::to_string(length)};
       TStructureNode seg{at, 2 + length, name, {}, {}};
       seg.Add(at, 2, "Marker", HexValue(0xFF00u | code, 4));
@@ -154,7 +154,7 @@ TFileStructure ReadJpegStructure(ByteSpan data) {
       if (!r.Has(at + 2, length)) {
         seg.Length = data.size() - at;
         out.Roots.push_back(std::move(seg));
-        throw EStructureStop{"The " + name + " segment at offset " + HexOffsetText(at).substr(0, 8) +
+        throw EStructureStop{"The " + name + " segment at offset " + MessageOffsetText(at) +
                              " runs past the end of the file"};
       }
       const std::size_t body = at + 4, end = at + 2 + length;

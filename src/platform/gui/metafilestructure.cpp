@@ -129,8 +129,6 @@ std::string EmfRecordName(std::uint32_t type) {
 
 namespace {
 
-std::string OffsetText(std::size_t offset) { return HexOffsetText(offset).substr(0, 8); }
-
 // The tree of what the metafile reader read. It stops where the reader
 // stops, and words the reader's reason.
 class TMetafileTreeBuilder final : public TStructureTreeBuilder {
@@ -140,7 +138,7 @@ class TMetafileTreeBuilder final : public TStructureTreeBuilder {
   // The reader refused the file.
   void Refused(const metafile::ERefusedMetafile& refused) {
     using metafile::Refusal;
-    const std::string at = OffsetText(refused.At);
+    const std::string at = MessageOffsetText(refused.At);
     const std::string value = std::to_string(refused.Value);
     std::string error;
     switch (refused.Why) {
@@ -194,14 +192,14 @@ class TMetafileTreeBuilder final : public TStructureTreeBuilder {
   bool enhanced_;
 };
 
-}  // namespace
-
-TFileStructure ReadWmfStructure(ByteSpan data) {
+// `read` is the metafile reader of the kind, given the builder as its observer.
+template <class Read>
+TFileStructure readMetafileStructure(ByteSpan data, const char* format, bool enhanced, Read read) {
   TFileStructure out;
-  out.Format = "WMF";
-  TMetafileTreeBuilder builder(out, false);
+  out.Format = format;
+  TMetafileTreeBuilder builder(out, enhanced);
   try {
-    const metafile::WmfInfo info = metafile::ReadWmf(data, &builder);
+    const auto info = read(data, &builder);
     builder.Ended(info.end, info.endRecord, data);
   } catch (const metafile::ERefusedMetafile& refused) {
     builder.Refused(refused);
@@ -209,17 +207,14 @@ TFileStructure ReadWmfStructure(ByteSpan data) {
   return out;
 }
 
+}  // namespace
+
+TFileStructure ReadWmfStructure(ByteSpan data) {
+  return readMetafileStructure(data, "WMF", false, &metafile::ReadWmf);
+}
+
 TFileStructure ReadEmfStructure(ByteSpan data) {
-  TFileStructure out;
-  out.Format = "EMF";
-  TMetafileTreeBuilder builder(out, true);
-  try {
-    const metafile::EmfInfo info = metafile::ReadEmf(data, &builder);
-    builder.Ended(info.end, info.endRecord, data);
-  } catch (const metafile::ERefusedMetafile& refused) {
-    builder.Refused(refused);
-  }
-  return out;
+  return readMetafileStructure(data, "EMF", true, &metafile::ReadEmf);
 }
 
 }  // namespace lumeno
