@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Files, IcoFixture, ::testing::ValuesIn(kIcoCases),
 
 // ---------------------------------------------------------------- icon bitmaps built here
 
-void put16(TBytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
-void put32(TBytes& b, std::uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); }
-void set16(TBytes& b, std::size_t at, unsigned v) { b[at] = std::uint8_t(v); b[at + 1] = std::uint8_t(v >> 8); }
-void set32(TBytes& b, std::size_t at, std::uint32_t v) { set16(b, at, v & 0xFFFF); set16(b, at + 2, v >> 16); }
+using test::Put16;
+using test::Put32;
+using test::Set16;
+using test::Set32;
 
 // The bitmap kind of icon image for top-down ARGB pixels: BITMAPINFOHEADER
 // with the doubled height, a colour table for indexed depths (the distinct
@@ -160,8 +160,8 @@ TBytes iconBitmap(int w, int h, int bpp, const std::vector<std::uint32_t>& px, b
       if (std::find(palette.begin(), palette.end(), p | 0xFF000000u) == palette.end())
         palette.push_back(p | 0xFF000000u);
   TBytes b;
-  put32(b, 40); put32(b, std::uint32_t(w)); put32(b, std::uint32_t(2 * h)); put16(b, 1); put16(b, unsigned(bpp));
-  put32(b, 0); put32(b, 0); put32(b, 0); put32(b, 0); put32(b, std::uint32_t(palette.size())); put32(b, 0);
+  Put32(b, 40); Put32(b, std::uint32_t(w)); Put32(b, std::uint32_t(2 * h)); Put16(b, 1); Put16(b, unsigned(bpp));
+  Put32(b, 0); Put32(b, 0); Put32(b, 0); Put32(b, 0); Put32(b, std::uint32_t(palette.size())); Put32(b, 0);
   for (std::uint32_t p : palette) { b.push_back(p & 0xFF); b.push_back((p >> 8) & 0xFF); b.push_back((p >> 16) & 0xFF); b.push_back(0); }
   const int stride = ((w * bpp + 31) / 32) * 4;
   for (int y = h - 1; y >= 0; --y) {
@@ -197,11 +197,11 @@ TBytes iconBitmap(int w, int h, int bpp, const std::vector<std::uint32_t>& px, b
 // An .ico file image holding the given images (each with its width and height).
 TBytes icoFile(const std::vector<std::tuple<int, int, TBytes>>& images) {
   TBytes b;
-  put16(b, 0); put16(b, 1); put16(b, unsigned(images.size()));
+  Put16(b, 0); Put16(b, 1); Put16(b, unsigned(images.size()));
   std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
   for (const auto& [w, h, data] : images) {
     b.push_back(std::uint8_t(w)); b.push_back(std::uint8_t(h)); b.push_back(0); b.push_back(0);
-    put16(b, 1); put16(b, 0); put32(b, std::uint32_t(data.size())); put32(b, offset);
+    Put16(b, 1); Put16(b, 0); Put32(b, std::uint32_t(data.size())); Put32(b, offset);
     offset += std::uint32_t(data.size());
   }
   for (const auto& image : images) b.insert(b.end(), std::get<2>(image).begin(), std::get<2>(image).end());
@@ -270,7 +270,7 @@ TEST(IconBitmap, RefusesHeadersThatCannotBeRight) {
   };
   for (const Case& c : cases) {
     TBytes bad = good;
-    if (c.word) set16(bad, c.at, c.value); else set32(bad, c.at, c.value);
+    if (c.word) Set16(bad, c.at, c.value); else Set32(bad, c.at, c.value);
     EXPECT_THROW(DecodeIconBitmap(bad), EInvalidGraphic) << c.name;
   }
   // A missing mask is no reason to refuse: the pixels stay opaque.
@@ -342,13 +342,13 @@ TEST(IcoFile, HostileDirectoriesGiveNoIconAndNoCrash) {
   std::vector<Case> cases;
   cases.push_back({"count 0", 0, icoFile({})});
   TBytes offsetPast = icoFile({{5, 3, image}});
-  set32(offsetPast, 6 + 12, 1u << 30);
+  Set32(offsetPast, 6 + 12, 1u << 30);
   cases.push_back({"offset past the end", 0, offsetPast});
   TBytes sizePast = icoFile({{5, 3, image}});
-  set32(sizePast, 6 + 8, 0xFFFFFFFFu);
+  Set32(sizePast, 6 + 8, 0xFFFFFFFFu);
   cases.push_back({"size past the end (image still whole)", 1, sizePast});
   TBytes countHigh = icoFile({{5, 3, image}});
-  set16(countHigh, 4, 65535);
+  Set16(countHigh, 4, 65535);
   cases.push_back({"count beyond the directory", 1, countHigh});
   TBytes cut = icoFile({{5, 3, image}});
   cut.resize(cut.size() - 40);
@@ -521,12 +521,12 @@ TEST_P(LinkedDll, GroupsComeInResourceOrderWithTheirOwnImages) {
   const std::size_t root = rsrcOffset(whole);
   ASSERT_GT(root, 0u);
   TBytes loop = whole;
-  for (std::size_t o = root + 16; o + 8 <= root + 16 + 8 * 2; o += 8) set32(loop, o + 4, 0x80000000u);
+  for (std::size_t o = root + 16; o + 8 <= root + 16 + 8 * 2; o += 8) Set32(loop, o + 4, 0x80000000u);
   WriteFileBytes(dir.file("loop.dll"), loop);
   EXPECT_EQ(IconCount(dir.file("loop.dll")), 0);
   TBytes farData = whole;
   for (std::size_t o = root; o + 16 <= whole.size() && o < root + 4096; o += 4)
-    if (farData[o + 3] == 0 && farData[o + 7] == 0 && farData[o] == 0 && farData[o + 1] == 0x10) set32(farData, o, 0x7FFFFFF0u);
+    if (farData[o + 3] == 0 && farData[o + 7] == 0 && farData[o] == 0 && farData[o + 1] == 0x10) Set32(farData, o, 0x7FFFFFF0u);
   WriteFileBytes(dir.file("far.dll"), farData);
   for (int i = 0; i < IconCount(dir.file("far.dll")); ++i) (void)ExtractIcon(dir.file("far.dll"), i);
   // Every prefix of the file.
@@ -559,39 +559,39 @@ INSTANTIATE_TEST_SUITE_P(Arch, LinkedDll, ::testing::Values("i686", "x86_64"));
 TBytes neFile(const std::vector<TBytes>& icons, const std::vector<std::vector<int>>& groups) {
   TBytes b(0x80, 0);
   b[0] = 'M'; b[1] = 'Z';
-  set32(b, 0x3C, 0x40);
+  Set32(b, 0x3C, 0x40);
   b[0x40] = 'N'; b[0x41] = 'E';
-  set16(b, 0x40 + 0x24, 0x40);
+  Set16(b, 0x40 + 0x24, 0x40);
   const std::size_t table = b.size();
-  put16(b, 4);
+  Put16(b, 4);
   const std::size_t iconType = b.size();
-  put16(b, 0x8003); put16(b, unsigned(icons.size())); put32(b, 0);
+  Put16(b, 0x8003); Put16(b, unsigned(icons.size())); Put32(b, 0);
   b.resize(b.size() + 12 * icons.size(), 0);
   const std::size_t groupType = b.size();
-  put16(b, 0x800E); put16(b, unsigned(groups.size())); put32(b, 0);
+  Put16(b, 0x800E); Put16(b, unsigned(groups.size())); Put32(b, 0);
   b.resize(b.size() + 12 * groups.size(), 0);
-  put16(b, 0);
+  Put16(b, 0);
   b.push_back(0);
-  set16(b, 0x40 + 0x26, unsigned(b.size() - 0x40));
+  Set16(b, 0x40 + 0x26, unsigned(b.size() - 0x40));
   const auto place = [&](std::size_t nameInfo, const TBytes& data, unsigned id) {
     b.resize((b.size() + 15) & ~std::size_t(15), 0);
-    set16(b, nameInfo, unsigned(b.size() >> 4));
-    set16(b, nameInfo + 2, unsigned((data.size() + 15) >> 4));
-    set16(b, nameInfo + 4, 0x1C30);
-    set16(b, nameInfo + 6, 0x8000 | id);
+    Set16(b, nameInfo, unsigned(b.size() >> 4));
+    Set16(b, nameInfo + 2, unsigned((data.size() + 15) >> 4));
+    Set16(b, nameInfo + 4, 0x1C30);
+    Set16(b, nameInfo + 6, 0x8000 | id);
     b.insert(b.end(), data.begin(), data.end());
   };
   for (std::size_t i = 0; i < icons.size(); ++i) place(iconType + 8 + 12 * i, icons[i], unsigned(i + 1));
   for (std::size_t g = 0; g < groups.size(); ++g) {
     TBytes dir;
-    put16(dir, 0); put16(dir, 1); put16(dir, unsigned(groups[g].size()));
+    Put16(dir, 0); Put16(dir, 1); Put16(dir, unsigned(groups[g].size()));
     for (int id : groups[g]) {
       // An id with no icon (to build a broken library) is listed as 32 x 32.
       const bool present = id >= 1 && std::size_t(id) <= icons.size();
       const TArgbImage probe = present ? DecodeIconBitmap(icons[std::size_t(id - 1)]) : TArgbImage{32, 32, {}};
       dir.push_back(std::uint8_t(probe.Width)); dir.push_back(std::uint8_t(probe.Height)); dir.push_back(0); dir.push_back(0);
-      put16(dir, 1); put16(dir, 0); put32(dir, present ? std::uint32_t(icons[std::size_t(id - 1)].size()) : 100u);
-      put16(dir, unsigned(id));
+      Put16(dir, 1); Put16(dir, 0); Put32(dir, present ? std::uint32_t(icons[std::size_t(id - 1)].size()) : 100u);
+      Put16(dir, unsigned(id));
     }
     place(groupType + 8 + 12 * g, dir, unsigned(g + 1));
   }
@@ -675,7 +675,7 @@ TEST(NeFile, IconGroupsOfAnIconLibrary) {
   for (const Case& c : {Case{"shift 15", 0x80, 15}, Case{"shift 200", 0x80, 200}, Case{"icon count 65535", 0x84, 65535},
                         Case{"table offset past end", 0x64, 0xFFFF}}) {
     TBytes bad = whole;
-    set16(bad, c.at, c.value);
+    Set16(bad, c.at, c.value);
     WriteFileBytes(path, bad);
     for (int i = 0; i < IconCount(path); ++i) (void)ExtractIcon(path, i);
   }

@@ -17,25 +17,11 @@
 namespace lumeno {
 namespace {
 
-void put16(TBytes& b, unsigned v) {
-  b.push_back(std::uint8_t(v));
-  b.push_back(std::uint8_t(v >> 8));
-}
-void put32(TBytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-void set16(TBytes& b, std::size_t at, unsigned v) {
-  b[at] = std::uint8_t(v);
-  b[at + 1] = std::uint8_t(v >> 8);
-}
-void set32(TBytes& b, std::size_t at, std::uint32_t v) {
-  set16(b, at, v & 0xFFFF);
-  set16(b, at + 2, v >> 16);
-}
-std::uint32_t get32(const TBytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
+using test::Get32;
+using test::Put16;
+using test::Put32;
+using test::Set16;
+using test::Set32;
 TBytes cut(const TBytes& b, std::size_t size) { return TBytes(b.begin(), b.begin() + std::ptrdiff_t(size)); }
 
 const TStructureNode* find(const std::vector<TStructureNode>& nodes, const std::string& name) {
@@ -79,15 +65,15 @@ bool readerRefuses(const TBytes& data) {
 //  74 function 0x0999 (4 words)  82 META_EOF (3 words)  88 end
 TBytes handWmf() {
   TBytes b;
-  put32(b, 0x9AC6CDD7); put16(b, 0);
-  put16(b, 0); put16(b, 0); put16(b, 100); put16(b, 50);  // bounds
-  put16(b, 1440); put32(b, 0); put16(b, 0x1234);
-  put16(b, 1); put16(b, 9); put16(b, 0x0300); put32(b, 33); put16(b, 2); put32(b, 7); put16(b, 0);
-  put32(b, 5); put16(b, 0x020B); put16(b, 0); put16(b, 0);
-  put32(b, 5); put16(b, 0x020C); put16(b, 50); put16(b, 100);
-  put32(b, 7); put16(b, 0x041B); put16(b, 40); put16(b, 80); put16(b, 10); put16(b, 20);
-  put32(b, 4); put16(b, 0x0999); put16(b, 0xABCD);
-  put32(b, 3); put16(b, 0);
+  Put32(b, 0x9AC6CDD7); Put16(b, 0);
+  Put16(b, 0); Put16(b, 0); Put16(b, 100); Put16(b, 50);  // bounds
+  Put16(b, 1440); Put32(b, 0); Put16(b, 0x1234);
+  Put16(b, 1); Put16(b, 9); Put16(b, 0x0300); Put32(b, 33); Put16(b, 2); Put32(b, 7); Put16(b, 0);
+  Put32(b, 5); Put16(b, 0x020B); Put16(b, 0); Put16(b, 0);
+  Put32(b, 5); Put16(b, 0x020C); Put16(b, 50); Put16(b, 100);
+  Put32(b, 7); Put16(b, 0x041B); Put16(b, 40); Put16(b, 80); Put16(b, 10); Put16(b, 20);
+  Put32(b, 4); Put16(b, 0x0999); Put16(b, 0xABCD);
+  Put32(b, 3); Put16(b, 0);
   return b;
 }
 
@@ -96,17 +82,17 @@ TBytes handWmf() {
 // 108 RECTANGLE (24)  132 type 200 (8)  140 EMR_EOF (20)  160 end
 TBytes handEmf() {
   TBytes b;
-  put32(b, 1); put32(b, 96);
-  for (std::uint32_t v : {0u, 0u, 99u, 49u}) put32(b, v);          // bounds
-  for (std::uint32_t v : {0u, 0u, 2540u, 1270u}) put32(b, v);      // frame
-  put32(b, 0x464D4520); put32(b, 0x10000); put32(b, 160); put32(b, 5);
-  put16(b, 1); put16(b, 0); put32(b, 3); put32(b, 88); put32(b, 0);
-  put32(b, 1024); put32(b, 768); put32(b, 320); put32(b, 240);
-  put16(b, 'H'); put16(b, 'i'); put16(b, 0); put16(b, 0);
-  put32(b, 17); put32(b, 12); put32(b, 1);
-  put32(b, 43); put32(b, 24); put32(b, 10); put32(b, 10); put32(b, 40); put32(b, 30);
-  put32(b, 200); put32(b, 8);
-  put32(b, 14); put32(b, 20); put32(b, 0); put32(b, 16); put32(b, 20);
+  Put32(b, 1); Put32(b, 96);
+  for (std::uint32_t v : {0u, 0u, 99u, 49u}) Put32(b, v);          // bounds
+  for (std::uint32_t v : {0u, 0u, 2540u, 1270u}) Put32(b, v);      // frame
+  Put32(b, 0x464D4520); Put32(b, 0x10000); Put32(b, 160); Put32(b, 5);
+  Put16(b, 1); Put16(b, 0); Put32(b, 3); Put32(b, 88); Put32(b, 0);
+  Put32(b, 1024); Put32(b, 768); Put32(b, 320); Put32(b, 240);
+  Put16(b, 'H'); Put16(b, 'i'); Put16(b, 0); Put16(b, 0);
+  Put32(b, 17); Put32(b, 12); Put32(b, 1);
+  Put32(b, 43); Put32(b, 24); Put32(b, 10); Put32(b, 10); Put32(b, 40); Put32(b, 30);
+  Put32(b, 200); Put32(b, 8);
+  Put32(b, 14); Put32(b, 20); Put32(b, 0); Put32(b, 16); Put32(b, 20);
   return b;
 }
 
@@ -203,8 +189,8 @@ void expectAgreement(const Damage& c, TFileStructure (*read)(ByteSpan)) {
 
 TEST(MetafileStructure, WmfTreeStopsWhereTheReaderStops) {
   const TBytes good = handWmf();
-  const auto with16 = [&](std::size_t at, unsigned v) { TBytes b = good; set16(b, at, v); return b; };
-  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; set32(b, at, v); return b; };
+  const auto with16 = [&](std::size_t at, unsigned v) { TBytes b = good; Set16(b, at, v); return b; };
+  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; Set32(b, at, v); return b; };
   TBytes junk = cut(good, 82);
   junk.insert(junk.end(), {0, 0, 0});
   const Damage cases[] = {
@@ -237,7 +223,7 @@ TEST(MetafileStructure, WmfTreeStopsWhereTheReaderStops) {
 
 TEST(MetafileStructure, EmfTreeStopsWhereTheReaderStops) {
   const TBytes good = handEmf();
-  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; set32(b, at, v); return b; };
+  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; Set32(b, at, v); return b; };
   const Damage cases[] = {
       {"record of no size", with32(112, 0), true, "EMR_RECTANGLE", 108, "record at offset 0000006C has an impossible size of 0 bytes"},
       {"record size not a multiple of 4", with32(112, 13), true, "EMR_RECTANGLE", 108, "impossible size of 13 bytes"},
@@ -263,20 +249,20 @@ Walked walkByHand(const TBytes& b, bool enhanced) {
   Walked w;
   std::size_t at = 0;
   if (enhanced) {
-    at = get32(b, 4);
+    at = Get32(b, 4);
   } else {
-    at = get32(b, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
+    at = Get32(b, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
   }
   const std::size_t head = enhanced ? 8 : 6;
   while (at + head <= b.size()) {
-    const std::uint64_t size = enhanced ? get32(b, at + 4) : std::uint64_t(get32(b, at)) * 2;
+    const std::uint64_t size = enhanced ? Get32(b, at + 4) : std::uint64_t(Get32(b, at)) * 2;
     if (size < head || (enhanced && size % 4) || size > b.size() - at) {
       w.broken = true;
       w.records.push_back(at);
       return w;
     }
     w.records.push_back(at);
-    const unsigned kind = enhanced ? get32(b, at) : unsigned(b[at + 4] | (b[at + 5] << 8));
+    const unsigned kind = enhanced ? Get32(b, at) : unsigned(b[at + 4] | (b[at + 5] << 8));
     at += std::size_t(size);
     if (kind == (enhanced ? 14u : 0u)) break;
   }
@@ -292,7 +278,7 @@ TEST(MetafileStructure, RealFilesRecordByRecordAndCutAnywhere) {
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
       const TBytes whole = test::ReadFileBytes(entry.path().string());
       const bool good = !readerRefuses(whole);
-      const std::size_t headers = enhanced ? get32(whole, 4) : get32(whole, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
+      const std::size_t headers = enhanced ? Get32(whole, 4) : Get32(whole, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
       const std::vector<std::size_t> cuts = {whole.size(), whole.size() / 3, whole.size() / 2,
                                              whole.size() * 7 / 8, whole.size() - 1};
       for (std::size_t size : cuts) {

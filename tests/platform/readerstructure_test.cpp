@@ -21,23 +21,11 @@
 namespace lumeno {
 namespace {
 
-TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-TBytes Le16(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8)}; }
-TBytes Le32(std::uint32_t v) {
-  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-void Set16(TBytes& b, std::size_t at, unsigned v) {
-  b[at] = std::uint8_t(v);
-  b[at + 1] = std::uint8_t(v >> 8);
-}
-void Set32(TBytes& b, std::size_t at, std::uint32_t v) {
-  Set16(b, at, v & 0xFFFF);
-  Set16(b, at + 2, v >> 16);
-}
+using test::Concat;
+using test::Le16;
+using test::Le32;
+using test::Set16;
+using test::Set32;
 
 // The node at a path of names from the roots ("Image 1", "XOR image").
 const TStructureNode* At(const std::vector<TStructureNode>& roots, std::initializer_list<std::string> path) {

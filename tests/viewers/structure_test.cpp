@@ -22,13 +22,9 @@ namespace {
 using test::AllNamed;
 using test::FindNode;
 
-TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-TBytes Le16(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8)}; }
-TBytes Le32(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+using test::Concat;
+using test::Le16;
+using test::Le32;
 TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
 void ExpectNode(const TFileStructure& s, const std::string& name, std::size_t offset, std::size_t length) {
