@@ -497,8 +497,7 @@ void TIconFile::reportImage(const std::string& name, std::size_t offset, std::si
   TReadObserver& o = report_->Observer;
   const auto [first, fresh] = report_->Images.emplace(offset, name);
   if (!fresh) {
-    std::string earlier = first->second;
-    earlier[0] = char(std::tolower(static_cast<unsigned char>(earlier[0])));
+    const std::string earlier = LowerFirst(first->second);
     o.Field(offset, size, name.c_str(), kind_ == TIconContainerKind::Ico ? "the same bytes as " + earlier : "read above");
     return;
   }
@@ -835,8 +834,8 @@ void TIconFile::parsePe(std::size_t pe) {
         o->Field(std::size_t(s.raw), std::size_t(s.rawSize), name.c_str(), {});
         continue;
       }
-      const std::string why = name + " at offset " + MessageOffsetText(std::size_t(s.raw)) + " runs past the end of the file";
-      if (report_->Damage.empty()) report_->Damage = why;
+      // Kept as the damage, though the node shows the bytes there are.
+      leftOut(name + " at offset " + MessageOffsetText(std::size_t(s.raw)) + " runs past the end of the file");
       if (s.raw < data_.size())
         o->Field(std::size_t(s.raw), data_.size() - std::size_t(s.raw), name.c_str(),
                  "cut short: " + std::to_string(data_.size() - s.raw) + " of " + std::to_string(s.rawSize) + " bytes");

@@ -98,8 +98,6 @@ class TStructureTreeBuilder : public TReadObserver {
 
   // The end of what was read so far.
   std::size_t Reach() const { return reach_; }
-  // The message of the last Cut, empty when there was none.
-  const std::string& CutMessage() const { return cut_; }
   std::size_t OpenDepth() const { return path_.size(); }
 
   // Reading stopped: a block of fixed size that `data` cannot hold is dropped

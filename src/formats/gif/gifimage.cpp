@@ -19,9 +19,9 @@ namespace {
 // each element read.
 class TGIFReader {
  public:
-  TGIFReader(ByteSpan data, TGIFReadObserver* observer) : in_(data, prematureEnd), observer_(observer) {}
+  TGIFReader(ByteSpan data, TReadObserver* observer) : in_(data, prematureEnd), observer_(observer) {}
 
-  TGIFReadObserver* Observer() const { return observer_; }
+  TReadObserver* Observer() const { return observer_; }
   std::size_t Position() const { return in_.Position(); }
   std::size_t Size() const { return in_.Size(); }
   void Seek(std::size_t pos) { in_.Seek(pos); }
@@ -82,7 +82,7 @@ class TGIFReader {
 
  private:
   TByteReader in_;
-  TGIFReadObserver* observer_;
+  TReadObserver* observer_;
 };
 
 std::string flagText(bool on) { return on ? "1" : "0"; }
@@ -103,7 +103,7 @@ std::string disposalText(int d) {
 }
 
 // A colour table's entries, told to the observer as they were read.
-void reportColorTable(TGIFReadObserver& o, std::size_t at, const std::uint8_t* p, int entries) {
+void reportColorTable(TReadObserver& o, std::size_t at, const std::uint8_t* p, int entries) {
   for (int i = 0; i < entries; ++i) {
     const std::size_t e = std::size_t(i) * 3;
     o.Field(at + e, 3, ("Colour " + std::to_string(i)).c_str(),
@@ -135,7 +135,7 @@ std::string joinText(const std::vector<TBytes>& blocks) {
 }
 
 void readColorMap(TGIFReader& in, TGIFColorMap& map, int entries, const char* name) {
-  TGIFReadObserver* o = in.Observer();
+  TReadObserver* o = in.Observer();
   const std::size_t at = in.Position();
   if (o) o->Open(at, name, std::to_string(entries) + " colours", std::size_t(entries) * 3);
   const std::uint8_t* p = in.Take(std::size_t(entries) * 3);
@@ -166,7 +166,7 @@ TPalette greyPalette() {
 // Application extension after its label (GIF89a, 26.): the identifier block
 // (11 bytes; 10 accepted, longer ones have the excess skipped) and the data.
 std::unique_ptr<TGIFExtension> readApplication(TGIFReader& in) {
-  TGIFReadObserver* o = in.Observer();
+  TReadObserver* o = in.Observer();
   const std::size_t at = in.Position();
   if (o) o->Open(at, "Application identifier block", {}, 0);
   const std::uint8_t blockSize = in.Byte();
@@ -207,7 +207,7 @@ const char* extensionName(std::uint8_t label) {
 
 // An extension after its introducer, which was at `start`.
 std::unique_ptr<TGIFExtension> readExtensionBody(TGIFReader& in, std::uint8_t label) {
-  TGIFReadObserver* o = in.Observer();
+  TReadObserver* o = in.Observer();
   switch (label) {
     case 0xF9: {
       // Some writers put a block size other than 4: read what is there.
@@ -285,7 +285,7 @@ std::unique_ptr<TGIFExtension> readExtensionBody(TGIFReader& in, std::uint8_t la
 // An extension whose introducer was at `start`.
 std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in, std::size_t start) {
   const std::uint8_t label = in.Byte();
-  TGIFReadObserver* o = in.Observer();
+  TReadObserver* o = in.Observer();
   if (!o) return readExtensionBody(in, label);
   const char* name = extensionName(label);
   o->Open(start, name ? name : "Extension", name ? std::string() : "label " + HexValue(label, 2), 0);
@@ -477,14 +477,14 @@ const TGIFColorMap& TGIFImage::ActiveColorMap(const TGIFSubImage& frame) const {
 
 void TGIFImage::LoadFromStream(ByteSpan data) { Load(data, nullptr); }
 
-void TGIFImage::ReadLayout(ByteSpan data, TGIFReadObserver& observer) {
+void TGIFImage::ReadLayout(ByteSpan data, TReadObserver& observer) {
   TGIFImage image;
   image.Load(data, &observer);
 }
 
 // With an observer, every element read is reported and the frames' pixels are
 // skipped: the layout is wanted, not the picture.
-void TGIFImage::Load(ByteSpan data, TGIFReadObserver* o) {
+void TGIFImage::Load(ByteSpan data, TReadObserver* o) {
   Clear();
   try {
     TGIFReader in(data, o);

@@ -13,9 +13,9 @@
 
 #include "formats/gif/colorreduction.h"
 #include "formats/gif/gifexception.h"
-#include "formats/gif/gifreadobserver.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
+#include "platform/structure.h"
 #include "platform/types.h"
 
 namespace lumeno {
@@ -193,7 +193,7 @@ class TGIFImage : public TGraphic {
   // and field on the way; the pixels are neither decoded nor kept, and the
   // image is left empty. Raises GIFException where LoadFromStream would stop
   // reading the stream.
-  static void ReadLayout(ByteSpan data, TGIFReadObserver& observer);
+  static void ReadLayout(ByteSpan data, TReadObserver& observer);
   // Raises GIFException "Unsupported GIF version" for an image with nothing to write.
   void SaveToStream(TBytes& out) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TGIFImage>(*this); }
@@ -237,7 +237,7 @@ class TGIFImage : public TGraphic {
   const TGIFColorMap& ActiveColorMap(const TGIFSubImage& frame) const;
 
  private:
-  void Load(ByteSpan data, TGIFReadObserver* observer);
+  void Load(ByteSpan data, TReadObserver* observer);
   void Progress(const char* text, int percent) const;
   void Render(TBitmap& bitmap) const;
 

@@ -13,7 +13,7 @@ namespace lumeno {
 namespace {
 
 // Collects the image descriptors' fields as the reader reports them.
-class TDescriptorLog final : public TGIFReadObserver {
+class TDescriptorLog final : public TReadObserver {
  public:
   std::vector<std::string> frames;
   int open = 0;
