@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = LUMENO_SOURCE_DIR;
 
-// platform < formats < controls < convert < {viewers, editing, printing, shell} < app.
+// platform < formats < core < controls < convert < {viewers, editing, printing, shell} < app.
 // The four windows' folders share a rank and never include each other: they
 // meet through the browser context.
 const std::map<std::string, int> kRank = {
-    {"platform", 0}, {"formats", 1}, {"controls", 2}, {"convert", 3}, {"viewers", 4},
-    {"editing", 4},  {"printing", 4}, {"shell", 4},  {"app", 5},
+    {"platform", 0}, {"formats", 1}, {"core", 2},    {"controls", 3}, {"convert", 4},
+    {"viewers", 5},  {"editing", 5}, {"printing", 5}, {"shell", 5},    {"app", 6},
 };
 
 struct TInclude {
@@ -135,7 +135,7 @@ TEST(Layers, EveryQuotedIncludeNamesAFileThatExists) {
 }
 
 TEST(Layers, CodecsUseNoQtAndThePlatformNoWidgets) {
-  // The codecs build and fuzz without a display; the platform's drawing
+  // The codecs and the core build and fuzz without a display; the platform's drawing
   // stand-ins use Qt's painting, never its widgets.
   static const std::set<std::string> widgets = {
       "QApplication", "QWidget",   "QDialog",   "QMainWindow", "QMessageBox", "QLabel",    "QPushButton",
@@ -149,6 +149,7 @@ TEST(Layers, CodecsUseNoQtAndThePlatformNoWidgets) {
     const bool qt = name.size() > 1 && name[0] == 'Q';
     const bool inPlatformGui = include.file.rfind("platform/gui/", 0) == 0;
     if (folder == "formats" && qt) wrong << "  " << where(include) << ": a codec includes Qt\n";
+    if (folder == "core" && qt) wrong << "  " << where(include) << ": the core includes Qt\n";
     if (folder == "platform" && !inPlatformGui && qt)
       wrong << "  " << where(include) << ": the platform core includes Qt\n";
     if (inPlatformGui && widgets.count(name)) wrong << "  " << where(include) << ": a widget header\n";
