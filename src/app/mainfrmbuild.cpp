@@ -26,20 +26,19 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/statuspanels.h"
-#include "controls/browserrules.h"
+#include "core/browserrules.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
 #include "controls/messages.h"
 #include "controls/placementstore.h"
-#include "convert/formatregistration.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -54,14 +53,12 @@ QString hintOf(const char* hint) { return QString::fromUtf8(hint); }
 
 }  // namespace
 
-Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
+Tmainfrm::Tmainfrm(TBrowserCommands commands, TBrowserHooks hooks, QWidget* parent)
+    : QMainWindow(parent), commands_(std::move(commands)), hooks_(std::move(hooks)) {
   mainfrm = this;
   setObjectName("mainfrm");
   setWindowTitle("Lumeno 2.00");
   resize(800, 568);
-  // Metafiles, PCX and GIF; the animation reader ("gif") is registered last
-  // and so reads GIF files loaded by name.
-  RegisterAllPictureFormats();
   buildActions();
   buildMenus();
   buildToolbar();
@@ -171,9 +168,9 @@ void Tmainfrm::buildActions() {
   QuickConvertTiff1 = quick("QuickConvertTiff1", "Quick Convert - Tiff", 3, "");
   ConversionOptions1 = make("ConversionOptions1", "Conversion Options...", {}, "", &Tmainfrm::ConvertOptionsClick);
 
-  // Windows and services built by other parts of the program: off until
-  // their folder installs the command.
-  const TBrowserCommands& c = BrowserCommands();
+  // Windows and services built in other folders: off when the program has
+  // not filled in the command.
+  const TBrowserCommands& c = commands_;
   const std::pair<QAction*, bool> commands[] = {
       {Print1, bool(c.print)}, {PrintSetup1, bool(c.printSetup)}, {EditImage1, bool(c.editImage)},
       {AddtoRecentDocuments1, bool(c.addToRecentDocuments)}, {SetasWallpaper1, bool(c.setAsWallpaper)},
@@ -384,7 +381,7 @@ void Tmainfrm::buildToolbar() {
   connect(Panel1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->exec(Panel1->mapToGlobal(p)); });
 
-  const TBrowserCommands& c = BrowserCommands();
+  const TBrowserCommands& c = commands_;
   const std::pair<QObject*, bool> buttons[] = {
       {ImageButton0, bool(c.print)},         {ImageButton1, bool(c.editImage)},
       {ImageButton4, bool(c.fullScreen)},    {ImageButton5, bool(c.addToRecentDocuments)},
@@ -603,7 +600,7 @@ void Tmainfrm::buildInfoWindow() {
   PageControl1->addTab(TabSheet2, "Search");
   columns->addWidget(Panel5);
 
-  if (!BrowserCommands().conversionOptions) MarkPending(QCOptionsButton);
+  if (!commands_.conversionOptions) MarkPending(QCOptionsButton);
 }
 
 void Tmainfrm::buildStatusBar() {

@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/gui/waitcursor.h"

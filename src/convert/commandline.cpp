@@ -11,10 +11,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "convert/batchengine.h"
-#include "convert/formatregistration.h"
 #include "convert/transforms.h"
 
 namespace lumeno {
@@ -266,7 +265,6 @@ void RegisterConvertCommandLine() {
   };
   mode.lazyApplication = true;
   mode.runHeadless = [](const TCommandLine& line, std::ostream& out, std::ostream& err) {
-    RegisterAllPictureFormats();
     // Headless: the saved settings give the defaults, no window is made.
     TSettings saved;
     ReadSettings(saved);

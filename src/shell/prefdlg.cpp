@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/fitview.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"

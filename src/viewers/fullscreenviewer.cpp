@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <iostream>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/commandmodes.h"
 #include "viewers/fullscreen.h"
 #include "viewers/slideshow.h"
@@ -62,7 +62,7 @@ Tslidedlg& SlideShowDialog(TBrowserContext& browser) {
 void ShowCurrentPictureFullScreen(TBrowserContext& browser) {
   const TPicture& picture =
       browser.CurrentFileClass() == fcMetafile ? browser.MetafilePicture() : browser.RasterPicture();
-  FullscreenWindow(browser).ShowSingleImage(picture, browser.CurrentFile());
+  FullscreenWindow(browser).ShowSingleImage(picture, QString::fromStdString(browser.CurrentFile()));
 }
 
 QString StartSlideShowFromFile(TBrowserContext& browser, const QString& listFile) {
@@ -80,8 +80,8 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   const QFileInfo file(fileName);
   if (!file.isFile()) return "failed " + fileName + ": no such file";
   const QString path = file.absoluteFilePath();
-  auto isCurrent = [&] { return QFileInfo(browser.CurrentFile()).absoluteFilePath() == path; };
-  if (!isCurrent()) browser.SelectFile(path);
+  auto isCurrent = [&] { return QFileInfo(QString::fromStdString(browser.CurrentFile())).absoluteFilePath() == path; };
+  if (!isCurrent()) browser.SelectFile(path.toStdString());
   // A file the browser does not list leaves another file current: never show that one instead.
   if (!isCurrent()) return "failed " + fileName + ": not a picture Lumeno can show";
   ShowCurrentPictureFullScreen(browser);
@@ -89,14 +89,17 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   return {};
 }
 
-void RegisterFullScreenViewer() {
-  BrowserCommands().fullScreen = [](TBrowserContext& browser) { ShowCurrentPictureFullScreen(browser); };
-  BrowserCommands().slideShow = [](TBrowserContext& browser) {
+void InstallFullScreenViewer(TBrowserCommands& commands) {
+  commands.fullScreen = [](TBrowserContext& browser) { ShowCurrentPictureFullScreen(browser); };
+  commands.slideShow = [](TBrowserContext& browser) {
     Tslidedlg& dialog = SlideShowDialog(browser);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
   };
+}
+
+void RegisterFullScreenViewer() {
 
   TCommandLineMode slideShow;
   slideShow.name = "--slideshow";

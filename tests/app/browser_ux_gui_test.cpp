@@ -16,8 +16,9 @@
 #include <filesystem>
 
 #include "app/mainfrm.h"
-#include "controls/browserrules.h"
 #include "controls/statuspanels.h"
+#include "controls/textfieldkeys.h"
+#include "core/browserrules.h"
 #include "gui_fixture.h"
 #include "platform/bitmap.h"
 

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "app/mainfrm.h"
-#include "controls/browsercontext.h"
-#include "controls/settings.h"
+#include "core/browsercontext.h"
+#include "core/settings.h"
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"

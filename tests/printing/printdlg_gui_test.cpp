@@ -199,15 +199,16 @@ TEST_F(PrintDialogTest, PrinterFailureIsShown) {
 }
 
 TEST(PrintCommand, RefusalsAndTheDialog) {
-  RegisterPrintingCommands();
-  ASSERT_TRUE(BrowserCommands().print);
-  ASSERT_TRUE(BrowserCommands().printSetup);
+  TBrowserCommands commands;
+  InstallPrintingCommands(commands);
+  ASSERT_TRUE(commands.print);
+  ASSERT_TRUE(commands.printSetup);
   Messages messages;
   test::TFakeBrowserContext browser;
 
   // No picture shown.
   browser.currentFile = "/pictures/empty.bmp";
-  BrowserCommands().print(browser, nullptr);
+  commands.print(browser, nullptr);
   EXPECT_EQ(messages.sounds, std::vector<std::string>{"SystemHand"});
   ASSERT_EQ(messages.shown, std::vector<std::string>{"Nothing to print"});
   EXPECT_EQ(messages.types[0], TMsgDlgType::mtError);
@@ -216,7 +217,7 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
   browser.jpeg.Picture().Bitmap() = solidPicture(32, 32);
   for (const char* name : {"/p/a.ico", "/p/a.icl", "/p/a.DLL", "/p/a.exe", "/p/a.ocx"}) {
     browser.currentFile = name;
-    BrowserCommands().print(browser, nullptr);
+    commands.print(browser, nullptr);
   }
   EXPECT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), 0) << "no window for an icon file";
@@ -233,7 +234,7 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
     screenshot(*seen, "printdlg_command");
     seen->CancelBtn->click();
   });
-  BrowserCommands().print(browser, nullptr);
+  commands.print(browser, nullptr);
   ASSERT_NE(seen, nullptr);
   EXPECT_FALSE(seen->isVisible());
 
@@ -247,7 +248,7 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
       again->CancelBtn->click();
     }
   });
-  BrowserCommands().print(browser, &edited);
+  commands.print(browser, &edited);
   EXPECT_EQ(again, seen);
   EXPECT_EQ(messages.shown.size(), 1u);
 }

@@ -14,9 +14,9 @@
 #include "app/aboutbox.h"
 #include "app/commandline.h"
 #include "app/mainfrm.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/commandmodes.h"
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "convert/batchdlg.h"
 #include "convert/commandline.h"
 #include "printing/printcommands.h"
@@ -27,9 +27,8 @@
 
 extern "C" __attribute__((visibility("default"))) int LumenoWindowMain(int argc, char** argv) {
   using namespace lumeno;
-  // Each folder registers its command-line modes and its windows' commands.
+  // Each folder registers its command-line modes.
   RegisterConvertCommandLine();
-  RegisterBatchConversion();
   RegisterPrintingCommands();
   RegisterEditingCommands();
   RegisterFullScreenViewer();
@@ -88,14 +87,24 @@ extern "C" __attribute__((visibility("default"))) int LumenoWindowMain(int argc,
   QApplication app(argc, argv);
   app.setApplicationName("Lumeno");
 
-  RegisterShellServices();
-  auto* browser = new Tmainfrm;  // builds the window and restores the settings
-  if (BrowserHooks().createFavouritesWindow) BrowserHooks().createFavouritesWindow(*browser);
+  // The commands one window starts in another and the browser's start and
+  // stop hooks: one table of each, filled by each window folder and handed
+  // to the browser, which owns them from here.
+  TBrowserCommands commands;
+  TBrowserHooks hooks;
+  InstallBatchConversion(commands);
+  InstallPrintingCommands(commands);
+  InstallEditingCommands(commands);
+  InstallFullScreenViewer(commands);
+  InstallViewingTools(commands);
+  InstallShellServices(commands, hooks);
+  auto* browser = new Tmainfrm(commands, hooks);  // builds the window and restores the settings
+  if (hooks.createFavouritesWindow) hooks.createFavouritesWindow(*browser);
   QStringList files;
   for (const std::string& file : parsed.line.files) files << QString::fromLocal8Bit(file.c_str());
   browser->SelectStartupFile(files);
   browser->show();
-  if (Settings().showtip && BrowserHooks().showTipOfTheDay) BrowserHooks().showTipOfTheDay(*browser);
+  if (Settings().showtip && hooks.showTipOfTheDay) hooks.showTipOfTheDay(*browser);
   if (mode && mode->runInBrowser) mode->runInBrowser(*browser, parsed.line);
   const int status = app.exec();
   delete browser;
