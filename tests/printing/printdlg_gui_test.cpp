@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "../data/hostile_files.h"
 #include "controls/messages.h"
+#include "convert/formatfunctions.h"
 #include "fake_context.h"
 #include "platform/gui/sounds.h"
 #include "printing/pageprinter.h"
@@ -251,6 +253,33 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
   commands.print(browser, &edited);
   EXPECT_EQ(again, seen);
   EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// The window's Print takes the current image, so a metafile whose header
+// claims a huge size is refused with the size limit's message before it is
+// drawn, as converting it is, and no dialog opens.
+TEST(PrintCommand, AMetafileClaimingAHugeSizeIsRefusedBeforeItIsDrawn) {
+  TBrowserCommands commands;
+  InstallPrintingCommands(commands);
+  Messages messages;
+  test::TempDir dir;
+  const std::string wmf = dir.file("huge.wmf");
+  test::WriteFileBytes(wmf, hostile::WmfClaimingHugeSize(20000, 20000));
+  test::TFakeBrowserContext browser;
+  browser.currentFile = QString::fromStdString(wmf);
+  LoadPicture(browser.metafile, *FormatRowOf(TImageFormat::Metafile), wmf, {});
+  ASSERT_EQ(browser.metafile.Width(), 20000) << "the view holds it: only drawing it costs";
+  bool dialogOpened = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<Tprintdlg*>(QApplication::activeModalWidget())) {
+      dialogOpened = true;
+      dialog->CancelBtn->click();
+    }
+  });
+  commands.print(browser, nullptr);
+  EXPECT_FALSE(dialogOpened);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{PictureTooLargeMessage(20000, 20000, TDecodeLimits{})});
+  EXPECT_EQ(messages.sounds, std::vector<std::string>{"SystemHand"});
 }
 
 }  // namespace
