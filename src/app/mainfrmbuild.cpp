@@ -357,8 +357,8 @@ void Tmainfrm::buildToolbar() {
   ConvertButton = button("ConvertButton", "Convert", "Convert Images", &Tmainfrm::BatchConversion1Click);
   ConvertButton->setMenu(PopupMenu3);
   // The face opens batch conversion and the arrow the quick-convert menu.
-  // While batch conversion is not part of the program, the whole button opens
-  // the menu, so the quick conversions stay within reach.
+  // Without the batch conversion command the whole button opens the menu, so
+  // the quick conversions stay within reach.
   ConvertButton->setPopupMode(IsPending(BatchConversion1) ? QToolButton::InstantPopup
                                                           : QToolButton::MenuButtonPopup);
   // The drop-down arrow sits beside the 44-pixel face.

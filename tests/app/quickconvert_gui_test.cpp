@@ -326,7 +326,7 @@ TEST_F(QuickConvertWindow, CaptionsHintsAndTheOptionsCommands) {
   // The Convert button's menu is reachable, whatever its face does.
   EXPECT_TRUE(w().ConvertButton->isEnabled());
   EXPECT_EQ(w().ConvertButton->menu(), w().PopupMenu3);
-  // The preferences window is not part of the program yet.
+  // The window was made without the preferences' command.
   EXPECT_FALSE(w().QCOptionsButton->isEnabled());
   EXPECT_FALSE(w().ConversionOptions1->isEnabled());
 }
