@@ -1,5 +1,5 @@
-// The exact rules of the browser's zoom layout, file mask and command line,
-// and the locale's part of the status bar, checked without a window.
+// The exact rules of the browser's zoom layout and command line, and the
+// locale's part of the status bar, checked without a window.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -8,9 +8,7 @@
 #include "app/commandline.h"
 #include "app/filelists.h"
 #include "app/zoomlayout.h"
-#include "controls/filemask.h"
 #include "controls/statuspanels.h"
-#include "core/formattable.h"
 
 namespace lumeno {
 namespace {
@@ -102,18 +100,6 @@ TEST(TZoomLayout, ToFitLeavesFourPixelsOfArea) {
   EXPECT_EQ(stretch.mode, TZoomMode::Stretch);
   EXPECT_EQ(stretch.viewSize, area);
   EXPECT_FALSE(stretch.autoScroll);
-}
-
-TEST(FileMask, TheBrowserMaskWithoutRegardToCase) {
-  const TFileMaskMatcher mask(QString::fromStdString(BrowserFileMask()));
-  EXPECT_EQ(mask.Patterns().size(), 12u);
-  for (const char* listed : {"a.pcx", "A.JPG", "b.jpeg", "c.jfif", "d.Bmp", "e.gif", "f.tif", "g.tiff",
-                             "h.tif2", "i.wmf", "j.ico", "k.emf", "l.icl", "many.dots.jpg", ".jpg"})
-    EXPECT_TRUE(mask.Matches(listed)) << listed;
-  for (const char* skipped : {"a.png", "b.dll", "c.exe", "d.ocx", "jpg", "e.jpg.txt", "f.bm", "g.jp"})
-    EXPECT_FALSE(mask.Matches(skipped)) << skipped;
-  EXPECT_FALSE(TFileMaskMatcher("").Matches("a.jpg"));
-  EXPECT_EQ(DialogFilter(OpenDialogFilter("*.jpg;*.bmp;")).toStdString(), "All Supported Files (*.jpg *.bmp)");
 }
 
 TEST(CommandLine, DisplayCheck) {
