@@ -13,7 +13,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
 #include "printing/printcommands.h"
@@ -79,14 +79,18 @@ std::string writePicture(const test::TempDir& dir, const std::string& name, int 
   return path;
 }
 
+// Runs "--print FILES --OPTION=VALUE..." as the program does: parsed first,
+// a malformed line answered with status 2, the rest run.
 int runPrint(std::vector<std::pair<std::string, std::string>> options, std::vector<std::string> files,
              std::string* output = nullptr, std::string* errors = nullptr) {
-  TCommandLine command;
-  command.mode = "--print";
-  command.options = std::move(options);
-  command.files = std::move(files);
+  RegisterPrintingCommands();
+  std::vector<std::string> args = {"--print"};
+  args.insert(args.end(), files.begin(), files.end());
+  for (const auto& [name, value] : options) args.push_back(name == "--landscape" ? name : name + "=" + value);
+  const TParsedCommandLine parsed = ParseCommandLine(args);
   std::ostringstream out, err;
-  const int status = RunPrintCommand(command, out, err);
+  const auto answered = AnswerCommandLine(parsed, out, err);
+  const int status = answered ? *answered : RunPrintCommand(parsed.line, out, err);
   if (output) *output = out.str();
   if (errors) *errors = err.str();
   return status;
