@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/commandmodes.h"
+#include "core/windowmodes.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
 #include "printing/printcommands.h"
@@ -253,6 +254,23 @@ TEST(PrintPdf, ModeRegistered) {
       EXPECT_EQ(parsed.mode, FindCommandLineMode("--print"));
     }
   }
+}
+
+// Every --paper name the declaration offers is a page size, in any case;
+// the B series is the ISO one.
+TEST(PrintPdf, EveryPaperNameIsAPageSize) {
+  for (const std::string& name : PaperNames()) EXPECT_TRUE(PaperSize(name).isValid()) << name;
+  const struct {
+    const char* name;
+    double width, height;  // millimetres, portrait
+  } sizes[] = {{"A4", 210, 297}, {"a3", 297, 420}, {"A10", 26, 37}, {"B5", 176, 250},
+               {"LETTER", 215.9, 279.4}, {"Legal", 215.9, 355.6}, {"Tabloid", 279.4, 431.8}};
+  for (const auto& size : sizes) {
+    const QSizeF mm = PaperSize(size.name).size(QPageSize::Millimeter);
+    EXPECT_NEAR(mm.width(), size.width, 0.5) << size.name;
+    EXPECT_NEAR(mm.height(), size.height, 0.5) << size.name;
+  }
+  EXPECT_FALSE(PaperSize("A99").isValid());
 }
 
 struct ResolutionCase {
