@@ -21,79 +21,56 @@ std::string withUsage(const std::string& complaint, const std::string& usage) {
   return complaint + "; usage: " + usage;
 }
 
-// `mode.check` for a mode taking exactly `count` files (0 or 1).
-void takeFiles(TCommandLineMode& mode, std::size_t count) {
-  const std::string complaint = mode.name + (count == 0 ? " takes no FILE" : " takes one FILE");
-  mode.check = [count, complaint, usage = mode.usage](const TCommandLine& line) {
-    return line.files.size() == count ? std::string() : withUsage(complaint, usage);
+// A mode taking `operands` (its value or files), its options, and exactly
+// `files` files (0 or 1).
+TCommandLineMode declared(std::string name, std::string summary, const std::string& operands, std::size_t files,
+                          std::vector<TOptionSpec> options = {}) {
+  TCommandLineMode mode;
+  mode.name = std::move(name);
+  mode.summary = std::move(summary);
+  mode.options = std::move(options);
+  mode.usage = usageLine(mode, operands);
+  const std::string complaint = withUsage(mode.name + (files == 0 ? " takes no FILE" : " takes one FILE"), mode.usage);
+  mode.check = [files, complaint](const TCommandLine& line) {
+    return line.files.size() == files ? std::string() : complaint;
   };
+  return mode;
 }
 
 std::vector<TCommandLineMode> declareModes() {
   std::vector<TCommandLineMode> modes;
+  modes.push_back(declared(
+      "--print", "prints the picture on one page as the print dialog lays it out, or writes the page as a PDF file",
+      "FILE", 1,
+      {FileOption("--pdf", "OUT.pdf", "write the page to OUT.pdf (at 1200 dpi) instead of printing"),
+       ChoiceOption("--paper", PaperNames(), std::string("the paper (") + kDefaultPaper + " unless given)", "NAME"),
+       ChoiceOption("--scale", PrintScaleNames(),
+                    std::string("how the picture fills the page (") + kDefaultPrintScale + " unless given)"),
+       SwitchOption("--landscape", "turn the page sideways")}));
+  modes.push_back(declared("--edit", "opens the browser on FILE with the picture editor shown", "FILE", 1));
 
-  TCommandLineMode print;
-  print.name = "--print";
-  print.summary = "prints the picture on one page as the print dialog lays it out, or writes the page as a PDF file";
-  print.options = {
-      FileOption("--pdf", "OUT.pdf", "write the page to OUT.pdf (at 1200 dpi) instead of printing"),
-      ChoiceOption("--paper", PaperNames(), std::string("the paper (") + kDefaultPaper + " unless given)", "NAME"),
-      ChoiceOption("--scale", PrintScaleNames(),
-                   std::string("how the picture fills the page (") + kDefaultPrintScale + " unless given)"),
-      SwitchOption("--landscape", "turn the page sideways"),
-  };
-  print.usage = usageLine(print, "FILE");
-  takeFiles(print, 1);
-  modes.push_back(std::move(print));
-
-  TCommandLineMode edit;
-  edit.name = "--edit";
-  edit.summary = "opens the browser on FILE with the picture editor shown";
-  edit.usage = usageLine(edit, "FILE");
-  takeFiles(edit, 1);
-  modes.push_back(std::move(edit));
-
-  TCommandLineMode slideShow;
-  slideShow.name = "--slideshow";
+  TCommandLineMode slideShow = declared(
+      "--slideshow", "shows the slide show of the list LIST.ssf full screen; the program ends with it", "LIST.ssf", 0);
   slideShow.takesValue = true;
-  slideShow.summary = "shows the slide show of the list LIST.ssf full screen; the program ends with it";
-  slideShow.usage = usageLine(slideShow, "LIST.ssf");
   slideShow.checkValue = [usage = slideShow.usage](const std::string& value) {
     return value.empty() ? withUsage("--slideshow needs a slide show list", usage) : std::string();
   };
-  takeFiles(slideShow, 0);
   modes.push_back(std::move(slideShow));
 
-  TCommandLineMode fullScreen;
-  fullScreen.name = "--fullscreen";
-  fullScreen.summary = "shows FILE full screen; the program ends when it closes";
-  fullScreen.usage = usageLine(fullScreen, "FILE");
-  takeFiles(fullScreen, 1);
-  modes.push_back(std::move(fullScreen));
+  modes.push_back(declared("--fullscreen", "shows FILE full screen; the program ends when it closes", "FILE", 1));
+  modes.push_back(declared("--structure",
+                           "prints FILE's structure, one element a line: offset, length, name and value", "FILE", 1));
 
-  TCommandLineMode structure;
-  structure.name = "--structure";
-  structure.summary = "prints FILE's structure, one element a line: offset, length, name and value";
-  structure.usage = usageLine(structure, "FILE");
-  takeFiles(structure, 1);
-  modes.push_back(std::move(structure));
-
-  TCommandLineMode capture;
-  capture.name = "--capture";
+  TCommandLineMode capture = declared(
+      "--capture", "grabs the whole screen into DIR/P<N>.bmp, the next free number, and prints its name", "screen", 0,
+      {FolderOption("--output", "DIR", "write into DIR (default: the current folder)"),
+       TextOption("--prefix", "P", "start the file name with P (default: capture)")});
   capture.takesValue = true;
   capture.needsDisplay = true;
-  capture.summary = "grabs the whole screen into DIR/P<N>.bmp, the next free number, and prints its name";
-  capture.options = {
-      FolderOption("--output", "DIR", "write into DIR (default: the current folder)"),
-      TextOption("--prefix", "P", "start the file name with P (default: capture)"),
-  };
-  capture.usage = usageLine(capture, "screen");
   capture.checkValue = [usage = capture.usage](const std::string& value) {
     return value == "screen" ? std::string() : withUsage("--capture takes only screen, not '" + value + "'", usage);
   };
-  takeFiles(capture, 0);
   modes.push_back(std::move(capture));
-
   return modes;
 }
 
