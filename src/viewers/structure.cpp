@@ -2,17 +2,13 @@
 
 #include <ostream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 
 namespace lumeno {
 
 int RunStructureCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
-  if (command.files.size() != 1) {
-    err << "usage: lumeno --structure FILE\n";
-    return 2;
-  }
   const std::string& name = command.files.front();
   TBytes data;
   try {

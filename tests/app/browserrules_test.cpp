@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <map>
 
-#include "app/commandline.h"
+#include "app/displaycheck.h"
 #include "app/filelists.h"
 #include "app/zoomlayout.h"
 #include "controls/statuspanels.h"

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "core/browsercontext.h"
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "controls/messages.h"
 #include "convert/transforms.h"
 #include "editing/cropwindow.h"
