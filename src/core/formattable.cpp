@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "core/wordlists.h"
 #include "formats/gif/gifstructure.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcxstructure.h"
@@ -189,18 +190,13 @@ const TFormatRow* SavedFormatOf(const std::string& fileName) {
 
 std::string SavedExtensionsText() {
   // The name each written format is saved under, in the "Save as" filter's order.
-  std::vector<std::string_view> names;
+  std::vector<std::string> names;
   for (const TExtensionRow* entry : listed(&TExtensionRow::saveAs)) {
     const TFormatRow* row = FormatRowOfExtension(entry->text);
     if (row && row->writing == TWriting::AnyPicture && row->WrittenExtension() == entry->text)
-      names.push_back(entry->text);
+      names.emplace_back(entry->text);
   }
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-    text += names[i];
-  }
-  return text;
+  return OrList(names);
 }
 
 const TFormatRow& ConvertTargetRow(TConvertFormat format) {
@@ -219,6 +215,13 @@ std::vector<TConvertFormat> ConvertTargets() {
     if (row.writing == TWriting::AnyPicture) targets.push_back(row.target);
   std::sort(targets.begin(), targets.end());
   return targets;
+}
+
+std::vector<std::string> ConvertFormatNames() {
+  std::vector<std::string> names;
+  for (const TConvertFormat target : ConvertTargets())
+    names.push_back(std::string(ConvertTargetRow(target).WrittenExtension().substr(1)));
+  return names;
 }
 
 bool ParseConvertFormat(const std::string& text, TConvertFormat& format) {

@@ -105,6 +105,9 @@ const TFormatRow& ConvertTargetRow(TConvertFormat format);
 const char* ConvertExtension(TConvertFormat format);
 // Every written format in tag order.
 std::vector<TConvertFormat> ConvertTargets();
+// The written formats' names in tag order, as --convert takes them: "bmp",
+// "jpg", "gif", "tif".
+std::vector<std::string> ConvertFormatNames();
 // "bmp", "jpg"/"jpeg", "gif", "tif"/"tiff" (any case): a written extension of
 // a format any picture is written in; false for anything else.
 bool ParseConvertFormat(const std::string& text, TConvertFormat& format);

@@ -74,6 +74,7 @@ TEST(FormatTable, WrittenFormatsInTagOrderWithTheirNamesAndCaptions) {
     EXPECT_STREQ(ConvertExtension(TConvertFormat(tag)), written[tag].first) << tag;
     EXPECT_EQ(ConvertTargetRow(TConvertFormat(tag)).targetCaption, written[tag].second) << tag;
   }
+  EXPECT_EQ(ConvertFormatNames(), (std::vector<std::string>{"bmp", "jpg", "gif", "tif"}));
   const std::vector<std::pair<const char*, int>> names = {
       {"bmp", 0}, {"BMP", 0}, {"jpg", 1}, {"jpeg", 1}, {"JPEG", 1}, {"gif", 2}, {"tif", 3}, {"tiff", 3},
       {"jfif", -1}, {"pcx", -1}, {"wmf", -1}, {"ico", -1}, {"png", -1}, {"", -1}, {".bmp", -1}, {"x.bmp", -1}};
