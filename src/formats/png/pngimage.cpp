@@ -233,11 +233,42 @@ std::uint64_t filteredBytes(const THeader& h) {
   return std::uint64_t(h.height) * (1 + (rowBits + 7) / 8);
 }
 
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// How much of the file libpng may read. It allocates a chunk's claimed
+// length before reading the chunk, so no chunk may claim more than the file
+// holds: one that does before the image data is refused; one after it ends
+// the file there, and the picture still shows.
+std::size_t readableLength(ByteSpan data) {
+  bool image = false;
+  std::size_t at = 8;
+  while (data.size() - at >= 8) {
+    const std::uint32_t length = bigEndian32(data.data() + at);
+    const ByteSpan type = data.subspan(at + 4, 4);
+    const bool idat = std::memcmp(type.data(), "IDAT", 4) == 0;
+    // PNG, 5.3: a length is at most 2^31 - 1.
+    if (length > 0x7FFFFFFFu)
+      refuse("the chunk at offset " + MessageOffsetText(at) + " has an impossible length " + std::to_string(length));
+    if (std::size_t(length) + 12 > data.size() - at) {
+      if (idat) return data.size();  // cut inside the image data: libpng says so
+      if (image) return at;
+      refuse("the " + EscapeStructureText(type) + " chunk at offset " + MessageOffsetText(at) +
+             " runs past the end of the file");
+    }
+    image = image || idat;
+    if (std::memcmp(type.data(), "IEND", 4) == 0) break;
+    at += std::size_t(length) + 12;
+  }
+  return data.size();
+}
+
 }  // namespace
 
 TPNGDecoded DecodePNG(ByteSpan data, const TDecodeLimits& limits) {
   if (!IsPngData(data)) refuse("the file does not start with the PNG signature");
-  TPNGReader reader(data);
+  TPNGReader reader(data.first(readableLength(data)));
   THeader h;
   if (!reader.Start() || !reader.ReadHeader(h)) refuse(reader.Message());
   if (!limits.Allows(h.width, h.height)) throw EPNGError(PictureTooLargeMessage(h.width, h.height, limits));
