@@ -196,7 +196,8 @@ TBytes chunk(const char* type, const TBytes& data) {
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data.data(), uInt(data.size()));
+  // zlib starts over when given no buffer, as an empty vector's data() may be.
+  if (!data.empty()) crc = crc32(crc, data.data(), uInt(data.size()));
   const TBytes c = be32(std::uint32_t(crc));
   out.insert(out.end(), c.begin(), c.end());
   return out;
