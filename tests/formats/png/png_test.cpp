@@ -3,13 +3,13 @@
 // pixels are the ones put in; libpng's own tool (pngtopam) reads what we
 // write. Hostile files are built byte by byte.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
 
+#include "png_builder.h"
 #include "formats/png/pngimage.h"
 #include "../tiff/reference_tools.h"
 #include "platform/decodelimits.h"
@@ -185,30 +185,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PNGDecode, testing::ValuesIn(kDecodeCases),
 
 // ---- Byte-level builders for the cases no tool writes
 
-TBytes be32(std::uint32_t v) { return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}; }
-
-std::uint32_t Get32Be(const TBytes& b, std::size_t at) {
-  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
-
-TBytes chunk(const char* type, const TBytes& data) {
-  TBytes out = be32(std::uint32_t(data.size()));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  // zlib starts over when given no buffer, as an empty vector's data() may be.
-  if (!data.empty()) crc = crc32(crc, data.data(), uInt(data.size()));
-  const TBytes c = be32(std::uint32_t(crc));
-  out.insert(out.end(), c.begin(), c.end());
-  return out;
-}
-
-const TBytes kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+using test::Be32;
+using test::PngChunk;
+const TBytes& kSignature = test::kPngSignature;
 
 TBytes ihdr(std::uint32_t width, std::uint32_t height, int depth, int colour) {
-  TBytes d = test::Concat({be32(width), be32(height)});
+  TBytes d = test::Concat({Be32(width), Be32(height)});
   d.insert(d.end(), {std::uint8_t(depth), std::uint8_t(colour), 0, 0, 0});
-  return chunk("IHDR", d);
+  return PngChunk("IHDR", d);
 }
 
 TBytes deflate(const TBytes& raw) {
@@ -230,18 +214,18 @@ TBytes rgbPng(int width, int height, const std::function<std::uint8_t(int, int, 
   }
   TBytes file = test::Concat({kSignature, ihdr(std::uint32_t(width), std::uint32_t(height), 8, 2)});
   for (const TBytes& b : beforeIdat) file.insert(file.end(), b.begin(), b.end());
-  const TBytes idat = chunk("IDAT", deflate(raw));
+  const TBytes idat = PngChunk("IDAT", deflate(raw));
   file.insert(file.end(), idat.begin(), idat.end());
   for (const TBytes& a : afterIdat) file.insert(file.end(), a.begin(), a.end());
-  const TBytes iend = chunk("IEND", {});
+  const TBytes iend = PngChunk("IEND", {});
   file.insert(file.end(), iend.begin(), iend.end());
   return file;
 }
 
 TEST(PNGDecode, PaletteWithTransparencyGivesAlpha) {
   // A 2 x 1 palette picture: index 0 half transparent red, index 1 opaque blue.
-  TBytes file = test::Concat({kSignature, ihdr(2, 1, 8, 3), chunk("PLTE", {255, 0, 0, 0, 0, 255}),
-                              chunk("tRNS", {128}), chunk("IDAT", deflate({0, 0, 1})), chunk("IEND", {})});
+  TBytes file = test::Concat({kSignature, ihdr(2, 1, 8, 3), PngChunk("PLTE", {255, 0, 0, 0, 0, 255}),
+                              PngChunk("tRNS", {128}), PngChunk("IDAT", deflate({0, 0, 1})), PngChunk("IEND", {})});
   const TPNGDecoded d = DecodePNG(file);
   ASSERT_EQ(d.Bitmap.PixelFormat(), TPixelFormat::pf32bit);
   EXPECT_TRUE(d.HasAlpha);
@@ -253,15 +237,15 @@ TEST(PNGDecode, PaletteWithTransparencyGivesAlpha) {
 TEST(PNGDecode, AnimatedPngGivesItsDefaultImage) {
   // acTL and fcTL before IDAT, a second frame (fcTL + fdAT of other pixels) after it.
   const auto grey = [](int x, int y, int) { return std::uint8_t(10 * x + y); };
-  TBytes actl = chunk("acTL", test::Concat({be32(2), be32(0)}));
-  TBytes fctl0 = chunk("fcTL", test::Concat({be32(0), be32(4), be32(3), be32(0), be32(0), {0, 1, 0, 10, 0, 0}}));
+  TBytes actl = PngChunk("acTL", test::Concat({Be32(2), Be32(0)}));
+  TBytes fctl0 = PngChunk("fcTL", test::Concat({Be32(0), Be32(4), Be32(3), Be32(0), Be32(0), {0, 1, 0, 10, 0, 0}}));
   TBytes raw;
   for (int y = 0; y < 3; ++y) {
     raw.push_back(0);
     raw.insert(raw.end(), 12, 0xEE);
   }
-  TBytes fctl1 = chunk("fcTL", test::Concat({be32(1), be32(4), be32(3), be32(0), be32(0), {0, 1, 0, 10, 0, 0}}));
-  TBytes fdat = chunk("fdAT", test::Concat({be32(2), deflate(raw)}));
+  TBytes fctl1 = PngChunk("fcTL", test::Concat({Be32(1), Be32(4), Be32(3), Be32(0), Be32(0), {0, 1, 0, 10, 0, 0}}));
+  TBytes fdat = PngChunk("fdAT", test::Concat({Be32(2), deflate(raw)}));
   const TPNGDecoded d = DecodePNG(rgbPng(4, 3, grey, {actl, fctl0}, {fctl1, fdat}));
   ASSERT_EQ(d.Bitmap.Width(), 4);
   for (int y = 0; y < 3; ++y)
@@ -292,7 +276,7 @@ TEST(PNGDecode, Latin1TextBecomesUtf8AndITXtStaysUtf8) {
   TBytes text = {'N', 'o', 't', 'e', 0, 'c', 'a', 'f', 0xE9};  // "café" in Latin-1
   TBytes itxt = {'W', 'h', 'o', 0, 0, 0, 0, 0};
   for (const char c : std::string("\xC3\xA9t\xC3\xA9")) itxt.push_back(std::uint8_t(c));  // "été" in UTF-8
-  const TPNGDecoded d = DecodePNG(rgbPng(2, 2, flat, {chunk("tEXt", text)}, {chunk("iTXt", itxt)}));
+  const TPNGDecoded d = DecodePNG(rgbPng(2, 2, flat, {PngChunk("tEXt", text)}, {PngChunk("iTXt", itxt)}));
   ASSERT_EQ(d.Texts.size(), 2u);
   EXPECT_EQ(d.Texts[0], (TPNGText{"Note", "caf\xC3\xA9"}));
   EXPECT_EQ(d.Texts[1], (TPNGText{"Who", "\xC3\xA9t\xC3\xA9"}));
@@ -300,7 +284,7 @@ TEST(PNGDecode, Latin1TextBecomesUtf8AndITXtStaysUtf8) {
 
 TEST(PNGDecode, AResolutionInMetresIsKept) {
   const auto flat = [](int, int, int) { return std::uint8_t(7); };
-  const TPNGDecoded d = DecodePNG(rgbPng(2, 2, flat, {chunk("pHYs", test::Concat({be32(3780), be32(2835), {1}}))}));
+  const TPNGDecoded d = DecodePNG(rgbPng(2, 2, flat, {PngChunk("pHYs", test::Concat({Be32(3780), Be32(2835), {1}}))}));
   EXPECT_EQ(d.Bitmap.XPelsPerMeter(), 3780);
   EXPECT_EQ(d.Bitmap.YPelsPerMeter(), 2835);
 }
@@ -321,19 +305,19 @@ TEST(PNGHostile, EachDamageGivesOneClearLine) {
   const TBytes good = rgbPng(40, 30, pattern);
   const std::size_t idatAt = 8 + 25;
 
-  const std::size_t idatLength = Get32Be(good, idatAt);
+  const std::size_t idatLength = test::GetBe32(good, idatAt);
   TBytes badCrc = good;
   badCrc[idatAt + 8 + idatLength] ^= 0x55;
   TBytes badHeaderCrc = good;
   badHeaderCrc[8 + 8 + 3] ^= 1;  // the width, inside IHDR
 
   // 20000 x 20000 is 400 megapixels, over the default limit.
-  TBytes huge = test::Concat({kSignature, ihdr(20000, 20000, 8, 2), chunk("IDAT", deflate({0, 0, 0, 0})), chunk("IEND", {})});
+  TBytes huge = test::Concat({kSignature, ihdr(20000, 20000, 8, 2), PngChunk("IDAT", deflate({0, 0, 0, 0})), PngChunk("IEND", {})});
   // Within the limit, but 12 MB of pixels from a 60-byte file.
-  TBytes bomb = test::Concat({kSignature, ihdr(2000, 2000, 8, 2), chunk("IDAT", deflate({0, 1, 2})), chunk("IEND", {})});
+  TBytes bomb = test::Concat({kSignature, ihdr(2000, 2000, 8, 2), PngChunk("IDAT", deflate({0, 1, 2})), PngChunk("IEND", {})});
   // An ancillary chunk that claims 2 GB.
   TBytes claim = test::Concat({kSignature, ihdr(2, 2, 8, 2)});
-  const TBytes claimHeader = test::Concat({be32(0x7FFFFFF0), {'t', 'E', 'X', 't'}});
+  const TBytes claimHeader = test::Concat({Be32(0x7FFFFFF0), {'t', 'E', 'X', 't'}});
   claim.insert(claim.end(), claimHeader.begin(), claimHeader.end());
   claim.resize(claim.size() + 100, 'a');
   TBytes lengthPast = claim;
@@ -369,7 +353,7 @@ TEST(PNGHostile, ATextBombIsDroppedAndThePictureShows) {
   TBytes ztxt = {'B', 'o', 'm', 'b', 0, 0};
   const TBytes packed = deflate(TBytes(40u << 20, 'x'));
   ztxt.insert(ztxt.end(), packed.begin(), packed.end());
-  const TPNGDecoded d = DecodePNG(rgbPng(3, 3, flat, {chunk("zTXt", ztxt), chunk("tEXt", {'K', 0, 'v'})}));
+  const TPNGDecoded d = DecodePNG(rgbPng(3, 3, flat, {PngChunk("zTXt", ztxt), PngChunk("tEXt", {'K', 0, 'v'})}));
   EXPECT_EQ(d.Bitmap.Width(), 3);
   ASSERT_EQ(d.Texts.size(), 1u);
   EXPECT_EQ(d.Texts[0], (TPNGText{"K", "v"}));
@@ -381,14 +365,14 @@ TEST(PNGHostile, AFileCutAfterItsImageDataStillShows) {
   file.resize(file.size() - 12);  // IEND gone
   EXPECT_EQ(pixelOf(DecodePNG(file).Bitmap, 4, 3).b, 9u);
   // A text chunk after the image data that claims more than the file holds.
-  TBytes claim = rgbPng(5, 4, pattern, {}, {chunk("tEXt", TBytes(50, 'a'))});
+  TBytes claim = rgbPng(5, 4, pattern, {}, {PngChunk("tEXt", TBytes(50, 'a'))});
   claim.resize(claim.size() - 12 - 40);
   EXPECT_EQ(pixelOf(DecodePNG(claim).Bitmap, 4, 3).b, 9u);
 }
 
 TEST(PNGHostile, EveryTruncationIsRefusedCleanly) {
   const auto pattern = [](int x, int y, int c) { return std::uint8_t(x * 31 + y * 7 + c); };
-  const TBytes good = rgbPng(16, 9, pattern, {chunk("tEXt", {'a', 0, 'b'})});
+  const TBytes good = rgbPng(16, 9, pattern, {PngChunk("tEXt", {'a', 0, 'b'})});
   for (std::size_t n = 0; n + 12 < good.size(); ++n) {
     const TBytes cut(good.begin(), good.begin() + std::ptrdiff_t(n));
     EXPECT_NE(refusal(cut), "(read)") << n;

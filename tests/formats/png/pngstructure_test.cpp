@@ -1,37 +1,25 @@
 // The PNG chunk walker: files built byte by byte whose offsets are known by
 // construction, a file made by netpbm whose chunks must tile it, and damage.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "../../viewers/structure_support.h"
 #include "../tiff/reference_tools.h"
+#include "png_builder.h"
 #include "formats/png/pngstructure.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
-TBytes be32(std::uint32_t v) { return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}; }
-
-TBytes chunk(const char* type, const TBytes& data) {
-  TBytes out = be32(std::uint32_t(data.size()));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  // zlib starts over when given no buffer, as an empty vector's data() may be.
-  if (!data.empty()) crc = crc32(crc, data.data(), uInt(data.size()));
-  const TBytes c = be32(std::uint32_t(crc));
-  out.insert(out.end(), c.begin(), c.end());
-  return out;
-}
-
-const TBytes kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-const TBytes kIhdr = chunk("IHDR", test::Concat({be32(300), be32(200), {8, 6, 0, 0, 1}}));
+using test::Be32;
+using test::PngChunk;
+const TBytes& kSignature = test::kPngSignature;
+const TBytes kIhdr = PngChunk("IHDR", test::Concat({Be32(300), Be32(200), {8, 6, 0, 0, 1}}));
 
 // Signature (8), IHDR (25), tEXt (12 + 9), IDAT (12 + 5), IEND (12).
 TBytes sampleFile() {
-  return test::Concat({kSignature, kIhdr, chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'a', 'b', 'c'}),
-                       chunk("IDAT", {1, 2, 3, 4, 5}), chunk("IEND", {})});
+  return test::Concat({kSignature, kIhdr, PngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'a', 'b', 'c'}),
+                       PngChunk("IDAT", {1, 2, 3, 4, 5}), PngChunk("IEND", {})});
 }
 
 void expectRootsTile(const TFileStructure& s, std::size_t size) {
@@ -115,8 +103,8 @@ TEST(PNGStructure, DamageStopsTheWalkWithWhatWasRead) {
 }
 
 TEST(PNGStructure, AnimationChunksAndBytesAfterIend) {
-  const TBytes file = test::Concat({kSignature, kIhdr, chunk("acTL", test::Concat({be32(3), be32(0)})),
-                                    chunk("IDAT", {9}), chunk("IEND", {}), {'x', 'y', 'z'}});
+  const TBytes file = test::Concat({kSignature, kIhdr, PngChunk("acTL", test::Concat({Be32(3), Be32(0)})),
+                                    PngChunk("IDAT", {9}), PngChunk("IEND", {}), {'x', 'y', 'z'}});
   const TFileStructure s = ReadPngStructure(file);
   EXPECT_EQ(s.Error, "");
   EXPECT_EQ(test::FindNode(s.Roots, "acTL")->Value, "3 frames");
