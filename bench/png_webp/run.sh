@@ -60,19 +60,22 @@ compare() {  # label goal "our command" "reference command"
     printf "%-12s median of %d: ours %d ms, reference %d ms, ratio %.2f (goal <= %s)\n", l, n, a, b, a / b, g }'
 }
 
+# Every run writes a new file, ours and the reference's alike: replacing a
+# file costs ours a flush to disk (so that a crash cannot lose the old one),
+# which the tools never do.
 if [ -n "${LUMENO:-}" ]; then
-  ours_png2bmp="cp '$work/photo.png' '$work/l.png' && '$LUMENO' --convert bmp --overwrite '$work/l.png'"
-  ours_bmp2png="cp '$work/photo.bmp' '$work/l.bmp' && '$LUMENO' --convert png --overwrite '$work/l.bmp'"
-  ours_webp2bmp="cp '$work/photo.webp' '$work/w.webp' && '$LUMENO' --convert bmp --overwrite '$work/w.webp'"
+  ours_png2bmp="rm -f '$work/l.bmp' && cp '$work/photo.png' '$work/l.png' && '$LUMENO' --convert bmp '$work/l.png'"
+  ours_bmp2png="rm -f '$work/l.png' && cp '$work/photo.bmp' '$work/l.bmp' && '$LUMENO' --convert png '$work/l.bmp'"
+  ours_webp2bmp="rm -f '$work/w.bmp' && cp '$work/photo.webp' '$work/w.webp' && '$LUMENO' --convert bmp '$work/w.webp'"
   ours_png_out="$work/l.png"
 else
-  ours_png2bmp="'$once' png2bmp '$work/photo.png' '$work/ours.bmp'"
-  ours_bmp2png="'$once' bmp2png '$work/photo.bmp' '$work/ours.png'"
-  ours_webp2bmp="'$once' webp2bmp '$work/photo.webp' '$work/ours.bmp'"
+  ours_png2bmp="rm -f '$work/ours.bmp' && '$once' png2bmp '$work/photo.png' '$work/ours.bmp'"
+  ours_bmp2png="rm -f '$work/ours.png' && '$once' bmp2png '$work/photo.bmp' '$work/ours.png'"
+  ours_webp2bmp="rm -f '$work/ours.bmp' && '$once' webp2bmp '$work/photo.webp' '$work/ours.bmp'"
   ours_png_out="$work/ours.png"
 fi
-compare "PNG -> BMP" 0.8 "$ours_png2bmp" "pngtopnm '$work/photo.png' >'$work/ref.pnm'"
-compare "BMP -> PNG" 1.0 "$ours_bmp2png" "pnmtopng '$work/photo.ppm' >'$work/ref.png'"
+compare "PNG -> BMP" 0.8 "$ours_png2bmp" "rm -f '$work/ref.pnm' && pngtopnm '$work/photo.png' >'$work/ref.pnm'"
+compare "BMP -> PNG" 1.0 "$ours_bmp2png" "rm -f '$work/ref.png' && pnmtopng '$work/photo.ppm' >'$work/ref.png'"
 awk -v a="$(stat -c %s "$ours_png_out")" -v b="$(stat -c %s "$work/ref.png")" 'BEGIN {
   printf "%-12s ours %d bytes, pnmtopng %d bytes, %+.1f %% (goal <= +5 %%)\n", "PNG size", a, b, (a / b - 1) * 100 }'
-compare "WebP -> BMP" 1.0 "$ours_webp2bmp" "dwebp -quiet -bmp '$work/photo.webp' -o '$work/ref.bmp'"
+compare "WebP -> BMP" 1.0 "$ours_webp2bmp" "rm -f '$work/ref.bmp' && dwebp -quiet -bmp '$work/photo.webp' -o '$work/ref.bmp'"
