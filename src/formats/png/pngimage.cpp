@@ -449,12 +449,17 @@ void EncodePNG(const TBitmap& source, const TPNGEncodeOptions& options, TBytes& 
   for (int y = 0; y < bitmap->Height(); ++y) rows[std::size_t(y)] = const_cast<png_bytep>(bitmap->ScanLine(y));
 
   TPNGWriter writer;
-  writer.Out.reserve(std::size_t(bitmap->Stride()) * std::size_t(bitmap->Height()) / 2 + 1024);
+  // Room for the pixels as they are, which deflate seldom passes: one growth
+  // of a photo's file image costs as much as a tenth of coding it.
+  writer.Out.reserve(std::size_t(bitmap->Stride()) * std::size_t(bitmap->Height()) + 4096);
   if (!writer.Write(layout, std::uint32_t(bitmap->Width()), std::uint32_t(bitmap->Height()), rows.data(),
                     palette.empty() ? nullptr : palette.data(), int(palette.size()), texts.data(), int(texts.size()),
                     std::clamp(options.CompressionLevel, 0, 9), bitmap->XPelsPerMeter(), bitmap->YPelsPerMeter()))
     throw EPNGError("Cannot write the PNG image: " + writer.Message());
-  out.insert(out.end(), writer.Out.begin(), writer.Out.end());
+  if (out.empty())
+    out.swap(writer.Out);
+  else
+    out.insert(out.end(), writer.Out.begin(), writer.Out.end());
 }
 
 // ---- The picture class
