@@ -9,8 +9,10 @@
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcx.h"
 #include "formats/pcx/pcxstructure.h"
+#include "formats/png/pngstructure.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiffstructure.h"
+#include "formats/webp/webpstructure.h"
 #include "platform/bitmap.h"
 #include "platform/bmpstructure.h"
 #include "platform/fileio.h"
@@ -167,6 +169,8 @@ std::vector<TFormatFunctions>& functionRows() {
          .encodeTaking = encodeJPEGTaking,
          .readStructure = ReadJpegStructure,
          .structureNames = "JPEG"},
+        {.format = TImageFormat::PNG, .readStructure = ReadPngStructure, .structureNames = "PNG"},
+        {.format = TImageFormat::WebP, .readStructure = ReadWebPStructure, .structureNames = "WebP"},
         {.format = TImageFormat::TIFF,
          .decode = decodeTIFF,
          .encode = encodeTIFF,
@@ -202,7 +206,10 @@ TFormatFunctions& DrawnFormatFunctions(TImageFormat format) { return functionsOf
 
 TBitmap DecodePicture(const TFormatRow& row, const std::string& fileName, const TDecodeOptions& options) {
   const TFormatFunctions& functions = FunctionsOf(row);
-  if (!functions.decode) throw EConvertError(needsWindows(fileName));
+  if (!functions.decode) {
+    if (row.drawn) throw EConvertError(needsWindows(fileName));
+    throw EConvertError("Not a supported image file: " + fileName);
+  }
   return functions.decode(fileName, options);
 }
 

@@ -17,7 +17,7 @@ enum TFileClass {
 };
 
 // The reader an extension selects: the file class, with BMP and PCX apart.
-enum class TImageFormat { None, JPEG, BMP, PCX, GIF, TIFF, Icons, Metafile };
+enum class TImageFormat { None, JPEG, BMP, PCX, GIF, TIFF, Icons, Metafile, PNG, WebP };
 
 // `extension` with its dot, in any case (".JPG" is a JPEG).
 TImageFormat ImageFormatOf(std::string_view extension);

@@ -8,7 +8,9 @@
 #include "formats/gif/gifstructure.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcxstructure.h"
+#include "formats/png/pngstructure.h"
 #include "formats/tiff/tiffstructure.h"
+#include "formats/webp/webpstructure.h"
 #include "platform/bmpstructure.h"
 #include "platform/iconstructure.h"
 #include "platform/metafilemagic.h"
@@ -55,6 +57,10 @@ std::vector<TFormatRow> makeTable() {
                   .writing = TWriting::AnyPicture,
                   .target = TConvertFormat::JPEG,
                   .targetCaption = "Joint Pictures Expert Group (*.jpeg)"});
+  // Known by their first bytes alone for now: the structure panel shows them,
+  // while no name is read as one until the row lists its extensions.
+  rows.push_back({.format = TImageFormat::PNG, .name = "PNG", .looksLike = LooksLikePng});
+  rows.push_back({.format = TImageFormat::WebP, .name = "WebP", .looksLike = LooksLikeWebP});
   rows.push_back({.format = TImageFormat::TIFF,
                   .name = "TIFF",
                   .fileClass = fcTIFF,

@@ -46,7 +46,9 @@ struct TFormatRow {
   TImageFormat format = TImageFormat::None;
   std::string_view name;  // "JPEG"
   TFileClass fileClass = fcUnrecognised;
-  std::vector<TExtensionRow> extensions;  // the first is the one written
+  // The first is the one written. A format may have none yet: it is then
+  // known by its first bytes alone, and no file is read as one by its name.
+  std::vector<TExtensionRow> extensions;
   // Whether a file's first bytes are this format's (its magic numbers).
   bool (*looksLike)(ByteSpan head) = nullptr;
   // Read by drawing it (icons, metafiles), which needs the window libraries;

@@ -16,7 +16,8 @@ TEST(FormatFunctions, EveryRowHasItsFunctionsAndTheWindowLibraryFillsTheDrawnOne
   for (const TFormatRow& row : FormatTable()) {
     const TFormatFunctions& functions = FunctionsOf(row);
     EXPECT_EQ(functions.format, row.format) << row.name;
-    EXPECT_NE(functions.decode, nullptr) << row.name;
+    // A format read by name has its reader.
+    if (!row.extensions.empty()) EXPECT_NE(functions.decode, nullptr) << row.name;
     EXPECT_NE(functions.readStructure, nullptr) << row.name;
     EXPECT_FALSE(functions.structureNames.empty()) << row.name;
     if (row.writing == TWriting::AnyPicture) EXPECT_NE(functions.encode, nullptr) << row.name;
@@ -25,7 +26,7 @@ TEST(FormatFunctions, EveryRowHasItsFunctionsAndTheWindowLibraryFillsTheDrawnOne
       EXPECT_NE(functions.makeGraphic, nullptr) << row.name;
   }
   EXPECT_EQ(NoStructureFormatText(),
-            "not a file of a format the program reads (BMP, GIF, JPEG, TIFF, PCX, ICO, PE/NE, WMF, EMF)");
+            "not a file of a format the program reads (BMP, GIF, JPEG, PNG, WebP, TIFF, PCX, ICO, PE/NE, WMF, EMF)");
 }
 
 // The sample pictures beside the program, with their sizes as the samples'

@@ -48,9 +48,10 @@ TEST(FormatTable, EachListNumbersItsExtensionsOnceAndWithoutGaps) {
 TEST(FormatTable, EveryExtensionBelongsToOneRowAndIsWrittenInLowerCase) {
   std::set<std::string> seen;
   for (const TFormatRow& row : FormatTable()) {
-    ASSERT_FALSE(row.extensions.empty()) << row.name;
     EXPECT_NE(row.looksLike, nullptr) << row.name << " has no magic bytes";
-    EXPECT_NE(row.fileClass, fcUnrecognised) << row.name;
+    // A row without extensions is known by its first bytes alone.
+    if (!row.extensions.empty()) EXPECT_NE(row.fileClass, fcUnrecognised) << row.name;
+    if (row.writing == TWriting::AnyPicture) EXPECT_FALSE(row.extensions.empty()) << row.name;
     for (const TExtensionRow& extension : row.extensions) {
       const std::string text(extension.text);
       EXPECT_TRUE(seen.insert(text).second) << text << " is in two rows";
@@ -101,6 +102,7 @@ TEST(FormatTable, ReadingAndSavingByName) {
       {"a.dll", true, false, TImageFormat::None},      {"a.exe", true, false, TImageFormat::None},
       {"a.ocx", true, false, TImageFormat::None},      {"a.wmf", true, false, TImageFormat::Metafile},
       {"a.EMF", true, false, TImageFormat::Metafile},  {"a.png", false, false, TImageFormat::None},
+      {"a.webp", false, false, TImageFormat::None},
       {"noextension", false, false, TImageFormat::None}, {"/d.jpg/noext", false, false, TImageFormat::None},
   };
   for (const Case& c : cases) {
@@ -141,6 +143,8 @@ std::vector<ContentCase> contentCases() {
       {"tiff_intel", {'I', 'I', 42, 0, 8, 0, 0, 0}, TImageFormat::TIFF},
       {"tiff_motorola", {'M', 'M', 0, 42, 0, 0, 0, 8}, TImageFormat::TIFF},
       {"pcx", padded({10, 5, 1, 8}, 128), TImageFormat::PCX},
+      {"png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, TImageFormat::PNG},
+      {"webp", {'R', 'I', 'F', 'F', 12, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'}, TImageFormat::WebP},
       {"ico", padded({0, 0, 1, 0, 1, 0}, 22), TImageFormat::Icons},
       {"pe", exe, TImageFormat::Icons},
       {"ne", ne, TImageFormat::Icons},
