@@ -22,9 +22,10 @@ namespace {
 bool looksLikeIcons(ByteSpan head) { return LooksLikeIco(head) || LooksLikeExecutable(head); }
 bool looksLikeMetafile(ByteSpan head) { return LooksLikeEmf(head) || LooksLikeWmf(head); }
 
-// Rows in the order their first bytes are tried; no two formats begin alike,
-// the order only keeps the weakest test (PCX: one byte and two small fields)
-// behind the others.
+// Rows in the order their first bytes are tried, which is also the order the
+// structure reader names them in when a file is of none. No two formats begin
+// alike; the order keeps the weakest test (PCX: one byte and two small
+// fields) behind the others.
 std::vector<TFormatRow> makeTable() {
   std::vector<TFormatRow> rows;
   rows.push_back({.format = TImageFormat::BMP,
@@ -59,8 +60,8 @@ std::vector<TFormatRow> makeTable() {
                   .targetCaption = "Joint Pictures Expert Group (*.jpeg)"});
   // Known by their first bytes alone for now: the structure panel shows them,
   // while no name is read as one until the row lists its extensions.
-  rows.push_back({.format = TImageFormat::PNG, .name = "PNG", .looksLike = LooksLikePng});
-  rows.push_back({.format = TImageFormat::WebP, .name = "WebP", .looksLike = LooksLikeWebP});
+  rows.push_back({.format = TImageFormat::PNG, .name = "PNG", .extensions = {}, .looksLike = LooksLikePng});
+  rows.push_back({.format = TImageFormat::WebP, .name = "WebP", .extensions = {}, .looksLike = LooksLikeWebP});
   rows.push_back({.format = TImageFormat::TIFF,
                   .name = "TIFF",
                   .fileClass = fcTIFF,
@@ -91,7 +92,8 @@ std::vector<TFormatRow> makeTable() {
   rows.push_back({.format = TImageFormat::Metafile,
                   .name = "Metafile",
                   .fileClass = fcMetafile,
-                  .extensions = {{.text = ".wmf", .mask = 9, .written = true}, {.text = ".emf", .mask = 11, .written = true}},
+                  .extensions = {{.text = ".wmf", .mask = 9, .written = true},
+                                 {.text = ".emf", .mask = 11, .written = true}},
                   .looksLike = looksLikeMetafile,
                   .drawn = true,
                   .writing = TWriting::OwnKind});
@@ -139,19 +141,20 @@ const TFormatRow* FormatRowOf(TImageFormat format) {
   return nullptr;
 }
 
-const TFormatRow* FormatRowOfExtension(std::string_view extension) {
+namespace {
+
+std::pair<const TFormatRow*, const TExtensionRow*> findExtension(std::string_view extension) {
   for (const TFormatRow& row : FormatTable())
     for (const TExtensionRow& entry : row.extensions)
-      if (sameText(entry.text, extension)) return &row;
-  return nullptr;
+      if (sameText(entry.text, extension)) return {&row, &entry};
+  return {nullptr, nullptr};
 }
 
-const TExtensionRow* ExtensionRowOf(std::string_view extension) {
-  for (const TFormatRow& row : FormatTable())
-    for (const TExtensionRow& entry : row.extensions)
-      if (sameText(entry.text, extension)) return &entry;
-  return nullptr;
-}
+}  // namespace
+
+const TFormatRow* FormatRowOfExtension(std::string_view extension) { return findExtension(extension).first; }
+
+const TExtensionRow* ExtensionRowOf(std::string_view extension) { return findExtension(extension).second; }
 
 const TFormatRow* FormatRowOfFile(std::string_view fileName) { return FormatRowOfExtension(ExtensionOf(fileName)); }
 
@@ -183,15 +186,13 @@ bool DecodingNeedsGui(const std::string& fileName) {
 }
 
 bool IsBatchSource(const std::string& fileName) {
-  const TExtensionRow* entry = ExtensionRowOf(LowerExtensionOf(fileName));
+  const TExtensionRow* entry = ExtensionRowOf(ExtensionOf(fileName));
   return entry && entry->batchRead;
 }
 
 const TFormatRow* SavedFormatOf(const std::string& fileName) {
-  const std::string extension = LowerExtensionOf(fileName);
-  const TExtensionRow* entry = ExtensionRowOf(extension);
-  if (!entry || !entry->written) return nullptr;
-  return FormatRowOfExtension(extension);
+  const auto [row, entry] = findExtension(ExtensionOf(fileName));
+  return entry && entry->written ? row : nullptr;
 }
 
 std::string SavedExtensionsText() {
@@ -231,11 +232,8 @@ std::vector<std::string> ConvertFormatNames() {
 }
 
 bool ParseConvertFormat(const std::string& text, TConvertFormat& format) {
-  const std::string extension = "." + text;
-  const TExtensionRow* entry = ExtensionRowOf(extension);
-  if (!entry || !entry->written) return false;
-  const TFormatRow* row = FormatRowOfExtension(extension);
-  if (row->writing != TWriting::AnyPicture) return false;
+  const auto [row, entry] = findExtension("." + text);
+  if (!entry || !entry->written || row->writing != TWriting::AnyPicture) return false;
   format = row->target;
   return true;
 }

@@ -17,13 +17,18 @@ TEST(FormatFunctions, EveryRowHasItsFunctionsAndTheWindowLibraryFillsTheDrawnOne
     const TFormatFunctions& functions = FunctionsOf(row);
     EXPECT_EQ(functions.format, row.format) << row.name;
     // A format read by name has its reader.
-    if (!row.extensions.empty()) EXPECT_NE(functions.decode, nullptr) << row.name;
+    if (!row.extensions.empty()) {
+      EXPECT_NE(functions.decode, nullptr) << row.name;
+    }
     EXPECT_NE(functions.readStructure, nullptr) << row.name;
     EXPECT_FALSE(functions.structureNames.empty()) << row.name;
-    if (row.writing == TWriting::AnyPicture) EXPECT_NE(functions.encode, nullptr) << row.name;
+    if (row.writing == TWriting::AnyPicture) {
+      EXPECT_NE(functions.encode, nullptr) << row.name;
+    }
     // The browser's views hold these in a picture of their own class.
-    if (row.fileClass == fcRaster || row.fileClass == fcMetafile)
+    if (row.fileClass == fcRaster || row.fileClass == fcMetafile) {
       EXPECT_NE(functions.makeGraphic, nullptr) << row.name;
+    }
   }
   EXPECT_EQ(NoStructureFormatText(),
             "not a file of a format the program reads (BMP, GIF, JPEG, PNG, WebP, TIFF, PCX, ICO, PE/NE, WMF, EMF)");

@@ -50,8 +50,12 @@ TEST(FormatTable, EveryExtensionBelongsToOneRowAndIsWrittenInLowerCase) {
   for (const TFormatRow& row : FormatTable()) {
     EXPECT_NE(row.looksLike, nullptr) << row.name << " has no magic bytes";
     // A row without extensions is known by its first bytes alone.
-    if (!row.extensions.empty()) EXPECT_NE(row.fileClass, fcUnrecognised) << row.name;
-    if (row.writing == TWriting::AnyPicture) EXPECT_FALSE(row.extensions.empty()) << row.name;
+    if (!row.extensions.empty()) {
+      EXPECT_NE(row.fileClass, fcUnrecognised) << row.name;
+    }
+    if (row.writing == TWriting::AnyPicture) {
+      EXPECT_FALSE(row.extensions.empty()) << row.name;
+    }
     for (const TExtensionRow& extension : row.extensions) {
       const std::string text(extension.text);
       EXPECT_TRUE(seen.insert(text).second) << text << " is in two rows";
@@ -82,7 +86,9 @@ TEST(FormatTable, WrittenFormatsInTagOrderWithTheirNamesAndCaptions) {
   for (const auto& [text, tag] : names) {
     TConvertFormat format = TConvertFormat::TIFF;
     EXPECT_EQ(ParseConvertFormat(text, format), tag >= 0) << text;
-    if (tag >= 0) EXPECT_EQ(int(format), tag) << text;
+    if (tag >= 0) {
+      EXPECT_EQ(int(format), tag) << text;
+    }
   }
 }
 
