@@ -4,6 +4,7 @@
 // source back (16-bit samples rounded to 8); JPEG and CMYK ones must match
 // tiff2rgba, the library's own converter.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,7 @@
 #include "../tiff/tiff_builder.h"
 #include "formats/libtiff/libtiffimage.h"
 #include "formats/libtiff/tiffpicture.h"
+#include "formats/tiff/tiffstructure.h"
 #include "raw_image.h"
 #include "reference_tools.h"
 #include "test_support.h"
@@ -278,6 +280,40 @@ TEST(LibTiffFixtures, FilesOurReaderRefusesMatchTiff2rgba) {
     EXPECT_TRUE(messages.Messages.empty()) << name;
     EXPECT_TRUE(test::SameSamples(test::BitmapSamples(bitmap, false), reference(dir, file), bitmap.Width(), 3))
         << name;
+  }
+}
+
+// The structure tree of a tiled and a compressed file lists every tile and
+// strip where libtiff's own tables put them.
+TEST(TiffStructure, TilesAndCompressedStripsAsLibtiffLocatesThem) {
+  REQUIRE_TOOLS();
+  test::TempDir dir;
+  const std::string source = dir.file("source.tif");
+  test::WriteFileBytes(source, uncompressedTiff(test::SyntheticImage(45, 38, 3)));
+  for (const char* options : {"-t -w 16 -l 16 -c zip", "-c lzw -r 5"}) {
+    SCOPED_TRACE(options);
+    const std::string file = dir.file("variant.tif");
+    ASSERT_TRUE(test::RunQuietly(std::string("tiffcp ") + options + " " + ShellQuote(source) + " " + ShellQuote(file)));
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    const bool tiled = TIFFIsTiled(tif);
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> expected;
+    for (std::uint32_t i = 0; i < count; ++i)
+      expected.emplace_back(TIFFGetStrileOffset(tif, i), TIFFGetStrileByteCount(tif, i));
+    TIFFClose(tif);
+    EXPECT_EQ(count, tiled ? 9u : 8u);
+
+    const TFileStructure s = ReadTiffStructure(test::ReadFileBytes(file));
+    EXPECT_EQ(s.Error, "");
+    const std::string name = std::string(tiled ? "Tiles" : "Strips") + " of IFD 0";
+    const auto table = std::find_if(s.Roots.begin(), s.Roots.end(), [&](const auto& n) { return n.Name == name; });
+    ASSERT_NE(table, s.Roots.end()) << name;
+    ASSERT_EQ(table->Children.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(table->Children[i].Offset, expected[i].first) << i;
+      EXPECT_EQ(table->Children[i].Length, expected[i].second) << i;
+    }
   }
 }
 
