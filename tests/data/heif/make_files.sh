@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 convert -size 24x16 gradient:red-blue -depth 8 "$work/rgb.png"
 # heif-enc reads 8- and 16-bit PNG only; ImageMagick would write so few greys as 4 bits.
 convert -size 24x16 gradient:white-black -colorspace gray -depth 8 -define png:bit-depth=8 "$work/grey.png"
-convert -size 24x16 gradient:red-blue -depth 8 \( -size 24x16 gradient:white-black \) -alpha off -compose copy_opacity -composite "$work/alpha.png"
+convert -size 24x16 gradient:red-blue -depth 8 \( -size 24x16 gradient:white-black \) -alpha off -compose copy_opacity -composite "PNG32:$work/alpha.png"
 convert -size 21x13 gradient:green-yellow -depth 16 "$work/deep.png"
 heif-enc -q 40 -o lossy.heic "$work/rgb.png"           # 8-bit HEVC, one tile behind a grid
 heif-enc -q 40 -o alpha.heic "$work/alpha.png"         # with an alpha image

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 convert -size 24x16 gradient:red-blue -depth 8 "$work/rgb.ppm"
-convert -size 24x16 gradient:red-blue -depth 8 \( -size 24x16 gradient:white-black \) -alpha off -compose copy_opacity -composite "$work/alpha.png"
+convert -size 24x16 gradient:red-blue -depth 8 \( -size 24x16 gradient:white-black \) -alpha off -compose copy_opacity -composite "PNG32:$work/alpha.png"
 convert -size 21x13 gradient:green-yellow -depth 16 "$work/deep.ppm"
 convert "$work/rgb.ppm" -quality 80 "$work/photo.jpg"
 cjxl "$work/rgb.ppm" lossy.jxl -d 2            # VarDCT, bare codestream

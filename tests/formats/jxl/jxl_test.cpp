@@ -272,5 +272,23 @@ TEST(JxlStructure, BareCodestreamAndContainerBoxes) {
   EXPECT_NE(cut.Error.find("runs past the end of the file"), std::string::npos) << cut.Error;
 }
 
+// The small files kept in tests/data/jxl (the fuzz seeds, made by
+// make_files.sh there) all read, at the size their recipe gives.
+TEST(JxlData, TheCommittedFilesRead) {
+  std::size_t read = 0;
+  for (const std::string& file : test::TestDataFiles("jxl")) {
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".sh") == 0) continue;
+    SCOPED_TRACE(file);
+    TJXLBitmap bitmap;
+    bitmap.LoadFromFile(file);
+    const bool odd = file.find("deep16") != std::string::npos;
+    EXPECT_EQ(bitmap.Width(), odd ? 21 : 24);
+    EXPECT_EQ(bitmap.Height(), odd ? 13 : 16);
+    EXPECT_EQ(bitmap.PixelFormat(), file.find("alpha") != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    ++read;
+  }
+  EXPECT_GE(read, 5u);
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -317,5 +317,23 @@ TEST(TiffStructure, TilesAndCompressedStripsAsLibtiffLocatesThem) {
   }
 }
 
+// The small files kept in tests/data/libtiff (the fuzz seeds, made by
+// make_files.sh there) all read, at the size their recipe gives.
+TEST(LibTiffData, TheCommittedFilesRead) {
+  std::size_t read = 0;
+  for (const std::string& file : test::TestDataFiles("libtiff")) {
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".sh") == 0) continue;
+    SCOPED_TRACE(file);
+    TLibTiffBitmap bitmap;
+    bitmap.LoadFromFile(file);
+    const bool odd = file.find("rgb16") != std::string::npos;
+    EXPECT_EQ(bitmap.Width(), odd ? 21 : 24);
+    EXPECT_EQ(bitmap.Height(), odd ? 13 : 16);
+    EXPECT_EQ(bitmap.PixelFormat(), file.find("rgba") != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    ++read;
+  }
+  EXPECT_GE(read, 8u);
+}
+
 }  // namespace
 }  // namespace lumeno
