@@ -13,6 +13,9 @@ namespace lumeno {
 
 namespace {
 
+// The longest side of any image in a file libheif is asked to decode.
+constexpr int kLongestSide = 65535;
+
 // libheif registers its built-in decoders in heif_init; the program keeps
 // the library initialised for its whole run.
 void initialiseOnce() {
@@ -43,7 +46,8 @@ std::string kindOf(ByteSpan data) {
 }
 
 [[noreturn]] void refuse(ByteSpan data, const heif_error& error) {
-  if (error.code == heif_error_Memory_allocation_error) throw EHEIFError("Out of memory");
+  if (error.code == heif_error_Memory_allocation_error && error.subcode != heif_suberror_Security_limit_exceeded)
+    throw EHEIFError("Out of memory");
   const std::string reason = error.message && *error.message ? error.message : "unknown error";
   throw EHEIFError("Cannot read this " + kindOf(data) + " file: " + reason);
 }
@@ -120,10 +124,13 @@ void decode(ByteSpan data, TBitmap& bitmap, const TDecodeLimits& limits) {
   if (!LooksLikeHeif(data)) throw EHEIFError("Not a HEIF or AVIF file");
   std::unique_ptr<heif_context, TContextDeleter> context(heif_context_alloc());
   if (!context) throw EHEIFError("Out of memory");
-  // The library refuses images wider or higher than this before decoding
-  // them; our own limit on the pixel count follows from the header.
-  const std::uint64_t widest = std::min<std::uint64_t>(limits.MaxPixels(), INT_MAX);
-  heif_context_set_maximum_image_size_limit(context.get(), int(std::max<std::uint64_t>(widest, 1)));
+  // The library refuses any image, tile or canvas wider or higher than this
+  // before allocating it (a side of a picture too long for any other format
+  // the program reads); our own limit on the pixel count is checked from the
+  // primary image's header and from every derived image's canvas.
+  heif_context_set_maximum_image_size_limit(context.get(), kLongestSide);
+  for (const auto& [w, h] : HeifDerivedImageSizes(data))
+    if (!limits.Allows(w, h)) throw EHEIFError(PictureTooLargeMessage(w, h, limits));
   check(data, heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr));
 
   heif_image_handle* rawHandle = nullptr;

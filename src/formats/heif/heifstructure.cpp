@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/isobox.h"
@@ -31,6 +33,7 @@ constexpr int kMaxDepth = 24;
 
 struct TExtent {
   std::uint32_t item = 0;
+  unsigned method = 0;  // 0: file offset, 1: inside idat, 2: item offset
   std::size_t index = 0, count = 0;
   std::uint64_t offset = 0, length = 0;
 };
@@ -53,6 +56,7 @@ class THeifWalker {
   // that holds each (extents elsewhere are shown by the iloc box only).
   void PlaceExtents() {
     for (const TExtent& e : extents_) {
+      if (e.method != 0) continue;
       for (TStructureNode& root : out_.Roots) {
         if (root.Name != "mdat" || e.offset < root.Offset || e.length > root.Length ||
             e.offset - root.Offset > root.Length - e.length)
@@ -236,6 +240,7 @@ class THeifWalker {
     if (box.Is("av1C")) node.Value = "AV1 decoder configuration";
     if (box.End() > at) node.Add(at, box.End() - at, box.Is("mdat") ? "Media data" : "Data");
     if (box.Is("mdat") || box.Is("idat")) node.Value = std::to_string(box.End() - at) + " bytes";
+    if (box.Is("idat") && depth == 1 && !idat_) idat_ = std::pair{at, box.End()};
   }
 
   void ftyp(TStructureNode& node, const TIsoBox& box) {
@@ -307,7 +312,7 @@ class THeifWalker {
         extent.Value = wraps ? "past the end of the file"
                              : "offset " + std::to_string(base + offset) + ", " + std::to_string(length) + " bytes";
         item.Children.push_back(std::move(extent));
-        if (method == 0 && !wraps) extents_.push_back({id, std::size_t(e), std::size_t(extents), base + offset, length});
+        if (!wraps) extents_.push_back({id, method, std::size_t(e), std::size_t(extents), base + offset, length});
       }
       item.Length = p - start;
       item.Name = "Item " + std::to_string(id);
@@ -327,7 +332,9 @@ class THeifWalker {
     p += 2;
     std::string type;
     if (version >= 2) {
-      type = FourccText(std::uint32_t(field(box, p, 4)));
+      const auto code = std::uint32_t(field(box, p, 4));
+      types_.push_back({std::uint32_t(id), code});
+      type = FourccText(code);
       node.Add(p, 4, "Item type", type);
       p += 4;
     }
@@ -390,9 +397,62 @@ class THeifWalker {
     }
   }
 
+  // Up to `limit` bytes of an item's data, its extents joined (file offsets
+  // and the idat box; what cannot be found is left out).
+  TBytes itemData(std::uint32_t item, std::size_t limit) const {
+    TBytes bytes;
+    for (const TExtent& e : extents_) {
+      if (e.item != item || bytes.size() >= limit) continue;
+      std::uint64_t start = e.offset;
+      std::uint64_t end = r_.Size();
+      if (e.method == 1) {
+        if (!idat_ || e.offset > idat_->second - idat_->first) return bytes;
+        start = idat_->first + e.offset;
+        end = idat_->second;
+      } else if (e.method != 0) {
+        return bytes;
+      }
+      if (start > end) return bytes;
+      // A length of 0 runs to the end of what holds the data.
+      const std::uint64_t length = std::min<std::uint64_t>(e.length ? e.length : end - start, end - start);
+      const std::size_t take = std::size_t(std::min<std::uint64_t>(length, limit - bytes.size()));
+      const ByteSpan part = r_.Bytes(std::size_t(start), take);
+      bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return bytes;
+  }
+
+ public:
+  // The canvas sizes that grid and overlay items declare in their data
+  // (ISO/IEC 23008-12, 6.6.2.3 and 6.6.2.2).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> DerivedSizes() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> sizes;
+    for (const auto& [item, type] : types_) {
+      const bool grid = type == 0x67726964, overlay = type == 0x696F766C;  // "grid", "iovl"
+      if (!grid && !overlay) continue;
+      const TBytes d = itemData(item, 32);
+      // version, flags, then for a grid rows and columns less one, for an
+      // overlay four 16-bit fill values; then the size, 16 or 32 bits a side.
+      const std::size_t at = grid ? 4 : 10;
+      if (d.size() < 2) continue;
+      const std::size_t side = (d[1] & 1) ? 4 : 2;
+      if (d.size() < at + 2 * side) continue;
+      auto read = [&](std::size_t p) {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < side; ++i) v = v << 8 | d[p + i];
+        return v;
+      };
+      sizes.emplace_back(read(at), read(at + side));
+    }
+    return sizes;
+  }
+
+ private:
   TStructureReader r_;
   TFileStructure& out_;
   std::vector<TExtent> extents_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> types_;  // item, type
+  std::optional<std::pair<std::size_t, std::size_t>> idat_;     // the content of meta's idat
   std::string pending_;
 };
 
@@ -407,6 +467,13 @@ bool LooksLikeHeif(ByteSpan data) {
   for (std::size_t p = 16; p + 4 <= size; p += 4)
     if (isImageBrand(data.data() + p)) return true;
   return false;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifDerivedImageSizes(ByteSpan data) {
+  TFileStructure ignored;
+  THeifWalker walker(data, ignored);
+  ReadStructureGuarded(ignored, [&] { walker.Walk(); });
+  return walker.DerivedSizes();
 }
 
 TFileStructure ReadHeifStructure(ByteSpan data) {

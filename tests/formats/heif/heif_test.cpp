@@ -367,7 +367,8 @@ TEST(HeifStructure, ShowsTheBoxesItemsAndWhereTheirDataLies) {
 TEST(HeifData, TheCommittedFilesRead) {
   std::size_t read = 0;
   for (const std::string& file : test::TestDataFiles("heif")) {
-    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".sh") == 0) continue;
+    const std::string ext = file.substr(file.find_last_of('.'));
+    if (ext == ".sh" || ext == ".md") continue;
     SCOPED_TRACE(file);
     THEIFBitmap bitmap;
     bitmap.LoadFromFile(file);
@@ -378,6 +379,23 @@ TEST(HeifData, TheCommittedFilesRead) {
     ++read;
   }
   EXPECT_GE(read, 6u);
+}
+
+// A derived image's canvas is checked against the limit before the library
+// allocates it, whatever size the primary image's own header gives.
+TEST(HeifHostile, AnOverlayCanvasPastTheLimitIsRefusedBeforeItIsAllocated) {
+  const TBytes file = test::ReadFileBytes(test::TestDataPath("heif/bad/overlay-canvas-past-the-limit.heic"));
+  THEIFBitmap bitmap;
+  try {
+    bitmap.LoadFromStream(file);
+    FAIL() << "read";
+  } catch (const EHEIFError& e) {
+    EXPECT_EQ(e.Message(), PictureTooLargeMessage(9446, 65057, TDecodeLimits{}));
+  }
+  const auto sizes = HeifDerivedImageSizes(file);
+  ASSERT_EQ(sizes.size(), 2u);  // the grid and the overlay it names
+  EXPECT_EQ(sizes[0], (std::pair<std::uint64_t, std::uint64_t>{9446, 65057}));
+  EXPECT_EQ(sizes[1], (std::pair<std::uint64_t, std::uint64_t>{24, 16}));
 }
 
 }  // namespace

@@ -322,7 +322,8 @@ TEST(TiffStructure, TilesAndCompressedStripsAsLibtiffLocatesThem) {
 TEST(LibTiffData, TheCommittedFilesRead) {
   std::size_t read = 0;
   for (const std::string& file : test::TestDataFiles("libtiff")) {
-    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".sh") == 0) continue;
+    const std::string ext = file.substr(file.find_last_of('.'));
+    if (ext == ".sh" || ext == ".md") continue;
     SCOPED_TRACE(file);
     TLibTiffBitmap bitmap;
     bitmap.LoadFromFile(file);
