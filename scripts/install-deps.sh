@@ -7,12 +7,16 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libcanberra-dev libxcb1-dev
+  # HEIF/AVIF (HEVC through libde265, AV1 through dav1d and aom), JPEG XL, and every TIFF
+  libheif-dev libjxl-dev libtiff-dev
   fonts-liberation xvfb xauth x11-utils dbus xdg-utils
   # update-desktop-database after association changes; the tests validate our desktop entries
   desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm
+  # the HEIF and JPEG XL encoders and reference decoders; vips for the HEIF benchmark
+  libheif-examples libjxl-tools libvips-tools
   # the print tests render the PDF pages they write and read their paper size
   poppler-utils
   # windres and a linker build resource-only DLLs for the icon tests

@@ -29,28 +29,30 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 "$build/bench/jpeg/jpeg_load_once" --generate 4000 3000 95 "$work/photo.jpg"
 djpeg -pnm "$work/photo.jpg" >"$work/photo.ppm"
-heif-enc -q 80 -o "$work/photo.heic" "$work/photo.jpg" >/dev/null
+heif-enc -q 60 -o "$work/photo.heic" "$work/photo.jpg" >/dev/null
 heif-enc -A -q 70 -p speed=8 -o "$work/photo.avif" "$work/photo.jpg" >/dev/null
 cjxl "$work/photo.ppm" "$work/photo.jxl" -d 1 >/dev/null 2>&1
 mkdir -p "$work/out"
 
 for kind in heic avif jxl; do
   file="$work/photo.$kind"
-  if "$lumeno" --convert bmp --overwrite --output "$work/out" "$file" >/dev/null 2>&1; then
-    ours=("$lumeno" --convert bmp --overwrite --output "$work/out" "$file")
+  # Every run writes a new file, as a conversion of a new photo does (a file
+  # replaced is synced to disk first, which neither reference does).
+  if "$lumeno" --convert bmp --output "$work/out" "$file" >/dev/null 2>&1; then
+    ours() { rm -f "$work/out/photo.bmp"; "$lumeno" --convert bmp --output "$work/out" "$file"; }
     label="lumeno --convert bmp"
   else
-    ours=("$oneshot" "$file" "$work/out/photo.bmp")
+    ours() { rm -f "$work/out/photo.bmp"; "$oneshot" "$file" "$work/out/photo.bmp"; }
     label="heif_jxl_to_bmp"
   fi
   if [ "$kind" = jxl ]; then
-    reference=(djxl "$file" "$work/out/reference.ppm")
+    reference() { rm -f "$work/out/reference.ppm"; djxl "$file" "$work/out/reference.ppm"; }
     refname="djxl IN OUT.ppm"
   else
-    reference=(vips copy "$file" "$work/out/reference.v")
+    reference() { rm -f "$work/out/reference.v"; vips copy "$file" "$work/out/reference.v"; }
     refname="vips copy IN OUT.v"
   fi
-  read -r a b c d < <(alternate "$runs" -- "${ours[@]}" -- "${reference[@]}")
+  read -r a b c d < <(alternate "$runs" -- ours -- reference)
   awk -v k="$kind" -v l="$label" -v r="$refname" -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v n="$runs" \
       -v s="$(stat -c %s "$file")" 'BEGIN {
     printf "%s (4000 x 3000, %d bytes): %s against %s\n", k, s, l, r
