@@ -140,7 +140,8 @@ TJXLOrientation decode(ByteSpan data, TBitmap& bitmap, const TDecodeLimits& limi
       JxlDecoderSetUnpremultiplyAlpha(d, JXL_TRUE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(d, data.data(), data.size()) != JXL_DEC_SUCCESS)
     throw EJXLError("Out of memory");
-  JxlDecoderCloseInput(d);
+  // The input is left open: a file that ends before its first frame is
+  // complete then asks for more input, which tells a cut file from a damaged one.
 
   JxlBasicInfo info{};
   TBitmap result;

@@ -204,7 +204,9 @@ TEST(JxlHostile, SizePastTheLimitAndTruncatedFilesAreRefusedCleanly) {
       bitmap.LoadFromStream(ByteSpan(good.data(), cut));
       ADD_FAILURE() << "a file cut at " << cut << " of " << good.size() << " bytes was read";
     } catch (const EJXLError& e) {
-      EXPECT_FALSE(e.Message().empty());
+      // Past the two signature bytes a cut file is told from a damaged one.
+      EXPECT_EQ(e.Message(), cut < 2 ? std::string("Not a JPEG XL file")
+                                     : std::string("Cannot read this JPEG XL file: the file ends before its picture"));
     }
     (void)ReadJxlStructure(ByteSpan(good.data(), cut));
   }
