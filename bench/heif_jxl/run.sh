@@ -38,7 +38,8 @@ for kind in heic avif jxl; do
   file="$work/photo.$kind"
   # Every run writes a new file, as a conversion of a new photo does (a file
   # replaced is synced to disk first, which neither reference does).
-  if "$lumeno" --convert bmp --output "$work/out" "$file" >/dev/null 2>&1; then
+  rm -f "$work/out/photo.bmp"
+  if "$lumeno" --convert bmp --output "$work/out" "$file" >/dev/null 2>&1 && [ -f "$work/out/photo.bmp" ]; then
     ours() { rm -f "$work/out/photo.bmp"; "$lumeno" --convert bmp --output "$work/out" "$file"; }
     label="lumeno --convert bmp"
   else

@@ -2,7 +2,8 @@
 #   alternate RUNS -- OURS... -- REFERENCE...
 # runs each command once to warm up, then RUNS times alternately (so load from
 # the rest of the machine hits both alike) and prints
-# "ours_median_ms reference_median_ms ours_min_ms reference_min_ms".
+# "ours_median_ms reference_median_ms ours_min_ms reference_min_ms". A command
+# that fails is timed all the same (the caller checks its output).
 alternate() {
   local runs=$1 i start mid end
   shift 2
@@ -10,15 +11,15 @@ alternate() {
   while [[ $# -gt 0 && "$1" != "--" ]]; do ours+=("$1"); shift; done
   shift
   reference=("$@")
-  "${ours[@]}" >/dev/null 2>&1
-  "${reference[@]}" >/dev/null 2>&1
+  "${ours[@]}" >/dev/null 2>&1 || true
+  "${reference[@]}" >/dev/null 2>&1 || true
   local times
   times=$(mktemp)
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
-    "${ours[@]}" >/dev/null 2>&1
+    "${ours[@]}" >/dev/null 2>&1 || true
     mid=$(date +%s%N)
-    "${reference[@]}" >/dev/null 2>&1
+    "${reference[@]}" >/dev/null 2>&1 || true
     end=$(date +%s%N)
     echo "$(( (mid - start) / 1000 )) $(( (end - mid) / 1000 ))" >>"$times"
   done

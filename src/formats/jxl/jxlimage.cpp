@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <string>
 
 namespace lumeno {
@@ -79,48 +80,16 @@ struct TRunnerDeleter {
   void operator()(void* r) const { JxlThreadParallelRunnerDestroy(r); }
 };
 
-// Where the decoder's scanlines go: straight into the bitmap's rows, the
-// samples reordered to B, G, R (, A) on the decoder's own threads.
-struct TOutput {
-  TBitmap* bitmap = nullptr;
-  int channels = 3;  // what the decoder gives: 1 or 2 (grey), 3 or 4
-  int step = 3;      // bytes per bitmap pixel
-
-  static void Write(void* opaque, std::size_t x, std::size_t y, std::size_t count, const void* pixels) {
-    const auto* self = static_cast<const TOutput*>(opaque);
-    TBitmap& b = *self->bitmap;
-    if (y >= std::size_t(b.Height()) || x >= std::size_t(b.Width())) return;
-    if (count > std::size_t(b.Width()) - x) count = std::size_t(b.Width()) - x;
-    std::uint8_t* dst = b.ScanLine(int(y)) + x * std::size_t(self->step);
-    const auto* src = static_cast<const std::uint8_t*>(pixels);
-    switch (self->channels) {
-      case 1:
-        for (std::size_t i = 0; i < count; ++i, dst += 3) dst[0] = dst[1] = dst[2] = src[i];
-        break;
-      case 2:
-        for (std::size_t i = 0; i < count; ++i, dst += 4, src += 2) {
-          dst[0] = dst[1] = dst[2] = src[0];
-          dst[3] = src[1];
-        }
-        break;
-      case 3:
-        for (std::size_t i = 0; i < count; ++i, dst += 3, src += 3) {
-          dst[0] = src[2];
-          dst[1] = src[1];
-          dst[2] = src[0];
-        }
-        break;
-      default:
-        for (std::size_t i = 0; i < count; ++i, dst += 4, src += 4) {
-          dst[0] = src[2];
-          dst[1] = src[1];
-          dst[2] = src[0];
-          dst[3] = src[3];
-        }
-        break;
-    }
+// The decoder writes R, G, B (, A) rows straight into the bitmap's memory,
+// its rows padded to 4 bytes as the bitmap's are; the samples are then put in
+// the bitmap's B, G, R (, A) order in place. (This version of the library is
+// slower through its row callback than through a buffer.)
+void swapRedAndBlue(TBitmap& bitmap, int step) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* p = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += step) std::swap(p[0], p[2]);
   }
-};
+}
 
 [[noreturn]] void refuse(const std::string& reason) { throw EJXLError("Cannot read this JPEG XL file: " + reason); }
 
@@ -145,8 +114,8 @@ TJXLOrientation decode(ByteSpan data, TBitmap& bitmap, const TDecodeLimits& limi
 
   JxlBasicInfo info{};
   TBitmap result;
-  TOutput output;
-  JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  // Grey comes out as R = G = B too: the bitmap has no grey depth.
+  JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};
   bool haveInfo = false;
   for (;;) {
     const JxlDecoderStatus status = JxlDecoderProcessInput(d);
@@ -161,16 +130,15 @@ TJXLOrientation decode(ByteSpan data, TBitmap& bitmap, const TDecodeLimits& limi
         refuse("its " + std::to_string(channels) + " channels of " + std::to_string(width) + " x " +
                std::to_string(height) + " pixels need more memory than the picture-size limit allows");
       budget.SetLimit(memoryBudget(width * height));
-      const bool grey = info.num_color_channels == 1;
       const bool alpha = info.alpha_bits > 0;
-      format.num_channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
-      output.channels = int(format.num_channels);
-      output.step = alpha ? 4 : 3;
+      format.num_channels = alpha ? 4 : 3;
       result.Reset(int(width), int(height), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-      output.bitmap = &result;
       haveInfo = true;
     } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
-      if (!haveInfo || JxlDecoderSetImageOutCallback(d, &format, &TOutput::Write, &output) != JXL_DEC_SUCCESS)
+      std::size_t needed = 0;
+      if (!haveInfo || JxlDecoderImageOutBufferSize(d, &format, &needed) != JXL_DEC_SUCCESS ||
+          needed > result.Pixels().size() ||
+          JxlDecoderSetImageOutBuffer(d, &format, result.Pixels().data(), result.Pixels().size()) != JXL_DEC_SUCCESS)
         refuse("the decoder asked for its pixels before the header");
     } else if (status == JXL_DEC_FULL_IMAGE) {
       break;  // the first frame is the picture
@@ -184,6 +152,7 @@ TJXLOrientation decode(ByteSpan data, TBitmap& bitmap, const TDecodeLimits& limi
     }
     // Other events were not asked for; the decoder moves on.
   }
+  swapRedAndBlue(result, format.num_channels == 4 ? 4 : 3);
   bitmap = std::move(result);
   const int orientation = int(info.orientation);
   return orientation >= 1 && orientation <= 8 ? TJXLOrientation(orientation) : TJXLOrientation::Identity;

@@ -92,10 +92,13 @@ static std::uint32_t TypeSize(std::uint16_t type) {
 }
 
 static std::string TypeName(std::uint16_t type) {
-  static const char* const names[] = {"?", "BYTE", "ASCII", "SHORT", "LONG", "RATIONAL", "SBYTE",
-                                      "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE"};
+  static const char* const names[] = {"?",      "BYTE",  "ASCII", "SHORT", "LONG",  "RATIONAL", "SBYTE",
+                                      "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE", "IFD",
+                                      "?",      "?",     "LONG8", "SLONG8", "IFD8"};
   return type < std::size(names) ? names[type] : "type " + std::to_string(type);
 }
+
+std::string TiffTypeName(std::uint16_t type) { return TypeName(type); }
 
 static std::string CompressionValue(std::uint32_t v) {
   switch (v) {
@@ -204,6 +207,7 @@ static bool TileTable(const TFileTiff& file, const TGraphicTiff& ifd, const std:
 }
 
 TFileStructure ReadTiffStructure(ByteSpan data) {
+  if (data.size() >= 4 && (data[2] == 43 || data[3] == 43) && LooksLikeTiff(data)) return ReadBigTiffStructure(data);
   TFileStructure out;
   out.Format = "TIFF";
   const TStructureReader r(data, data.size() >= 2 && data[0] == 'M');

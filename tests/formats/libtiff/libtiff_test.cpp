@@ -283,14 +283,15 @@ TEST(LibTiffFixtures, FilesOurReaderRefusesMatchTiff2rgba) {
   }
 }
 
-// The structure tree of a tiled and a compressed file lists every tile and
-// strip where libtiff's own tables put them.
+// The structure tree of a tiled and a compressed file, classic and BigTIFF,
+// lists every tile and strip where libtiff's own tables put them.
 TEST(TiffStructure, TilesAndCompressedStripsAsLibtiffLocatesThem) {
   REQUIRE_TOOLS();
   test::TempDir dir;
   const std::string source = dir.file("source.tif");
   test::WriteFileBytes(source, uncompressedTiff(test::SyntheticImage(45, 38, 3)));
-  for (const char* options : {"-t -w 16 -l 16 -c zip", "-c lzw -r 5"}) {
+  // -8: BigTIFF, which has a walker of its own (8-byte offsets, 20-byte entries).
+  for (const char* options : {"-t -w 16 -l 16 -c zip", "-c lzw -r 5", "-8 -t -w 16 -l 16 -c zip", "-8 -c lzw -r 5"}) {
     SCOPED_TRACE(options);
     const std::string file = dir.file("variant.tif");
     ASSERT_TRUE(test::RunQuietly(std::string("tiffcp ") + options + " " + ShellQuote(source) + " " + ShellQuote(file)));
