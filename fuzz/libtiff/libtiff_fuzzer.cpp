@@ -3,33 +3,13 @@
 // it) and through the structure tree. The picture-size limit is set low so
 // that each run stays small; a picture read from memory must be the one the
 // library reads from the file when our reader refuses it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "../scratch_file.h"
 #include "formats/libtiff/libtiffimage.h"
 #include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiffstructure.h"
-
-namespace {
-
-const std::string& scratchFile() {
-  static const std::string name = "/tmp/lumeno-fuzz-libtiff-" + std::to_string(::getpid()) + ".tif";
-  return name;
-}
-
-bool writeScratch(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::open(scratchFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, data, size) == ssize_t(size);
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumeno;
@@ -43,16 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ELibTiffError&) {
     memoryRead = false;
   }
-  if (!writeScratch(data, size)) return 0;
+  const std::string scratch = fuzz::ScratchFile("-libtiff.tif");
+  if (!fuzz::WriteScratch(scratch, data, size)) return 0;
   TBitmap fromFile;
   TTiffMessageCollector messages;
-  const bool fileRead = ReadTiffPicture(scratchFile(), fromFile, messages, limits);
+  const bool fileRead = ReadTiffPicture(scratch, fromFile, messages, limits);
   if (fileRead && !messages.Messages.empty()) __builtin_trap();
   // The library reads a mapped file as it reads the same bytes in memory.
   TBitmap direct;
   bool directRead = true;
   try {
-    DecodeTiffFileWithLibrary(scratchFile(), direct, limits);
+    DecodeTiffFileWithLibrary(scratch, direct, limits);
   } catch (const ELibTiffError&) {
     directRead = false;
   }

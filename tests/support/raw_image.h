@@ -123,4 +123,27 @@ inline ::testing::AssertionResult SameSamples(const TBytes& actual, const TBytes
   return ::testing::AssertionSuccess();
 }
 
+// The picture files a tests/data folder keeps (its recipes and notes left
+// out), each loaded through `Picture`: the size is 21 x 13 for a name holding
+// `oddName`, else 24 x 16, and 32 bits a pixel for a name holding `alphaName`.
+template <class Picture>
+void ExpectCommittedFilesRead(const std::string& folder, const std::string& oddName, const std::string& alphaName,
+                              std::size_t atLeast) {
+  std::size_t read = 0;
+  for (const std::string& file : TestDataFiles(folder)) {
+    const std::string ext = file.substr(file.find_last_of('.'));
+    if (ext == ".sh" || ext == ".md") continue;
+    SCOPED_TRACE(file);
+    Picture bitmap;
+    bitmap.LoadFromFile(file);
+    const bool odd = file.find(oddName) != std::string::npos;
+    EXPECT_EQ(bitmap.Width(), odd ? 21 : 24);
+    EXPECT_EQ(bitmap.Height(), odd ? 13 : 16);
+    EXPECT_EQ(bitmap.PixelFormat(),
+              file.find(alphaName) != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    ++read;
+  }
+  EXPECT_GE(read, atLeast);
+}
+
 }  // namespace lumeno::test

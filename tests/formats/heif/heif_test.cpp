@@ -365,20 +365,7 @@ TEST(HeifStructure, ShowsTheBoxesItemsAndWhereTheirDataLies) {
 // The small files kept in tests/data/heif (the fuzz seeds, made by
 // make_files.sh there) all read, at the size their recipe gives.
 TEST(HeifData, TheCommittedFilesRead) {
-  std::size_t read = 0;
-  for (const std::string& file : test::TestDataFiles("heif")) {
-    const std::string ext = file.substr(file.find_last_of('.'));
-    if (ext == ".sh" || ext == ".md") continue;
-    SCOPED_TRACE(file);
-    THEIFBitmap bitmap;
-    bitmap.LoadFromFile(file);
-    const bool odd = file.find("deep10") != std::string::npos;
-    EXPECT_EQ(bitmap.Width(), odd ? 21 : 24);
-    EXPECT_EQ(bitmap.Height(), odd ? 13 : 16);
-    EXPECT_EQ(bitmap.PixelFormat(), file.find("alpha") != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-    ++read;
-  }
-  EXPECT_GE(read, 6u);
+  test::ExpectCommittedFilesRead<THEIFBitmap>("heif", "deep10", "alpha", 6);
 }
 
 // A derived image's canvas is checked against the limit before the library

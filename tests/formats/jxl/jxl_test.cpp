@@ -277,20 +277,7 @@ TEST(JxlStructure, BareCodestreamAndContainerBoxes) {
 // The small files kept in tests/data/jxl (the fuzz seeds, made by
 // make_files.sh there) all read, at the size their recipe gives.
 TEST(JxlData, TheCommittedFilesRead) {
-  std::size_t read = 0;
-  for (const std::string& file : test::TestDataFiles("jxl")) {
-    const std::string ext = file.substr(file.find_last_of('.'));
-    if (ext == ".sh" || ext == ".md") continue;
-    SCOPED_TRACE(file);
-    TJXLBitmap bitmap;
-    bitmap.LoadFromFile(file);
-    const bool odd = file.find("deep16") != std::string::npos;
-    EXPECT_EQ(bitmap.Width(), odd ? 21 : 24);
-    EXPECT_EQ(bitmap.Height(), odd ? 13 : 16);
-    EXPECT_EQ(bitmap.PixelFormat(), file.find("alpha") != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-    ++read;
-  }
-  EXPECT_GE(read, 5u);
+  test::ExpectCommittedFilesRead<TJXLBitmap>("jxl", "deep16", "alpha", 5);
 }
 
 }  // namespace

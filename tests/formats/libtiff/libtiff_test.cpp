@@ -321,20 +321,7 @@ TEST(TiffStructure, TilesAndCompressedStripsAsLibtiffLocatesThem) {
 // The small files kept in tests/data/libtiff (the fuzz seeds, made by
 // make_files.sh there) all read, at the size their recipe gives.
 TEST(LibTiffData, TheCommittedFilesRead) {
-  std::size_t read = 0;
-  for (const std::string& file : test::TestDataFiles("libtiff")) {
-    const std::string ext = file.substr(file.find_last_of('.'));
-    if (ext == ".sh" || ext == ".md") continue;
-    SCOPED_TRACE(file);
-    TLibTiffBitmap bitmap;
-    bitmap.LoadFromFile(file);
-    const bool odd = file.find("rgb16") != std::string::npos;
-    EXPECT_EQ(bitmap.Width(), odd ? 21 : 24);
-    EXPECT_EQ(bitmap.Height(), odd ? 13 : 16);
-    EXPECT_EQ(bitmap.PixelFormat(), file.find("rgba") != std::string::npos ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-    ++read;
-  }
-  EXPECT_GE(read, 8u);
+  test::ExpectCommittedFilesRead<TLibTiffBitmap>("libtiff", "rgb16", "rgba", 8);
 }
 
 }  // namespace
