@@ -294,7 +294,11 @@ class THeifWalker {
       const std::uint64_t extents = field(box, p, 2);
       item.Add(p, 2, "Extent count", std::to_string(extents));
       p += 2;
-      for (std::uint64_t e = 0; e < extents; ++e) {
+      // Extents of no bytes each are all alike (offset 0, the whole data), and
+      // any count of them costs nothing in the file: one stands for them all.
+      const bool empty = indexSize + offsetSize + lengthSize == 0;
+      if (empty && extents > 0) item.Add(p, 0, "Extents", std::to_string(extents) + " of no bytes each");
+      for (std::uint64_t e = 0; e < (empty ? std::min<std::uint64_t>(extents, 1) : extents); ++e) {
         const std::size_t extentStart = p;
         TStructureNode extent{p, 0, "Extent " + std::to_string(e + 1), {}, {}};
         if (indexSize) {

@@ -385,5 +385,22 @@ TEST(HeifHostile, AnOverlayCanvasPastTheLimitIsRefusedBeforeItIsAllocated) {
   EXPECT_EQ(sizes[1], (std::pair<std::uint64_t, std::uint64_t>{24, 16}));
 }
 
+std::size_t nodeCount(const std::vector<TStructureNode>& nodes) {
+  std::size_t n = nodes.size();
+  for (const TStructureNode& node : nodes) n += nodeCount(node.Children);
+  return n;
+}
+
+// Extents that take no bytes are shown once per item, however many the item
+// claims: the tree stays the size of the file.
+TEST(HeifHostile, ExtentsOfNoBytesAreNotListedOneByOne) {
+  const TBytes file = test::ReadFileBytes(test::TestDataPath("heif/bad/iloc-extents-of-no-bytes.heic"));
+  const TFileStructure s = ReadHeifStructure(file);
+  EXPECT_LT(nodeCount(s.Roots), 20 * file.size());
+  EXPECT_FALSE(s.Error.empty());
+  THEIFBitmap bitmap;
+  EXPECT_THROW(bitmap.LoadFromStream(file), EHEIFError);
+}
+
 }  // namespace
 }  // namespace lumeno
