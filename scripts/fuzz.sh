@@ -29,6 +29,8 @@ declare -A seeds=(
   [heif_fuzzer]="heif"
   [jxl_fuzzer]="jxl"
   [libtiff_fuzzer]="libtiff tiff"
+  [fuzz_png]="png"
+  [fuzz_webp]="webp"
 )
 
 if [[ "${1:-}" == "--list" ]]; then
