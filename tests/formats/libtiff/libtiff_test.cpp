@@ -3,10 +3,13 @@
 // compressed, tiled and planar variants. Lossless variants must give the
 // source back (16-bit samples rounded to 8); JPEG and CMYK ones must match
 // tiff2rgba, the library's own converter.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -322,6 +325,45 @@ TEST(TiffStructure, TilesAndCompressedStripsAsLibtiffLocatesThem) {
 // make_files.sh there) all read, at the size their recipe gives.
 TEST(LibTiffData, TheCommittedFilesRead) {
   test::ExpectCommittedFilesRead<TLibTiffBitmap>("libtiff", "rgb16", "rgba", 8);
+}
+
+// What standard error receives while `body` runs.
+template <class Body>
+std::string standardErrorOf(Body body) {
+  test::TempDir dir;
+  const std::string name = dir.file("stderr.txt");
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(file, 2);
+  ::close(file);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  const TBytes bytes = test::ReadFileBytes(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// libtiff's warnings (tags out of order, an unknown tag) and errors (data
+// that is not LZW) are caught: nothing reaches standard error.
+TEST(LibTiffMessages, WarningsAndErrorsAreCaughtNotPrinted) {
+  test::TiffBuilder file;
+  const std::uint32_t at = file.Append(TBytes(64, 0xFF));
+  file.NewIfd().Long(257, 8).Long(256, 8).Shorts(258, {8, 8, 8}).Short(259, 5).Short(262, 2)
+      .Long(273, at).Short(277, 3).Long(278, 8).Long(279, 64).Short(65000, 1).Add();
+  test::TempDir dir;
+  const std::string name = dir.file("noisy.tif");
+  test::WriteFileBytes(name, file.Bytes());
+  TTiffMessageCollector messages;
+  const std::string printed = standardErrorOf([&] {
+    TBitmap bitmap;
+    EXPECT_FALSE(ReadTiffPicture(name, bitmap, messages));
+    TLibTiffBitmap fromMemory;
+    EXPECT_THROW(fromMemory.LoadFromStream(file.Bytes()), ELibTiffError);
+  });
+  EXPECT_EQ(printed, "");
+  EXPECT_FALSE(messages.Messages.empty());
 }
 
 }  // namespace
