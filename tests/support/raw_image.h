@@ -123,6 +123,18 @@ inline ::testing::AssertionResult SameSamples(const TBytes& actual, const TBytes
   return ::testing::AssertionSuccess();
 }
 
+// A file name as a test's name: "rgb-lzw.tif" -> "rgb_lzw_tif". For
+// INSTANTIATE_TEST_SUITE_P over rows with a `name`.
+struct TNameOfFile {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string name = info.param.name;
+    for (char& c : name)
+      if (c == '.' || c == '-') c = '_';
+    return name;
+  }
+};
+
 // The picture files a tests/data folder keeps (its recipes and notes left
 // out), each loaded through `Picture`: the size is 21 x 13 for a name holding
 // `oddName`, else 24 x 16, and 32 bits a pixel for a name holding `alphaName`.

@@ -87,12 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       THeifCase{"grey-lossless.avif", "-A -L", 1, true}, THeifCase{"alpha.heic", "-q 70", 4, false},
                       THeifCase{"alpha.avif", "-A -q 70", 4, false},
                       THeifCase{"grey-alpha-lossless.avif", "-A -L", 2, true}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::replace(name.begin(), name.end(), '.', '_');
-      std::replace(name.begin(), name.end(), '-', '_');
-      return name;
-    });
+    test::TNameOfFile());
 
 // Ten bits a sample are rounded to eight, not cut.
 TEST(HeifDeep, TenBitSamplesAreRoundedToEight) {

@@ -85,12 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TJxlCase{"rgba-lossy.jxl", 4, 255, "-d 1.5", false},
                       TJxlCase{"grey-lossy.jxl", 1, 255, "-d 2", false},
                       TJxlCase{"rgb-modular-lossy.jxl", 3, 255, "-d 1 --modular=1", false}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::replace(name.begin(), name.end(), '.', '_');
-      std::replace(name.begin(), name.end(), '-', '_');
-      return name;
-    });
+    test::TNameOfFile());
 
 // A lossless 8-bit RGB file with the given orientation, from the library's
 // own encoder (cjxl takes the orientation only from a JPEG's Exif).

@@ -131,12 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TTiffCase{"grey16-alpha-lzw.tif", 2, 65535, false, "-c lzw", true},
                       TTiffCase{"cmyk.tif", 4, 255, true, "-c none", false},
                       TTiffCase{"cmyk-lzw-tiled.tif", 4, 255, true, "-c lzw -t -w 16 -l 16", false}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::replace(name.begin(), name.end(), '.', '_');
-      std::replace(name.begin(), name.end(), '-', '_');
-      return name;
-    });
+    test::TNameOfFile());
 
 // A file our reader reads keeps its result exactly (a 4-bit WhiteIsZero page
 // shows 0 as black there, where libtiff would invert it), and runs silently.
