@@ -43,6 +43,7 @@
 #include "convert/currentimage.h"
 #include "convert/formatfunctions.h"
 #include "core/formattable.h"
+#include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -223,7 +224,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcTIFF: {
         TTiffMessageBoxes messages;
         try {
-          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages, limits);
+          ReadTiffPicture(name, JPEGImage1->Picture().Bitmap(), messages, limits);
         } catch (const std::exception&) {
           // Reported through the message boxes; the status line still follows.
         }

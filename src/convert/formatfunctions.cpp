@@ -8,6 +8,7 @@
 #include "formats/jpeg/jpegimage.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcx.h"
+#include "formats/libtiff/tiffpicture.h"
 #include "formats/pcx/pcxstructure.h"
 #include "formats/png/pngstructure.h"
 #include "formats/tiff/tiff.h"
@@ -69,7 +70,7 @@ TBitmap decodeGIF(const std::string& fileName, const TDecodeOptions& options) {
 TBitmap decodeTIFF(const std::string& fileName, const TDecodeOptions& options) {
   TBitmap bitmap;
   TTiffMessageCollector messages;
-  if (!ReadTiffIntoBitmap(fileName, bitmap, messages, options.limits) || bitmap.Empty())
+  if (!ReadTiffPicture(fileName, bitmap, messages, options.limits) || bitmap.Empty())
     throw EConvertError(messages.Messages.empty() ? "No image in " + fileName : joinMessages(messages.Messages));
   return bitmap;
 }
