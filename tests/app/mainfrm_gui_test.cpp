@@ -931,7 +931,7 @@ TEST_F(Browser, DeleteRefreshesTheListAndClearsWhenNothingIsLeft) {
   EXPECT_TRUE(b.Delete1->isEnabled()) << "Enablemenu turns the file commands on";
   b.Delete1->trigger();
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back().first, "Do you wish to permanently delete this file?");
+  EXPECT_EQ(messages_.back().first, "Do you wish to permanently delete two.bmp?");
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder_.file("two.bmp"))));
   EXPECT_EQ(b.FileListBox1->FileName().toStdString(), folder_.file("one.bmp")) << "the first file is shown";
   EXPECT_EQ(status(3).toStdString(), "3 x 3");
