@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include <filesystem>
 
 #include "app/mainfrm.h"
+#include "controls/browsercontext.h"
 #include "controls/browserrules.h"
 #include "controls/statuspanels.h"
 #include "gui_fixture.h"
@@ -250,6 +253,74 @@ TEST_F(BrowserUx, AFolderOnTheCommandLineOpensThatFolder) {
   QDir::setCurrent(Q(folder_.path().string()));
   Tmainfrm& again = start({"pictures"});
   EXPECT_EQ(again.FileListBox1->Directory(), Q((folder_.path() / "pictures").string()));
+}
+
+TEST_F(BrowserUx, MenuItemsShowTheirHintInPanelZeroWhileHovered) {
+  // Every window installed, as in the program, so that no item is held back.
+  const TBrowserCommands saved = BrowserCommands();
+  TBrowserCommands& c = BrowserCommands();
+  const auto nothing = [](TBrowserContext&) {};
+  c.print = [](TBrowserContext&, const TBitmap*) {};
+  for (TBrowserCommands::Command* command :
+       {&c.printSetup, &c.editImage, &c.fullScreen, &c.addToRecentDocuments, &c.setAsWallpaper, &c.hexViewer,
+        &c.loupe, &c.screenCapture, &c.slideShow, &c.batchConversion, &c.options, &c.conversionOptions,
+        &c.addToFavourites, &c.organizeFavourites, &c.webSite, &c.tipOfTheDay, &c.contents})
+    *command = nothing;
+  struct Restore {
+    const TBrowserCommands& saved;
+    ~Restore() { BrowserCommands() = saved; }
+  } restore{saved};
+  bitmap("shown.bmp");
+  Tmainfrm& b = start();
+  select("shown.bmp");
+  struct Row {
+    QMenu* menu;
+    QAction* item;
+    const char* hint;
+  };
+  const Row rows[] = {
+      {b.File1, b.Print1, "Print Current Image"},
+      {b.File1, b.PrintSetup1, "Printer Setup"},
+      {b.File1, b.Move1, "Move Image"},
+      {b.Image2, b.EditImage1, "Edit the current image using an internal editor"},
+      {b.Image2, b.AddtoRecentDocuments1,
+       "Add the current image to the recent documents folder (in the Start Menu) for quick access"},
+      {b.Image2, b.SetasWallpaper1, "Set the current image as the Desktop Background"},
+      {b.View1, b.Options1, "Program Options"},
+      {b.Tools1, b.BatchConversion1, "Batch Convert Images"},
+      {b.Tools1, b.HexViewer1, "Hex Viewer"},
+      {b.Tools1, b.Loupe1, "Show/Hide Loupe"},
+      {b.Tools1, b.ScreenCapture1, "Screen Capture"},
+      {b.Favourites1, b.AddtoFavourites1, "Add Current Image to favourites"},
+      {b.Favourites1, b.OrganizeFavourites1, "Organize Favourites"},
+      {b.Help1, b.Tipoftheday1, "Lumeno Tip of the Day"},
+      {b.Help1, b.Contents1, "Help Contents"},
+      {b.PopupMenu1, b.Print2, "Print Current Image"},
+      {b.PopupMenu1, b.SetasWallpaper2, "Set the current image as the Desktop Background"},
+      {b.PopupMenu1, b.Options2, "Program Options"},
+      {b.PopupMenu3, b.QuickConvertJPEG1, "Convert this image into a JPEG Image"},
+      {b.PopupMenu3, b.ConversionOptions1, "Conversion Options"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.hint);
+    ASSERT_TRUE(row.item->isEnabled());
+    row.menu->popup(b.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(waitFor([&] { return row.menu->isVisible(); }));
+    QTest::mouseMove(row.menu, row.menu->actionGeometry(row.item).center());
+    EXPECT_TRUE(waitFor([&] { return b.StatusPanels->Text(0) == row.hint; }, 2000))
+        << b.StatusPanels->Text(0).toStdString();
+    EXPECT_TRUE(b.StatusBar1->currentMessage().isEmpty()) << "the hint stays in its panel";
+    row.menu->close();
+    Settle();
+  }
+  // An item without a hint leaves no stale one behind.
+  b.File1->popup(b.mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(waitFor([&] { return b.File1->isVisible(); }));
+  QTest::mouseMove(b.File1, b.File1->actionGeometry(b.Print1).center());
+  ASSERT_TRUE(waitFor([&] { return b.StatusPanels->Text(0) == "Print Current Image"; }, 2000));
+  QTest::mouseMove(b.File1, b.File1->actionGeometry(b.Open1).center());
+  EXPECT_TRUE(waitFor([&] { return b.StatusPanels->Text(0).isEmpty(); }, 2000));
+  b.File1->close();
 }
 
 TEST_F(BrowserUx, LongStatusTextsEndInAnEllipsis) {
