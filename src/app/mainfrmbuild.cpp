@@ -626,6 +626,9 @@ void Tmainfrm::buildStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusPanels = new TStatusPanels({400, 100, 75, 75, 75, 75}, StatusBar1);
+  // The hints take what the file's panels leave; a long name gives way next.
+  StatusPanels->SetStretchPanel(0);
+  StatusPanels->SetElidedPanel(1);
   StatusBar1->addWidget(StatusPanels, 1);
   setStatusBar(StatusBar1);
 }

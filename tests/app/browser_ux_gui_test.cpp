@@ -325,6 +325,7 @@ TEST_F(BrowserUx, MenuItemsShowTheirHintInPanelZeroWhileHovered) {
 
 TEST_F(BrowserUx, LongStatusTextsEndInAnEllipsis) {
   TStatusPanels panels({100, 75});
+  panels.SetElidedPanel(0);
   panels.resize(175, 20);
   const QString name = "a-very-long-file-name-that-cannot-fit-in-the-panel.jpeg";
   panels.SetText(0, name);
@@ -335,6 +336,75 @@ TEST_F(BrowserUx, LongStatusTextsEndInAnEllipsis) {
   EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
   EXPECT_EQ(label->toolTip(), name);
   EXPECT_EQ(panels.findChild<QLabel*>("Panel1")->text(), "1 x 1") << "a short text is shown whole";
+}
+
+TEST_F(BrowserUx, StatusPanelsFitTheirTextsAndTheNameGivesWay) {
+  TStatusPanels panels({400, 100, 75, 75, 75, 75});
+  panels.SetStretchPanel(0);
+  panels.SetElidedPanel(1);
+  panels.resize(800, 20);
+  panels.show();
+  const auto label = [&](int i) { return panels.findChild<QLabel*>(QStringLiteral("Panel%1").arg(i)); };
+  const auto sum = [&] {
+    int total = 0;
+    for (int i = 0; i < panels.Count(); ++i) total += panels.PanelWidth(i);
+    return total;
+  };
+  EXPECT_EQ(panels.PanelWidth(0), 400) << "empty panels keep their widths; the hints take the rest";
+
+  const QString dims = "12000 x 9000", type = "Windows Bitmap Image Document", attrs = "R H S A";
+  panels.SetText(3, dims);
+  panels.SetText(4, type);
+  panels.SetText(5, attrs);
+  panels.SetText(2, "1,024 KB");
+  for (int i : {2, 3, 4, 5}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(label(i)->text(), panels.Text(i)) << "shown whole";
+    EXPECT_GE(panels.PanelWidth(i), label(i)->fontMetrics().horizontalAdvance(panels.Text(i)));
+    EXPECT_GE(panels.PanelWidth(i), 75);
+  }
+  EXPECT_GT(panels.PanelWidth(4), 75) << "a long type name widens its panel";
+  EXPECT_EQ(sum(), 800) << "the hints panel gives the room";
+
+  // A name too long for the bar: the hints give way down to their floor, then the name is elided.
+  const QString name = QString(120, QLatin1Char('n')) + ".jpeg";
+  panels.SetText(1, name);
+  EXPECT_EQ(panels.PanelWidth(0), TStatusPanels::kStretchFloor);
+  EXPECT_TRUE(label(1)->text().endsWith(QChar(0x2026))) << label(1)->text().toStdString();
+  EXPECT_EQ(label(1)->toolTip(), name);
+  EXPECT_EQ(label(3)->text(), dims) << "the dimensions stay whole";
+  EXPECT_EQ(sum(), 800);
+
+  // A short name again: it is shown whole and the hints get their room back.
+  panels.SetText(1, "a.jpg");
+  EXPECT_EQ(label(1)->text(), "a.jpg");
+  EXPECT_EQ(panels.PanelWidth(1), 100);
+  EXPECT_GT(panels.PanelWidth(0), TStatusPanels::kStretchFloor);
+  EXPECT_EQ(sum(), 800);
+}
+
+TEST_F(BrowserUx, TheStatusBarIsClearedWithTheFile) {
+  bitmap("a.bmp", 3, 3);
+  bitmap("c.bmp", 4, 4);
+  fs::create_directory(folder_.path() / "sub");
+  Tmainfrm& b = start();
+  const auto fileStatus = [&] {
+    QStringList texts;
+    for (int i = 1; i <= 5; ++i) texts << b.StatusPanels->Text(i);
+    return texts;
+  };
+  const QStringList none(5, QString());
+
+  select("c.bmp");
+  ASSERT_EQ(b.StatusPanels->Text(1), "c.bmp");
+  fs::remove(folder_.file("c.bmp"));  // another program deletes the shown file
+  EXPECT_TRUE(waitFor([&] { return fileStatus() == none; })) << fileStatus().join('|').toStdString();
+
+  select("a.bmp");
+  ASSERT_EQ(b.StatusPanels->Text(3), "3 x 3");
+  b.DirectoryListBox1->SetDirectory(Q((folder_.path() / "sub").string()));
+  Settle();
+  EXPECT_EQ(fileStatus(), none) << "another folder, no file";
 }
 
 TEST_F(BrowserUx, ANarrowWindowNeitherOverprintsTheToolbarNorCutsCaptions) {
