@@ -91,7 +91,7 @@ std::vector<std::string> listsIn(const std::string& folder) {
 }
 
 bool installed(const std::string& id) {
-  if (id.find('/') != std::string::npos || id.size() <= 8) return false;
+  if (id.empty() || id.find('/') != std::string::npos) return false;
   std::vector<std::string> folders = {XdgDataHome()};
   for (const std::string& d : XdgDataDirs()) folders.push_back(d);
   for (const std::string& folder : folders)
@@ -106,13 +106,15 @@ struct THomeList {
   std::string savedKey;
 };
 
-// The common list of the config home, then the current desktops' own lists
-// there, which the desktop reads first: a default left in one of those would
-// outrank the program's.
+// The lists of the config home: besides the common one, the current
+// desktops' own lists, which the desktop reads first, so that a default left
+// in one of those cannot outrank the program's.
 std::vector<THomeList> homeLists(const std::string& keyName) {
-  std::vector<THomeList> lists = {{MimeAppsListPath(), keyName + "\\OldAssociation"}};
-  for (const std::string& d : XdgCurrentDesktops())
-    lists.push_back({XdgConfigHome() + "/" + d + "-mimeapps.list", keyName + "\\OldAssociation\\" + d});
+  const std::vector<std::string> desktops = XdgCurrentDesktops();
+  const std::vector<std::string> paths = listsIn(XdgConfigHome());
+  std::vector<THomeList> lists;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    lists.push_back({paths[i], keyName + "\\OldAssociation" + (i < desktops.size() ? "\\" + desktops[i] : "")});
   return lists;
 }
 
