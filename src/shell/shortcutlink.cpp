@@ -75,13 +75,11 @@ void installIcon(int number) {
   }
 }
 
-// The entry's Icon value: the installed copy, or a theme's generic picture
-// when there is none to install, so the entry never names a missing file.
+// The entry's Icon value: the installed copy, else the shipped file, else a
+// theme's generic picture, so the entry never names a missing file.
 std::string entryIcon(int number) {
-  const std::string installed = installedIconFile(number);
-  if (QFileInfo::exists(QString::fromStdString(installed)) ||
-      QFileInfo::exists(QString::fromStdString(ProgramIconFile(number))))
-    return installed;
+  for (const std::string& file : {installedIconFile(number), ProgramIconFile(number)})
+    if (QFileInfo::exists(QString::fromStdString(file))) return file;
   return "image-x-generic";
 }
 
