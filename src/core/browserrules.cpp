@@ -97,7 +97,11 @@ TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int r
 TStatusTexts StatusTextsFor(const TStatusFacts& facts, const TNumberFormat& numbers) {
   TStatusTexts texts;
   texts[1] = facts.fileName;
-  if (!facts.loaded) {
+  if (facts.empty) {
+    texts[2] = FormatSizePanel(0, numbers);
+    texts[3] = std::string();
+    texts[4] = facts.listed ? facts.typeDescription : std::string("File Folder");
+  } else if (!facts.loaded) {
     // A file that could not be shown has no size, dimensions or type to
     // show beside a blank view; its name and attributes are still true.
     texts[2] = std::string();
@@ -109,6 +113,12 @@ TStatusTexts StatusTextsFor(const TStatusFacts& facts, const TNumberFormat& numb
     texts[4] = facts.listed ? facts.typeDescription : std::string("File Folder");
   }
   if (facts.attributes) texts[5] = *facts.attributes;
+  return texts;
+}
+
+TStatusTexts NoFileStatusTexts() {
+  TStatusTexts texts;
+  for (std::size_t i = 1; i < texts.size(); ++i) texts[i] = std::string();
   return texts;
 }
 
