@@ -105,8 +105,13 @@ TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& ras
         break;
       case TConvertFormat::Bitmap:
       case TConvertFormat::TIFF:
-        EncodeImageFile(*bitmap, format, result.target, TEncodeOptions{});
+      case TConvertFormat::PNG:
+      case TConvertFormat::WebP: {
+        TEncodeOptions options;
+        ApplyWebPSettings(options, settings);
+        EncodeImageFile(*bitmap, format, result.target, options);
         break;
+      }
     }
   } catch (const std::exception& e) {
     result.status = TQuickConvertStatus::Failed;

@@ -5,14 +5,20 @@
 
 #include "formats/gif/gifimage.h"
 #include "formats/gif/gifstructure.h"
+#include "formats/heif/heifimage.h"
+#include "formats/heif/heifstructure.h"
 #include "formats/jpeg/jpegimage.h"
 #include "formats/jpeg/jpegstructure.h"
+#include "formats/jxl/jxlimage.h"
+#include "formats/jxl/jxlstructure.h"
 #include "formats/pcx/pcx.h"
 #include "formats/libtiff/tiffpicture.h"
 #include "formats/pcx/pcxstructure.h"
+#include "formats/png/pngimage.h"
 #include "formats/png/pngstructure.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiffstructure.h"
+#include "formats/webp/webpimage.h"
 #include "formats/webp/webpstructure.h"
 #include "platform/bitmap.h"
 #include "platform/bmpstructure.h"
@@ -65,6 +71,15 @@ TBitmap decodeGIF(const std::string& fileName, const TDecodeOptions& options) {
   gif.LoadFromFile(fileName, options.limits);
   if (gif.ImageCount() == 0) throw EConvertError("No image in " + fileName);
   return gif.Bitmap();
+}
+
+// The formats whose picture class is a bitmap that loads itself.
+template <class T>
+TBitmap decodeThrough(const std::string& fileName, const TDecodeOptions& options) {
+  T picture;
+  picture.LoadFromFile(fileName, options.limits);
+  if (picture.Empty()) throw EConvertError("No image in " + fileName);
+  return TBitmap(std::move(static_cast<TBitmap&>(picture)));
 }
 
 TBitmap decodeTIFF(const std::string& fileName, const TDecodeOptions& options) {
@@ -143,6 +158,20 @@ void encodeTIFF(const TBitmap& bitmap, const std::string& target, const TEncodeO
     throw EConvertError(messages.Messages.empty() ? "Cannot write " + target : joinMessages(messages.Messages));
 }
 
+void encodePNG(const TBitmap& bitmap, const std::string& target, const TEncodeOptions&) {
+  thread_local TBytes file;
+  file.clear();
+  EncodePNG(bitmap, TPNGEncodeOptions{}, file);
+  WriteFileAtomically(target, file);
+}
+
+void encodeWebP(const TBitmap& bitmap, const std::string& target, const TEncodeOptions& options) {
+  thread_local TBytes file;
+  file.clear();
+  EncodeWebP(bitmap, {.Quality = std::clamp(options.webpQuality, 0, 100), .Lossless = options.webpLossless}, file);
+  WriteFileAtomically(target, file);
+}
+
 // ---- Structure
 
 TFileStructure readIconStructure(ByteSpan data) {
@@ -170,8 +199,28 @@ std::vector<TFormatFunctions>& functionRows() {
          .encodeTaking = encodeJPEGTaking,
          .readStructure = ReadJpegStructure,
          .structureNames = "JPEG"},
-        {.format = TImageFormat::PNG, .readStructure = ReadPngStructure, .structureNames = "PNG"},
-        {.format = TImageFormat::WebP, .readStructure = ReadWebPStructure, .structureNames = "WebP"},
+        {.format = TImageFormat::PNG,
+         .decode = decodeThrough<TPNGImage>,
+         .makeGraphic = make<TPNGImage>,
+         .encode = encodePNG,
+         .readStructure = ReadPngStructure,
+         .structureNames = "PNG"},
+        {.format = TImageFormat::WebP,
+         .decode = decodeThrough<TWebPImage>,
+         .makeGraphic = make<TWebPImage>,
+         .encode = encodeWebP,
+         .readStructure = ReadWebPStructure,
+         .structureNames = "WebP"},
+        {.format = TImageFormat::HEIF,
+         .decode = decodeThrough<THEIFBitmap>,
+         .makeGraphic = make<THEIFBitmap>,
+         .readStructure = ReadHeifStructure,
+         .structureNames = "HEIF, AVIF"},
+        {.format = TImageFormat::JXL,
+         .decode = decodeThrough<TJXLBitmap>,
+         .makeGraphic = make<TJXLBitmap>,
+         .readStructure = ReadJxlStructure,
+         .structureNames = "JPEG XL"},
         {.format = TImageFormat::TIFF,
          .decode = decodeTIFF,
          .encode = encodeTIFF,

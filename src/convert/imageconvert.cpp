@@ -31,6 +31,11 @@ TDecodeOptions DecodeOptionsFor(const TSettings& settings) {
   return options;
 }
 
+void ApplyWebPSettings(TEncodeOptions& options, const TSettings& settings) {
+  options.webpQuality = settings.webpquality;
+  options.webpLossless = settings.webplossless;
+}
+
 void EncodeImageFile(TBitmap&& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options) {
   const TFormatFunctions& functions = FunctionsOf(ConvertTargetRow(format));

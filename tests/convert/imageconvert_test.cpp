@@ -112,7 +112,7 @@ TEST(ReplaceExtension, ReplacesTheLastExtensionOfTheNameOnly) {
   for (const auto& r : rows) EXPECT_EQ(ReplaceExtension(r.in, r.ext), r.out) << r.in;
 }
 
-TEST(ParseConvertFormat, AcceptsTheFourFormatsInAnyCase) {
+TEST(ParseConvertFormat, AcceptsTheWrittenFormatsInAnyCase) {
   TConvertFormat f{};
   ASSERT_TRUE(ParseConvertFormat("BMP", f));
   EXPECT_EQ(f, TConvertFormat::Bitmap);
@@ -122,7 +122,11 @@ TEST(ParseConvertFormat, AcceptsTheFourFormatsInAnyCase) {
   EXPECT_EQ(f, TConvertFormat::GIF);
   ASSERT_TRUE(ParseConvertFormat("tiff", f));
   EXPECT_EQ(f, TConvertFormat::TIFF);
-  EXPECT_FALSE(ParseConvertFormat("png", f));
+  ASSERT_TRUE(ParseConvertFormat("Png", f));
+  EXPECT_EQ(f, TConvertFormat::PNG);
+  ASSERT_TRUE(ParseConvertFormat("webp", f));
+  EXPECT_EQ(f, TConvertFormat::WebP);
+  EXPECT_FALSE(ParseConvertFormat("heic", f));
   EXPECT_FALSE(ParseConvertFormat("", f));
 }
 
@@ -148,7 +152,7 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   const Converted result =
       [&] {
         Converted all{0, "", ""};
-        for (const char* fmt : {"bmp", "jpg", "gif", "tif"}) {
+        for (const char* fmt : {"bmp", "jpg", "gif", "tif", "png"}) {
           Converted r = convert({"--convert", fmt, "--output", dir.path().string(), source});
           all.status |= r.status;
           all.out += r.out;
@@ -160,14 +164,14 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   EXPECT_EQ(result.out.find("failed "), std::string::npos) << result.out;
 
   const std::string stem = fs::path(source).stem().string();
-  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif"}) {
+  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif", ".png"}) {
     const std::string target = (dir.path() / (stem + ext)).string();
     ASSERT_TRUE(fs::exists(target)) << target;
     const TBitmap back = DecodeImageFile(target);
     ASSERT_EQ(back.Width(), c.width) << target;
     ASSERT_EQ(back.Height(), c.height) << target;
     const int diff = maxChannelDifference(decoded, back);
-    if (std::string(ext) == ".bmp" || std::string(ext) == ".tif") {
+    if (std::string(ext) == ".bmp" || std::string(ext) == ".tif" || std::string(ext) == ".png") {
       EXPECT_EQ(diff, 0) << target;
     } else if (std::string(ext) == ".jpg") {
       EXPECT_LT(meanChannelDifference(decoded, back), c.jpegMeanLimit) << target;  // lossy, small icons the most
@@ -644,7 +648,8 @@ TEST(ConvertCommand, OverridesAndMalformedCommandLines) {
     const char* complaint;
   } bad[] = {
       {{"--convert"}, "--convert needs a value"},
-      {{"--convert", "png", source}, "unknown format 'png' (bmp, jpg, gif or tif)"},
+      {{"--convert", "psd", source}, "unknown format 'psd' (bmp, jpg, gif, tif, png or webp)"},
+      {{"--convert", "webp", "--webp-quality", "101", source}, "--webp-quality needs 0 to 100, not '101'"},
       {{"--convert", "gif"}, "--convert needs at least one FILE"},
       {{"--convert", "gif", "--gif-dither", "7", source}, "--gif-dither needs 0 to 6, not '7'"},
       {{"--convert", "gif", "--gif-palette", "x", source}, "--gif-palette needs 0 to 7, not 'x'"},
