@@ -125,6 +125,8 @@ void saveJPEG(TJPEGImage& jpeg, const std::string& target) {
 void encodeJPEGTaking(TBitmap&& bitmap, const std::string& target, const TEncodeOptions& options) {
   TJPEGImage jpeg;
   configureJPEG(jpeg, options);
+  TBitmap flattened;
+  if (&FlattenedOntoWhite(bitmap, flattened) == &flattened) bitmap = std::move(flattened);
   jpeg.Picture().Bitmap() = std::move(bitmap);
   saveJPEG(jpeg, target);
 }
@@ -139,11 +141,14 @@ void encodeGIF(const TBitmap& bitmap, const std::string& target, const TEncodeOp
   TGIFImage gif;
   gif.ColorReduction = options.gifReduction;
   gif.DitherMode = options.gifDither;
-  gif.Assign(bitmap);
+  TBitmap flattened;
+  gif.Assign(FlattenedOntoWhite(bitmap, flattened));
   gif.SaveToFile(target);
 }
 
-void encodeTIFF(const TBitmap& bitmap, const std::string& target, const TEncodeOptions&) {
+void encodeTIFF(const TBitmap& picture, const std::string& target, const TEncodeOptions&) {
+  TBitmap flattened;
+  const TBitmap& bitmap = FlattenedOntoWhite(picture, flattened);
   // The TIFF writer leaves an empty file for a 1-bit bitmap and cuts a 4-bit
   // one to a multiple of 4 pixels wide: write both as 8-bit palette images,
   // which keep every pixel and colour.

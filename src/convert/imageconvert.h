@@ -56,6 +56,11 @@ struct TEncodeOptions {
   bool webpLossless = false;
 };
 
+// The picture as a format without alpha (JPEG, GIF, TIFF) is to hold it: one
+// whose alpha matters (CarriesAlpha) composed over white into `flattened` as
+// 24 bits, any other as it is.
+const TBitmap& FlattenedOntoWhite(const TBitmap& bitmap, TBitmap& flattened);
+
 // The saved WebP values ("webpquality", "webplossless") in `options`.
 void ApplyWebPSettings(TEncodeOptions& options, const TSettings& settings);
 

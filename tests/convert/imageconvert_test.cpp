@@ -112,6 +112,51 @@ TEST(ReplaceExtension, ReplacesTheLastExtensionOfTheNameOnly) {
   for (const auto& r : rows) EXPECT_EQ(ReplaceExtension(r.in, r.ext), r.out) << r.in;
 }
 
+// A picture with alpha, written by a third-party tool: transparent black,
+// red at half alpha and opaque blue side by side, eight columns each.
+TEST(ConvertCommand, AlphaIsKeptByBitmapsAndFlattenedOntoWhiteElsewhere) {
+  if (!haveTool("pamtopng")) GTEST_SKIP() << "pamtopng (netpbm) absent";
+  TempDir dir;
+  std::string pam = "P7\nWIDTH 24\nHEIGHT 16\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  const std::uint8_t bands[3][4] = {{0, 0, 0, 0}, {255, 0, 0, 128}, {0, 0, 255, 255}};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) pam.append(reinterpret_cast<const char*>(bands[x / 8]), 4);
+  lumeno::test::WriteFileBytes(dir.file("in.pam"), TBytes(pam.begin(), pam.end()));
+  const std::string source = dir.file("alpha.png");
+  ASSERT_EQ(std::system(("pamtopng '" + dir.file("in.pam") + "' > '" + source + "' 2>/dev/null").c_str()), 0);
+
+  for (const char* format : {"jpg", "tif", "gif", "bmp"})
+    ASSERT_EQ(convert({"--convert", format, source}).status, 0) << format;
+  // White under the transparent band; the half-transparent red halfway to white.
+  const TColor flattened[3] = {RGB(255, 255, 255), RGB(255, 127, 127), RGB(0, 0, 255)};
+  for (const char* ext : {".tif", ".jpg", ".gif"}) {
+    SCOPED_TRACE(ext);
+    const TBitmap back = DecodeImageFile(dir.file(std::string("alpha") + ext));
+    ASSERT_EQ(back.Width(), 24);
+    const int tolerance = std::string(ext) == ".tif" ? 0 : std::string(ext) == ".jpg" ? 16 : 40;
+    for (int band = 0; band < 3; ++band) {
+      const TColor got = back.GetPixel(band * 8 + 4, 8), want = flattened[band];
+      EXPECT_LE(std::abs(GetRValue(got) - GetRValue(want)), tolerance) << band;
+      EXPECT_LE(std::abs(GetGValue(got) - GetGValue(want)), tolerance) << band;
+      EXPECT_LE(std::abs(GetBValue(got) - GetBValue(want)), tolerance) << band;
+    }
+    if (std::string(ext) != ".jpg") {
+      EXPECT_EQ(back.GetPixel(4, 8), RGB(255, 255, 255));
+    }
+  }
+  // The bitmap is 32 bits with the alpha in its fourth bytes (rows bottom-up).
+  const TBytes bmp = lumeno::test::ReadFileBytes(dir.file("alpha.bmp"));
+  ASSERT_EQ(bmp.size(), 54u + 24 * 16 * 4);
+  EXPECT_EQ(bmp[28], 32);
+  for (int band = 0; band < 3; ++band) {
+    const std::size_t at = 54 + 4 * (band * 8 + 4);
+    EXPECT_EQ(bmp[at + 3], bands[band][3]) << band;
+    if (band == 2) {
+      EXPECT_EQ(bmp[at], 255);  // blue first
+    }
+  }
+}
+
 TEST(ParseConvertFormat, AcceptsTheWrittenFormatsInAnyCase) {
   TConvertFormat f{};
   ASSERT_TRUE(ParseConvertFormat("BMP", f));
