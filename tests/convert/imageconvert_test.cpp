@@ -209,17 +209,22 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   EXPECT_EQ(result.out.find("failed "), std::string::npos) << result.out;
 
   const std::string stem = fs::path(source).stem().string();
+  TBitmap flattened;
+  const TBitmap& opaque = FlattenedOntoWhite(decoded, flattened);
   for (const char* ext : {".bmp", ".jpg", ".gif", ".tif", ".png"}) {
     const std::string target = (dir.path() / (stem + ext)).string();
     ASSERT_TRUE(fs::exists(target)) << target;
     const TBitmap back = DecodeImageFile(target);
     ASSERT_EQ(back.Width(), c.width) << target;
     ASSERT_EQ(back.Height(), c.height) << target;
-    const int diff = maxChannelDifference(decoded, back);
-    if (std::string(ext) == ".bmp" || std::string(ext) == ".tif" || std::string(ext) == ".png") {
+    // Formats without alpha hold a picture with alpha composed over white.
+    const bool keepsAlpha = std::string(ext) == ".bmp" || std::string(ext) == ".png";
+    const TBitmap& expected = keepsAlpha ? decoded : opaque;
+    const int diff = maxChannelDifference(expected, back);
+    if (keepsAlpha || std::string(ext) == ".tif") {
       EXPECT_EQ(diff, 0) << target;
     } else if (std::string(ext) == ".jpg") {
-      EXPECT_LT(meanChannelDifference(decoded, back), c.jpegMeanLimit) << target;  // lossy, small icons the most
+      EXPECT_LT(meanChannelDifference(expected, back), c.jpegMeanLimit) << target;  // lossy, small icons the most
     }
     if (haveTool("identify")) {
       const std::string size = run("identify -format '%w %h' '" + target + "[0]' 2>/dev/null");
@@ -266,19 +271,24 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   // keeps only the high byte of each 16-bit colour-map value, which that
   // decoder scales back with its own rounding: allow 1.
   if (haveTool("convert")) {
-    std::string ours;
-    for (int y = 0; y < decoded.Height(); ++y)
-      for (int x = 0; x < decoded.Width(); ++x) {
-        const TColor p = decoded.GetPixel(x, y);
-        ours += char(GetRValue(p));
-        ours += char(GetGValue(p));
-        ours += char(GetBValue(p));
-      }
+    const auto rgbOf = [](const TBitmap& bitmap) {
+      std::string rgb;
+      for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+          const TColor p = bitmap.GetPixel(x, y);
+          rgb += char(GetRValue(p));
+          rgb += char(GetGValue(p));
+          rgb += char(GetBValue(p));
+        }
+      return rgb;
+    };
     const struct {
       const char* ext;
       int tolerance;
-    } targets[] = {{".bmp", 0}, {".tif", 1}};
+      const TBitmap& expected;
+    } targets[] = {{".bmp", 0, decoded}, {".tif", 1, opaque}};
     for (const auto& t : targets) {
+      const std::string ours = rgbOf(t.expected);
       const std::string target = (dir.path() / (stem + t.ext)).string();
       const std::string theirs = run("convert '" + target + "' -depth 8 rgb:- 2>/dev/null");
       ASSERT_EQ(theirs.size(), ours.size()) << target;
@@ -290,16 +300,7 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
     // The GIF holds a reduced palette, so it is compared with what our reader
     // makes of it: a third-party decoder must see the very same pixels.
     const std::string gif = (dir.path() / (stem + ".gif")).string();
-    const TBitmap ownGif = DecodeImageFile(gif);
-    std::string ownGifBytes;
-    for (int y = 0; y < ownGif.Height(); ++y)
-      for (int x = 0; x < ownGif.Width(); ++x) {
-        const TColor p = ownGif.GetPixel(x, y);
-        ownGifBytes += char(GetRValue(p));
-        ownGifBytes += char(GetGValue(p));
-        ownGifBytes += char(GetBValue(p));
-      }
-    EXPECT_EQ(run("convert '" + gif + "[0]' -depth 8 rgb:- 2>/dev/null"), ownGifBytes) << gif;
+    EXPECT_EQ(run("convert '" + gif + "[0]' -depth 8 rgb:- 2>/dev/null"), rgbOf(DecodeImageFile(gif))) << gif;
   }
 }
 
