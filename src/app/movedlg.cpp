@@ -1,13 +1,13 @@
 #include "app/movedlg.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
+
+#include "controls/windowplace.h"
 
 namespace lumeno {
 
@@ -90,14 +90,6 @@ QString TMovedlg::Destination() const { return Edit1->text(); }
 void TMovedlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   ShowFromToDialog(this, Edit1);
-}
-
-void CentreOnScreen(QWidget* dialog) {
-  const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = dialog->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  dialog->move(frame.topLeft());
 }
 
 TMovedlg* Movedlg(QWidget* owner) {

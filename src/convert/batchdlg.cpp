@@ -9,14 +9,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -25,6 +23,7 @@
 #include "controls/messages.h"
 #include "controls/settings.h"
 #include "controls/settingsoptions.h"
+#include "controls/windowplace.h"
 #include "convert/batchengine.h"
 #include "formats/gif/gifimage.h"
 #include "platform/gui/sounds.h"
@@ -79,10 +78,7 @@ QString chooseFolder(QWidget* parent, const QString& current) {
 
 void centre(QWidget* dialog) {
   dialog->adjustSize();
-  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+  CentreOnScreen(dialog);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 
 #include "controls/browsercontext.h"
 #include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "convert/transforms.h"
 #include "editing/cropwindow.h"
 #include "editing/dialogs.h"

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "controls/windowplace.h"
 #include "convert/transforms.h"
 #include "editing/dialogs.h"
 #include "editing/savethefile.h"

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/fitview.h"
+#include "controls/windowplace.h"
 #include "convert/transforms.h"
 #include "editing/dialogs.h"
 #include "editing/savethefile.h"
