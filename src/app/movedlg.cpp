@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
+#include "controls/keptwindow.h"
 #include "controls/windowplace.h"
 
 namespace lumeno {
@@ -93,9 +93,8 @@ void TMovedlg::showEvent(QShowEvent* event) {
 }
 
 TMovedlg* Movedlg(QWidget* owner) {
-  static QPointer<TMovedlg> dialog;
-  if (!dialog) dialog = new TMovedlg(owner);
-  return dialog;
+  static TKeptWindow<TMovedlg> dialog;
+  return &dialog.Get([owner] { return new TMovedlg(owner); });
 }
 
 }  // namespace lumeno

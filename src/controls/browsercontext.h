@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "controls/fileclass.h"
@@ -88,6 +89,13 @@ class TBrowserContext {
 
   // The browser's window, as owner of other windows (null in tests).
   virtual QWidget* Window() = 0;
+
+  // Which browser this is, for the windows kept for it: the same for this
+  // context only, never for one made later at the same address.
+  std::weak_ptr<const void> Identity() const { return identity_; }
+
+ private:
+  std::shared_ptr<const void> identity_ = std::make_shared<const char>(0);
 };
 
 // The commands of windows built in other folders. Each is empty until its

@@ -20,6 +20,7 @@
 
 #include "controls/browsercontext.h"
 #include "controls/folderbrowse.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
 #include "controls/settings.h"
 #include "controls/settingsoptions.h"
@@ -332,10 +333,10 @@ void Tconvertdlg::ConvertBtnClick() {
 
 void RegisterBatchConversion() {
   BrowserCommands().batchConversion = [](TBrowserContext& browser) {
-    static Tconvertdlg* dialog = nullptr;
-    if (!dialog) dialog = new Tconvertdlg(browser, browser.Window());
-    centre(dialog);
-    dialog->exec();
+    static TKeptWindow<Tconvertdlg> kept;
+    Tconvertdlg& dialog = kept.For(browser, [&browser] { return new Tconvertdlg(browser, browser.Window()); });
+    centre(&dialog);
+    dialog.exec();
   };
 }
 

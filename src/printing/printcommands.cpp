@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
-#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -14,6 +13,7 @@
 
 #include "controls/browsercontext.h"
 #include "controls/commandmodes.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
 #include "controls/settings.h"
 #include "convert/imageconvert.h"
@@ -30,9 +30,8 @@ namespace lumeno {
 namespace {
 
 Tprintdlg& printDialog(QWidget* owner) {
-  static QPointer<Tprintdlg> dialog;
-  if (!dialog) dialog = new Tprintdlg(ProgramPrinter(), owner);
-  return *dialog;
+  static TKeptWindow<Tprintdlg> dialog;
+  return dialog.Get([owner] { return new Tprintdlg(ProgramPrinter(), owner); });
 }
 
 // Qt's page-size names ("A4", "Letter", "Legal", ...), any case.

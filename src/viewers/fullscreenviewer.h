@@ -14,7 +14,8 @@ class Tslidedlg;
 // program start, before the browser window is made.
 void RegisterFullScreenViewer();
 
-// The windows, made on first use (owned by the browser's window) and kept.
+// The windows, made on first use (owned by the browser's window) and kept for
+// that browser.
 TFullscreenform& FullscreenWindow(TBrowserContext& browser);
 Tslidedlg& SlideShowDialog(TBrowserContext& browser);
 
