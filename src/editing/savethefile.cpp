@@ -6,7 +6,6 @@
 #include <cctype>
 
 #include "controls/browsercontext.h"
-#include "controls/messages.h"
 #include "controls/settings.h"
 #include "controls/settingsoptions.h"
 #include "convert/imageconvert.h"
@@ -15,7 +14,6 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/graphic.h"
-#include "platform/gui/sounds.h"
 #include "platform/gui/waitcursor.h"
 
 namespace lumeno {
@@ -103,13 +101,6 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
     return;
   }
   EncodeImageFile(bitmap, ext == ".bmp" ? TConvertFormat::Bitmap : TConvertFormat::TIFF, fileName, TEncodeOptions{});
-}
-
-void ShowOperationError(const std::exception& error) {
-  PlaySystemSound("SystemHand");
-  std::string text = error.what();
-  if (text.empty()) text = "The operation failed";
-  MessageDlg(text, TMsgDlgType::mtError, mbOK);
 }
 
 }  // namespace lumeno

@@ -2,7 +2,6 @@
 // Writing the browser's current image to a file in the format its name's
 // extension selects: the editor's Save and Save as (which first copy the
 // edited image into the browser's picture).
-#include <exception>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -32,8 +31,5 @@ TBitmap CurrentImageBitmap(TBrowserContext& browser);
 // an Exception with a clear message when nothing could be written: another
 // extension, a metafile name for a raster image, no image, or a writer's error.
 void savethefile(TBrowserContext& browser, const std::string& fileName);
-
-// The program's error box for an operation that failed.
-void ShowOperationError(const std::exception& error);
 
 }  // namespace lumeno
