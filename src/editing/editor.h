@@ -185,6 +185,8 @@ class TEditfrm : public QMainWindow {
   void operation(const std::function<bool()>& run);
   void stepWidth(int delta);
   void keepInsideScreen();
+  // The framed colour beside a bar's "Colour..." button, and its colour.
+  static QLabel* newSwatch(QWidget* parent, const QString& hint, TColor colour);
   static void paintSwatch(QLabel* swatch, TColor colour);
 
   TBrowserContext& browser_;

@@ -65,6 +65,15 @@ QToolButton* toolButton(QWidget* parent, const QString& caption, const QString& 
 
 }  // namespace
 
+QLabel* TEditfrm::newSwatch(QWidget* parent, const QString& hint, TColor colour) {
+  auto* label = new QLabel(parent);
+  label->setFixedSize(32, 20);
+  label->setFrameShape(QFrame::Box);
+  label->setToolTip(hint);
+  paintSwatch(label, colour);
+  return label;
+}
+
 TEditfrm::TEditfrm(TBrowserContext& browser, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), browser_(browser), canvas_(image_) {
   setWindowTitle("Lumeno Picture Editor");
@@ -276,11 +285,7 @@ void TEditfrm::buildBars() {
   }
   FillStyles->button(bsSolid)->setChecked(true);
   BrushColourButton = toolButton(FillBar, "Colour...", "Change Brush Colour");
-  BrushSwatch = new QLabel(FillBar);
-  BrushSwatch->setFixedSize(32, 20);
-  BrushSwatch->setFrameShape(QFrame::Box);
-  BrushSwatch->setToolTip("Brush Colour");
-  paintSwatch(BrushSwatch, fillColour_);
+  BrushSwatch = newSwatch(FillBar, "Brush Colour", fillColour_);
   fills->addSpacing(8);
   fills->addWidget(BrushColourButton);
   fills->addWidget(BrushSwatch);
@@ -302,11 +307,7 @@ void TEditfrm::buildBars() {
   }
   LineStyles->button(psSolid)->setChecked(true);
   LineColourButton = toolButton(LineBar, "Colour...", "Change Line Colour");
-  LineSwatch = new QLabel(LineBar);
-  LineSwatch->setFixedSize(32, 20);
-  LineSwatch->setFrameShape(QFrame::Box);
-  LineSwatch->setToolTip("Line Colour");
-  paintSwatch(LineSwatch, lineColour_);
+  LineSwatch = newSwatch(LineBar, "Line Colour", lineColour_);
   WidthEdit = new QLineEdit("1", LineBar);
   WidthEdit->setFixedWidth(44);
   WidthEdit->setToolTip("Change Line Width");
