@@ -20,7 +20,7 @@
 
 #include "capture_xvfb.h"
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "controls/loupe.h"
 #include "controls/loupescreen.h"
 #include "controls/messages.h"
