@@ -6,7 +6,6 @@
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "reference_tools.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+namespace test = lumeno::test;
 
 const fs::path kSource = LUMENO_SOURCE_DIR;
 
@@ -207,17 +209,6 @@ std::string definedTwice(const TDefinitions& definitions) {
   return out.str();
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    if (pclose(pipe) != 0) output.clear();
-  }
-  return output;
-}
-
 TEST(Layers, TheDefinitionCheckCountsStrongDefinitionsOnly) {
   const std::string first =
       "\na.cpp.o:\n"
@@ -252,9 +243,10 @@ TEST(Layers, NoFunctionIsDefinedInTwoOfTheLibraries) {
   int libraries = 0;
   std::string name, path;
   while (list >> name >> path) {
-    const std::string listing = commandOutput("'" LUMENO_NM "' --defined-only --extern-only '" + path + "' 2>/dev/null");
-    ASSERT_FALSE(listing.empty()) << "nm read " << path;
-    addStrongDefinitions(name, listing, definitions);
+    const auto listing =
+        test::RunCommand(test::ShellQuote(LUMENO_NM) + " --defined-only --extern-only " + test::ShellQuote(path));
+    ASSERT_TRUE(listing && !listing->empty()) << "nm read " << path;
+    addStrongDefinitions(name, std::string(listing->begin(), listing->end()), definitions);
     ++libraries;
   }
   ASSERT_GT(libraries, 10) << "every library of src/ was listed";
