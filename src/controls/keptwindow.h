@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 
 namespace lumeno {
 

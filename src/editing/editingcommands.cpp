@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "controls/browsercontext.h"
 #include "controls/keptwindow.h"
+#include "core/browsercontext.h"
 #include "core/windowmodes.h"
 #include "editing/editor.h"
 
@@ -26,9 +26,9 @@ void ShowEditor(TBrowserContext& browser) {
   editor->activateWindow();
 }
 
-void RegisterEditingCommands() {
-  BrowserCommands().editImage = ShowEditor;
+void InstallEditingCommands(TBrowserCommands& commands) { commands.editImage = ShowEditor; }
 
+void RegisterEditingCommands() {
   TCommandLineMode edit = DeclaredWindowMode("--edit");
   edit.runInBrowser = [](TBrowserContext& browser, const TCommandLine&) { ShowEditor(browser); };
   RegisterCommandLineMode(std::move(edit));

@@ -1,6 +1,6 @@
 #include "viewers/viewingtools.h"
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/keptwindow.h"
 #include "core/windowmodes.h"
 #include "viewers/capture.h"
@@ -20,16 +20,15 @@ TKeptWindow<TCapture> capture;
 
 }  // namespace
 
-void RegisterViewingTools() {
-  TBrowserCommands& commands = BrowserCommands();
+void InstallViewingTools(TBrowserCommands& commands) {
   commands.hexViewer = [](TBrowserContext& browser) {
     THexform& form = hexform.Get([] { return new THexform; });
     form.show();
     form.raise();
     form.activateWindow();
-    const QString file = browser.CurrentFile();
-    if (!file.isEmpty()) {
-      form.LoadFile(file.toStdString());
+    const std::string file = browser.CurrentFile();
+    if (!file.empty()) {
+      form.LoadFile(file);
     } else {
       form.Open1Click();
     }
@@ -44,7 +43,9 @@ void RegisterViewingTools() {
   commands.screenCapture = [](TBrowserContext& browser) {
     capture.For(browser, [&browser] { return new TCapture(&browser); }).exec();
   };
+}
 
+void RegisterViewingTools() {
   TCommandLineMode structure = DeclaredWindowMode("--structure");
   structure.runHeadless = RunStructureCommand;
   RegisterCommandLineMode(std::move(structure));

@@ -16,9 +16,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/messages.h"
-#include "convert/formatregistration.h"
 #include "fake_context.h"
 #include "platform/bitmap.h"
 #include "platform/gui/sounds.h"
@@ -35,7 +34,6 @@ class BatchDialog : public ::testing::Test {
   void SetUp() override {
     // The saved job count goes to a store of the test's own.
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    RegisterAllPictureFormats();
     SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
       boxes.emplace_back(text, type);
       return mrOk;
@@ -234,8 +232,9 @@ TEST_F(BatchDialog, TheJobCountIsKeptBetweenDialogs) {
 // that browser's window is gone, the next browser gets a dialog of its own
 // that converts for it.
 TEST_F(BatchDialog, TheCommandsDialogGoesWithItsBrowserAndTheNextBrowserGetsItsOwn) {
-  RegisterBatchConversion();
-  ASSERT_TRUE(BrowserCommands().batchConversion);
+  TBrowserCommands commands;
+  InstallBatchConversion(commands);
+  ASSERT_TRUE(commands.batchConversion);
   TempDir in, out;
   TBitmap picture;
   picture.Reset(4, 3, TPixelFormat::pf24bit);
@@ -248,7 +247,7 @@ TEST_F(BatchDialog, TheCommandsDialogGoesWithItsBrowserAndTheNextBrowserGetsItsO
       if (shown) use(*shown);
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
-    BrowserCommands().batchConversion(owner);
+    commands.batchConversion(owner);
     return shown;
   };
 

@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "capture_xvfb.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "core/commandmodes.h"
 #include "controls/loupe.h"
 #include "controls/loupescreen.h"
@@ -154,8 +154,9 @@ TEST_F(CaptureOnX, CommandLineWritesNumberedBitmaps) {
 // The browser's command keeps its capture window for the browser that asked:
 // after that browser is gone, the next one's capture refreshes the next one.
 TEST_F(CaptureOnX, TheCaptureCommandServesTheBrowserThatAskedNotAnEarlierOne) {
-  RegisterViewingTools();
-  ASSERT_TRUE(BrowserCommands().screenCapture);
+  TBrowserCommands commands;
+  InstallViewingTools(commands);
+  ASSERT_TRUE(commands.screenCapture);
   auto captureOnce = [&](test::TFakeBrowserContext& browser) {
     QPointer<TCapture> shown;
     QTimer::singleShot(0, [&] {
@@ -167,7 +168,7 @@ TEST_F(CaptureOnX, TheCaptureCommandServesTheBrowserThatAskedNotAnEarlierOne) {
       }
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
-    BrowserCommands().screenCapture(browser);
+    commands.screenCapture(browser);
     return shown;
   };
   auto first = std::make_unique<test::TFakeBrowserContext>();
