@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 #include <cstdio>
 #include <ostream>
 
@@ -18,6 +19,7 @@
 #include "controls/settings.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
+#include "platform/fileio.h"
 #include "platform/graphic.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/qtbitmap.h"
@@ -55,7 +57,7 @@ bool findPaper(const std::string& name, QPageSize& paper) {
 class TPdfTarget {
  public:
   explicit TPdfTarget(const QString& target) : target_(target) {
-    QTemporaryFile file(QFileInfo(target).absolutePath() + "/." + QFileInfo(target).fileName() + ".XXXXXX");
+    QTemporaryFile file(QString::fromStdString(TemporaryFilePattern(QFileInfo(target).absoluteFilePath().toStdString())));
     file.setAutoRemove(false);
     if (file.open()) temporary_ = file.fileName();
   }
@@ -64,6 +66,8 @@ class TPdfTarget {
   }
   const QString& Temporary() const { return temporary_; }
   bool Commit() {
+    // The temporary file was made private; the PDF gets a new file's mode.
+    ::chmod(QFile::encodeName(temporary_).constData(), NewFileMode());
     if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
       return false;
     temporary_.clear();

@@ -151,6 +151,8 @@ class TFileTiff {
   void SetData(ByteSpan data, const std::string& fileName);
 
   const std::string& FileName() const { return fileName_; }
+  // Why SetFileName could not open the file ("" when it could).
+  const std::string& OpenError() const { return openError_; }
   std::uint64_t FileSize() const { return size_; }
   // True for "II" (little-endian), false for "MM".
   bool LittleEndian() const { return littleEndian_; }
@@ -177,6 +179,7 @@ class TFileTiff {
   bool ReadThroughCache(std::uint64_t position, std::size_t length, std::uint8_t* out) const;
 
   std::string fileName_;
+  std::string openError_;
   bool haveFile_ = false;
   TBytes memory_;   // SetData
   int fd_ = -1;     // SetFileName

@@ -424,7 +424,7 @@ void decodePage(const TGraphicTiff& ifd, const TPagePlan& plan, TBitmap& bitmap)
 
 bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink, const TDecodeLimits& limits) {
   if (!file.Valid()) {
-    sink.Message("<" + file.FileName() + "> is not a valid TIFF file");
+    sink.Message(file.OpenError().empty() ? "<" + file.FileName() + "> is not a valid TIFF file" : file.OpenError());
     return false;
   }
   // The pages are checked in file order, with the messages reading each would
