@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
   put("gif/huge-frame-junk-lzw.gif", hostile::GifHugeFrameJunkData());
   put("gif/huge-screen-long-comment.gif", hostile::GifHugeScreenLongComment());
   put("jpeg/patched-frame-16384.jpg", hostile::JpegPatchedFrame(smallProgressiveJpeg()));
+  put("jpeg/arithmetic-scans-8192.jpg", hostile::JpegArithmeticScans8192());
+  put("jpeg/arithmetic-scans-4096.jpg", hostile::JpegArithmeticScans4096());
+  put("jpeg/huffman-scans-8192.jpg", hostile::JpegHuffmanScans8192());
+  put("jpeg/progressive-444-13000.jpg", hostile::JpegProgressive13000());
   put("pe/many-icon-groups.dll", hostile::PeManyIconGroups());
   put("pe/many-icon-groups-ne.icl", hostile::NeManyIconGroups());
   put("tiff/many-pages-one-strip.tif", hostile::TiffManyPagesOneStrip());
