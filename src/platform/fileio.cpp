@@ -42,20 +42,21 @@ mode_t NewFileMode() { return 0666 & ~kStartUmask; }
 int OpenRegularFile(const std::string& fileName, std::string& error) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer for ever.
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  const char* reason = nullptr;
+  int cause = 0;
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
+    cause = errno;
   } else if (S_ISDIR(st.st_mode)) {
-    reason = std::strerror(EISDIR);
+    cause = EISDIR;
   } else if (!S_ISREG(st.st_mode)) {
-    reason = "Not a regular file";
+    cause = EINVAL;
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
   }
   if (fd >= 0) ::close(fd);
-  error = "Cannot open file \"" + fileName + "\". " + reason;
+  error = "Cannot open file \"" + fileName + "\". " + (cause == EINVAL ? "Not a regular file" : std::strerror(cause));
+  errno = cause;
   return -1;
 }
 

@@ -13,7 +13,8 @@ namespace lumeno {
 TBytes ReadWholeFile(const std::string& fileName);
 // Opens a regular file for reading without waiting on a FIFO's writer; -1
 // for anything else, with `error` set to ReadWholeFile's message (its reason
-// "Is a directory", "Not a regular file" or the system's).
+// "Is a directory", "Not a regular file" or the system's) and errno to its
+// code (EISDIR, EINVAL, or the system's).
 int OpenRegularFile(const std::string& fileName, std::string& error);
 // Writes `data` to a temporary file in the target's folder, flushes it and
 // renames it over the target, so the target is either the old file or the

@@ -291,6 +291,44 @@ inline Bytes TiffManyPagesOneStrip(std::uint32_t pages = 60000) {
   return b;
 }
 
+// `pages` valid 8 x `strips` grey pages of one-row strips whose strip tables
+// all lie in one region of the file: every page names the same two tables
+// (`shifted` false), or each page's tables start one entry after the last
+// page's, so no two pages share a table and every table is a new one to check.
+// Every strip is the 8 bytes at offset 8. Each page used to be checked strip
+// by strip and shown with a tree node per strip.
+inline Bytes TiffPagesSharingStripTables(std::uint32_t pages = 1100, std::uint32_t strips = 16384,
+                                         bool shifted = false) {
+  Bytes b{'I', 'I', 42, 0};
+  le32(b, 0);  // first IFD, patched below
+  for (int i = 0; i < 8; ++i) b.push_back(std::uint8_t(i * 32));
+  const std::uint32_t entries = strips + (shifted ? pages : 0);
+  const std::uint32_t offsets = std::uint32_t(b.size());
+  for (std::uint32_t i = 0; i < entries; ++i) le32(b, 8);
+  const std::uint32_t counts = std::uint32_t(b.size());
+  for (std::uint32_t i = 0; i < entries; ++i) le32(b, 8);
+  put32(b, 4, std::uint32_t(b.size()));
+  for (std::uint32_t p = 0; p < pages; ++p) {
+    const std::uint32_t here = std::uint32_t(b.size());
+    const std::uint32_t shift = shifted ? 4 * p : 0;
+    le16(b, 9);
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+      le16(b, tag), le16(b, type), le32(b, count), le32(b, value);
+    };
+    entry(256, 4, 1, 8);
+    entry(257, 4, 1, strips);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, 4, strips, offsets + shift);
+    entry(277, 3, 1, 1);
+    entry(278, 4, 1, 1);
+    entry(279, 4, strips, counts + shift);
+    le32(b, p + 1 < pages ? here + 2 + 9 * 12 + 4 : 0);
+  }
+  return b;
+}
+
 // An EMF whose `records` rectangles each cover its 8192 x 8192 frame.
 inline Bytes EmfFullFrameRectangles(std::uint32_t records = 400) {
   Bytes b;

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   put("pe/many-icon-groups.dll", hostile::PeManyIconGroups());
   put("pe/many-icon-groups-ne.icl", hostile::NeManyIconGroups());
   put("tiff/many-pages-one-strip.tif", hostile::TiffManyPagesOneStrip());
+  put("tiff/pages-sharing-strip-table.tif", hostile::TiffPagesSharingStripTables());
+  put("tiff/pages-shifted-strip-tables.tif", hostile::TiffPagesSharingStripTables(1100, 16384, true));
   put("emf/full-frame-rectangles.emf", hostile::EmfFullFrameRectangles());
   put("emf/full-frame-rectangles-4000.emf", hostile::EmfFullFrameRectangles(4000));
   return 0;

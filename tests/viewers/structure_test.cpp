@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "../data/hostile_files.h"
 #include "controls/commandmodes.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "platform/iconfile.h"
@@ -313,6 +314,43 @@ TEST(StructureDamaged, TiffDirectoryLoopIsCut) {
   EXPECT_EQ(s.Format, "TIFF");
   EXPECT_NE(s.Error.find("points back"), std::string::npos) << s.Error;
   EXPECT_NE(FindNode(s.Roots, "IFD 0"), nullptr);
+}
+
+// Pages sharing one strip table of 16,384 strips: the table is listed once
+// (its first 1,000 strips and a node for the rest), later pages name the
+// page that showed it, and past a bound the directories are summed up in
+// one node, so the tree stays small whatever the file.
+TEST(StructureDamaged, TiffSharedStripTablesAreListedOnceInABoundedTree) {
+  const TBytes file = hostile::TiffPagesSharingStripTables(1100, 16384);
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Error, "");
+  std::size_t nodes = 0;
+  test::ForEachNode(s.Roots, [&](const TStructureNode&, int) { ++nodes; });
+  EXPECT_LE(nodes, 50001u);
+  const TStructureNode* first = FindNode(s.Roots, "Strips of IFD 0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Value, "16384 strips");
+  ASSERT_EQ(first->Children.size(), 1001u);
+  EXPECT_EQ(first->Children[999].Name, "Strip 999");
+  EXPECT_EQ(first->Children[1000].Name, "\u2026 15384 more");
+  EXPECT_EQ(first->Children[1000].Value, "strips");
+  EXPECT_EQ(FindNode(s.Roots, "Strips of IFD 7")->Value, "16384 strips, those of IFD 0");
+  EXPECT_TRUE(FindNode(s.Roots, "Strips of IFD 7")->Children.empty());
+  // Every directory is either shown or counted in the closing node.
+  std::size_t shown = 0;
+  for (const TStructureNode& n : s.Roots) shown += n.Name.rfind("IFD ", 0) == 0;
+  ASSERT_FALSE(s.Roots.empty());
+  const TStructureNode& last = s.Roots.back();
+  EXPECT_EQ(last.Name, "\u2026 " + std::to_string(1100 - shown) + " more");
+  EXPECT_EQ(last.Value, "IFDs with their strips");
+  EXPECT_GT(shown, 100u);
+  ExpectInsideFile(s, file.size(), "shared strip tables");
+
+  // Tables overlapping entry by entry are each new: reading stops where
+  // checking them would cost more than the file can justify.
+  const TFileStructure overlapping = ReadFileStructure(hostile::TiffPagesSharingStripTables(1100, 16384, true));
+  EXPECT_EQ(overlapping.Error, "IFD 4: the strip tables overlap too often to be checked");
+  EXPECT_EQ(FindNode(overlapping.Roots, "Strips of IFD 1")->Value, "16384 strips");
 }
 
 TEST(StructureDamaged, PeResourceTreeLoopIsCut) {

@@ -119,6 +119,8 @@ void TFileTiff::SetFileName(const std::string& fileName) {
   haveFile_ = true;
   openError_.clear();
   const int fd = OpenRegularFile(fileName, openError_);
+  // A missing file is simply no valid TIFF; anything else says what it is.
+  if (fd < 0 && errno == ENOENT) openError_.clear();
   if (fd >= 0) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {

@@ -165,6 +165,24 @@ static std::string EntryValue(const TFileTiff& file, const TGraphicTiff& ifd, co
   return text;
 }
 
+namespace {
+
+// The tree stays small enough to show whatever the file: a strip table lists
+// its first strips, and past a number of nodes the directories are still
+// checked but summed up in one node.
+constexpr std::size_t kListedStrips = 1000;
+constexpr std::size_t kTreeNodes = 50000;
+
+std::size_t nodeCount(const TStructureNode& node) {
+  std::size_t n = 1;
+  for (const auto& child : node.Children) n += nodeCount(child);
+  return n;
+}
+
+std::string moreText(std::size_t n) { return "\u2026 " + std::to_string(n) + " more"; }
+
+}  // namespace
+
 TFileStructure ReadTiffStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "TIFF";
@@ -182,6 +200,27 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
     if (r.U16(2) != 42) throw EStructureStop{"Version " + std::to_string(r.U16(2)) + " is not a TIFF the program reads"};
     TFileTiff file;
     file.SetData(data, {});
+    TStripTableChecks checks(file);
+    std::size_t nodes = 0, unlisted = 0;
+    // Past the cap the rest of the directories are summed up in one node
+    // (also when reading stops among them).
+    struct TSummary {
+      TFileStructure& out;
+      const std::size_t& unlisted;
+      ~TSummary() {
+        if (unlisted > 0) out.Roots.push_back({0, 0, moreText(unlisted), "IFDs with their strips", {}});
+      }
+    } summary{out, unlisted};
+    const auto addRoot = [&](TStructureNode&& node) {
+      const std::size_t n = nodeCount(node);
+      if (nodes + n > kTreeNodes) {
+        if (node.Name.compare(0, 4, "IFD ") == 0) ++unlisted;
+        nodes = kTreeNodes;
+        return;
+      }
+      nodes += n;
+      out.Roots.push_back(std::move(node));
+    };
     std::uint32_t ifdOffset = r.U32(4);
     for (std::size_t i = 0; i < file.Count(); ++i) {
       const TGraphicTiff& ifd = file.Image(i);
@@ -204,39 +243,44 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
       }
       if (ifd.EntriesCutOff() > 0) {
         node.Length = r.Size() - ifdOffset;
-        out.Roots.push_back(std::move(node));
+        addRoot(std::move(node));
         throw EStructureStop{label + ": the file ends after " + std::to_string(ifd.Entries().size()) + " of its " +
                              std::to_string(declared) + " entries"};
       }
       if (!r.Has(ifd.PositionAfterEntries(), 4)) {
         node.Length = r.Size() - ifdOffset;
-        out.Roots.push_back(std::move(node));
+        addRoot(std::move(node));
         throw EStructureStop{label + ": the file ends before its next IFD offset"};
       }
       node.Add(ifd.PositionAfterEntries(), 4, "Next IFD offset", std::to_string(ifd.NextIFDOffset()));
-      out.Roots.push_back(std::move(node));
+      addRoot(std::move(node));
       if (ifd.StripTableOutsideFile()) throw EStructureStop{label + ": the strip tables lie outside the file"};
       if (ifd.StripCount() > 0) {
-        TStructureNode strips{0, 0, "Strips of " + label, std::to_string(ifd.StripCount()) + " strips", {}};
-        std::size_t first = SIZE_MAX, last = 0;
-        std::string stop;
-        for (std::size_t s = 0; s < ifd.StripCount(); ++s) {
-          const auto strip = ifd.Strip(s);
-          if (!strip) break;
-          if (!file.Contains(strip->Offset, strip->ByteCount)) {
-            stop = label + ": strip " + std::to_string(s) + " lies outside the file";
-            break;
+        const TStripTableChecks::TResult check = checks.Check(ifd, i);
+        if (check.unchecked) throw EStructureStop{label + ": the strip tables overlap too often to be checked"};
+        const std::string count = std::to_string(ifd.StripCount()) + " strips";
+        if (check.sameAs) {
+          // A table shown once: the later pages that name it only say so.
+          addRoot({0, 0, "Strips of " + label, count + ", those of IFD " + std::to_string(*check.sameAs), {}});
+        } else {
+          TStructureNode strips{0, 0, "Strips of " + label, count, {}};
+          std::size_t first = SIZE_MAX, last = 0;
+          const std::size_t inside = check.firstOutside, listed = std::min(inside, kListedStrips);
+          for (std::size_t s = 0; s < inside; ++s) {
+            const TTiffStrip strip = *ifd.Strip(s);
+            if (s < listed) strips.Add(strip.Offset, strip.ByteCount, "Strip " + std::to_string(s));
+            first = std::min<std::size_t>(first, strip.Offset);
+            last = std::max<std::size_t>(last, std::size_t(strip.Offset) + strip.ByteCount);
           }
-          strips.Add(strip->Offset, strip->ByteCount, "Strip " + std::to_string(s));
-          first = std::min<std::size_t>(first, strip->Offset);
-          last = std::max<std::size_t>(last, std::size_t(strip->Offset) + strip->ByteCount);
+          if (inside > listed) strips.Add(first, last - first, moreText(inside - listed), "strips");
+          if (first != SIZE_MAX) {
+            strips.Offset = first;
+            strips.Length = last - first;
+          }
+          addRoot(std::move(strips));
         }
-        if (first != SIZE_MAX) {
-          strips.Offset = first;
-          strips.Length = last - first;
-        }
-        out.Roots.push_back(std::move(strips));
-        if (!stop.empty()) throw EStructureStop{stop};
+        if (check.firstOutside < ifd.StripCount())
+          throw EStructureStop{label + ": strip " + std::to_string(check.firstOutside) + " lies outside the file"};
       }
       ifdOffset = ifd.NextIFDOffset();
     }
