@@ -359,7 +359,7 @@ TRegistry::~TRegistry() {
     CloseKey();
   } catch (const std::exception& e) {
     // A destructor must not throw; the settings are lost, say so.
-    std::fprintf(stderr, "lumeno: cannot write the settings: %s\n", e.what());
+    std::fprintf(stderr, "lumeno: the settings could not be saved: %s\n", e.what());
   }
 }
 
@@ -396,9 +396,12 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 void TRegistry::CloseKey() {
   const std::string file = StoreFile(root_);
   auto it = stores().find(file);
-  if (dirty_ && it != stores().end() && it->second->dirty) it->second->save();
+  // Closed before the write, so a write that fails is raised once, not again
+  // when this object goes (the store keeps the changes for a later write).
+  const bool changed = dirty_;
   dirty_ = false;
   current_.clear();
+  if (changed && it != stores().end() && it->second->dirty) it->second->save();
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {

@@ -121,14 +121,8 @@ void installFavourites() {
   h.loadFavourites = [](TBrowserContext& browser) {
     stateFor(browser, true).favourites->Load(FavouritesFilePath());
   };
-  h.saveFavourites = [](TBrowserContext& browser) {
-    try {
-      favouritesOf(browser).Save(FavouritesFilePath());
-    } catch (const std::exception& e) {
-      // Losing the list without a word would read as saved.
-      MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
-    }
-  };
+  // A failure goes to the browser, which tells it once with the settings'.
+  h.saveFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Save(FavouritesFilePath()); };
   h.createFavouritesWindow = [](TBrowserContext& browser) { favfrmOf(browser).hide(); };
   c.addToFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Add(browser.CurrentFile()); };
   c.organizeFavourites = [](TBrowserContext& browser) { favfrmOf(browser).exec(); };
