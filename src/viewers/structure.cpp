@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "formats/gif/gifstructure.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcxstructure.h"
@@ -31,10 +31,6 @@ TFileStructure ReadFileStructure(ByteSpan data) {
 }
 
 int RunStructureCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
-  if (command.files.size() != 1) {
-    err << "usage: lumeno --structure FILE\n";
-    return 2;
-  }
   const std::string& name = command.files.front();
   TBytes data;
   try {

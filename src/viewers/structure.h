@@ -20,8 +20,8 @@ inline const char* const kNoStructureFormat =
 
 // `lumeno --structure FILE`: prints the tree, one element per line. Exit 0;
 // a damaged file prints what was read, then one error line on `err`, exit 1;
-// a file of none of the formats or that cannot be read: the reason, exit 1;
-// not exactly one file: usage, exit 2.
+// a file of none of the formats or that cannot be read: the reason, exit 1.
+// The line has passed the mode's declaration: it names one file.
 int RunStructureCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
 
 }  // namespace lumeno

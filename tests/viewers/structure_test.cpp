@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "../data/hostile_files.h"
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
+#include "viewers/viewingtools.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "platform/iconfile.h"
 #include "structure_support.h"
@@ -805,12 +806,16 @@ TEST(StructureFixtures, BmpPixelsAtTheHeadersOffset) {
 
 // ---- The command line
 
+// "--structure FILES" as the program runs it: parsed first, a malformed
+// line answered with status 2.
 int RunStructure(const std::vector<std::string>& files, std::string& out, std::string& err) {
-  TCommandLine command;
-  command.mode = "--structure";
-  command.files = files;
+  RegisterViewingTools();
+  std::vector<std::string> args = {"--structure"};
+  args.insert(args.end(), files.begin(), files.end());
+  const TParsedCommandLine parsed = ParseCommandLine(args);
   std::ostringstream o, e;
-  const int status = RunStructureCommand(command, o, e);
+  const auto answered = AnswerCommandLine(parsed, o, e);
+  const int status = answered ? *answered : RunStructureCommand(parsed.line, o, e);
   out = o.str();
   err = e.str();
   return status;
