@@ -6,7 +6,9 @@
 #include "formats/gif/gifstructure.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcxstructure.h"
+#include "formats/png/pngstructure.h"
 #include "formats/tiff/tiffstructure.h"
+#include "formats/webp/webpstructure.h"
 #include "platform/bmpstructure.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
@@ -19,6 +21,8 @@ TFileStructure ReadFileStructure(ByteSpan data) {
   if (LooksLikeBmp(data)) return ReadBmpStructure(data);
   if (LooksLikeGif(data)) return ReadGifStructure(data);
   if (LooksLikeJpeg(data)) return ReadJpegStructure(data);
+  if (LooksLikePng(data)) return ReadPngStructure(data);
+  if (LooksLikeWebP(data)) return ReadWebPStructure(data);
   if (LooksLikeTiff(data)) return ReadTiffStructure(data);
   if (LooksLikeEmf(data)) return ReadEmfStructure(data);
   if (LooksLikeWmf(data)) return ReadWmfStructure(data);

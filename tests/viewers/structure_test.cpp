@@ -411,6 +411,16 @@ TEST(StructureDamaged, ReadsWhatItCanAndSaysWhereItStops) {
   }
 }
 
+TEST(StructureHandBuilt, PngAndWebPArePickedByTheirBytes) {
+  // A PNG signature and IEND alone; a RIFF WEBP header with an empty VP8L chunk.
+  const TBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  EXPECT_EQ(ReadFileStructure(png).Format, "PNG");
+  EXPECT_EQ(ReadFileStructure(png).Error, "");
+  const TBytes webp = Concat({Text("RIFF"), Le32(12), Text("WEBPVP8L"), Le32(0)});
+  EXPECT_EQ(ReadFileStructure(webp).Format, "WebP");
+  EXPECT_EQ(ReadFileStructure(webp).Error, "");
+}
+
 TEST(StructureDamaged, ForeignFileHasNoFormat) {
   const TFileStructure s = ReadFileStructure(Text("hello, world\n"));
   EXPECT_EQ(s.Format, "");
