@@ -6,9 +6,9 @@
 #   scripts/fuzz.sh --list
 #
 # The limits make allocation bombs and slow inputs findings: inputs up to 1 MiB,
-# at most 600 MB in one allocation and 1 GB resident, 10 s for one input. Findings (crash-*, oom-*, timeout-*,
-# leak-*) land in build/fuzz/findings/TARGET; the grown corpus in
-# build/fuzz/corpus/TARGET is kept between runs.
+# at most 600 MB in one allocation and 1 GB resident, 10 s for one input.
+# Findings (crash-*, oom-*, timeout-*, leak-*) land in build/fuzz/findings/TARGET;
+# the grown corpus in build/fuzz/corpus/TARGET is kept between runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
