@@ -192,7 +192,8 @@ void watchScans(j_common_ptr common) {
   auto* job = static_cast<DecodeJob*>(cinfo->client_data);
   const int scans = cinfo->input_scan_number;
   const std::uint64_t pixels = std::uint64_t(cinfo->image_width) * cinfo->image_height;
-  if (scans > kMaxScans || std::uint64_t(scans) * pixels > kMaxMegapixelScans * 1000000u) {
+  // One scan is the picture itself, held to the decoded-size limit alone.
+  if (scans > kMaxScans || (scans > 1 && std::uint64_t(scans) * pixels > kMaxMegapixelScans * 1000000u)) {
     std::snprintf(job->err.message, sizeof job->err.message,
                   "JPEG file has too many scans: %d of %u x %u pixels (at most %d, and %u megapixels in all)", scans,
                   unsigned(cinfo->image_width), unsigned(cinfo->image_height), kMaxScans,
