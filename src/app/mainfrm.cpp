@@ -40,6 +40,7 @@
 #include "controls/messages.h"
 #include "controls/placementstore.h"
 #include "convert/formatregistration.h"
+#include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -219,7 +220,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcTIFF: {
         TTiffMessageBoxes messages;
         try {
-          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages, limits);
+          ReadTiffPicture(name, JPEGImage1->Picture().Bitmap(), messages, limits);
         } catch (const std::exception&) {
           // Reported through the message boxes; the status line still follows.
         }

@@ -566,7 +566,6 @@ const std::map<std::string, std::string>& KnownDamaged() {
       {"wuffs-hippopotamus-bad-comment-length.jpeg", "The COM segment at offset 00000059 has an impossible length 0"},
       {"wuffs-peacock.default.truncated.jpeg", "The file ends before EOI"},
       {"wuffs-peacock.progressive.truncated.jpeg", "The file ends before EOI"},
-      {"pillow-hopper_bigtiff.tif", "Version 43 is not a TIFF the program reads"},
       {"ifd_loop.tif", "The directory chain points back at IFD offset 12"},
       {"pages-shifted-strip-tables.tif", "IFD 53: the strip tables overlap too often to be checked"},
       {"wuffs-hippopotamus.interlaced.truncated.gif",
@@ -610,7 +609,7 @@ TEST(StructureFixtures, TiffDirectoriesAsTiffdumpReadsThem) {
   for (const std::string& path : files) {
     const TBytes data = test::ReadFileBytes(path);
     const TFileStructure s = ReadFileStructure(data);
-    if (!ReadsAsKnown(path, s)) continue;  // BigTIFF, loops: tested elsewhere
+    if (!ReadsAsKnown(path, s)) continue;  // loops: tested elsewhere
     const std::string dump = test::CommandOutput("tiffdump '" + path + "' 2>/dev/null");
     const std::regex dir("Directory (\\d+): offset (\\d+) \\(0x[0-9a-f]+\\) next (\\d+)");
     std::vector<std::size_t> offsets;
@@ -629,7 +628,7 @@ TEST(StructureFixtures, TiffDirectoriesAsTiffdumpReadsThem) {
     }
     ++compared;
   }
-  // 17 fixtures and 10 of the corpus read cleanly.
+  // The 18 fixtures and 9 of the corpus read cleanly.
   EXPECT_GE(compared, 27);
 }
 

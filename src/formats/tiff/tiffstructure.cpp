@@ -92,10 +92,13 @@ static std::uint32_t TypeSize(std::uint16_t type) {
 }
 
 static std::string TypeName(std::uint16_t type) {
-  static const char* const names[] = {"?", "BYTE", "ASCII", "SHORT", "LONG", "RATIONAL", "SBYTE",
-                                      "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE"};
+  static const char* const names[] = {"?",      "BYTE",  "ASCII", "SHORT", "LONG",  "RATIONAL", "SBYTE",
+                                      "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE", "IFD",
+                                      "?",      "?",     "LONG8", "SLONG8", "IFD8"};
   return type < std::size(names) ? names[type] : "type " + std::to_string(type);
 }
+
+std::string TiffTypeName(std::uint16_t type) { return TypeName(type); }
 
 static std::string CompressionValue(std::uint32_t v) {
   switch (v) {
@@ -167,9 +170,9 @@ static std::string EntryValue(const TFileTiff& file, const TGraphicTiff& ifd, co
 
 namespace {
 
-// The tree stays small enough to show whatever the file: a strip table lists
-// its first strips, and past a number of nodes the directories are still
-// checked but summed up in one node.
+// The tree stays small enough to show whatever the file: a strip or tile
+// table lists its first strips or tiles, and past a number of nodes the
+// directories are still checked but summed up in one node.
 constexpr std::size_t kListedStrips = 1000;
 constexpr std::size_t kTreeNodes = 50000;
 
@@ -183,7 +186,51 @@ std::string moreText(std::size_t n) { return "\u2026 " + std::to_string(n) + " m
 
 }  // namespace
 
+// The tiles of a tiled page (TIFF 6.0, section 15), as the strips are shown:
+// a node spanning them with the first kListedStrips tiles in it. `stop` says
+// why the table could not be read to its end; `budget` is what is left of
+// the tiles the file's size lets the pages' tables hold apart.
+static bool TileTable(const TFileTiff& file, const TGraphicTiff& ifd, const std::string& label, TStructureNode& node,
+                      std::string& stop, std::uint64_t& budget) {
+  const TTiffEntry* offsets = ifd.FindEntry(324);
+  const TTiffEntry* counts = ifd.FindEntry(325);
+  if (!offsets || !counts) return false;
+  node = TStructureNode{0, 0, "Tiles of " + label, std::to_string(offsets->Count) + " tiles", {}};
+  if (offsets->Count != counts->Count) {
+    stop = label + ": the tile tables disagree in count";
+    return true;
+  }
+  if (offsets->Count > budget) {
+    stop = label + ": the tile tables overlap too often to be checked";
+    return true;
+  }
+  budget -= offsets->Count;
+  std::uint64_t first = UINT64_MAX, last = 0;
+  for (std::uint32_t t = 0; t < offsets->Count; ++t) {
+    std::uint32_t offset = 0, count = 0;
+    if (!ifd.ReadValue(*offsets, t, offset) || !ifd.ReadValue(*counts, t, count)) {
+      stop = label + ": the tile tables lie outside the file";
+      break;
+    }
+    if (!file.Contains(offset, count)) {
+      stop = label + ": tile " + std::to_string(t) + " lies outside the file";
+      break;
+    }
+    if (t < kListedStrips) node.Add(offset, count, "Tile " + std::to_string(t));
+    first = std::min<std::uint64_t>(first, offset);
+    last = std::max<std::uint64_t>(last, std::uint64_t(offset) + count);
+  }
+  if (first != UINT64_MAX) {
+    node.Offset = std::size_t(first);
+    node.Length = std::size_t(last - first);
+    if (offsets->Count > kListedStrips && stop.empty())
+      node.Add(node.Offset, node.Length, moreText(offsets->Count - kListedStrips), "tiles");
+  }
+  return true;
+}
+
 TFileStructure ReadTiffStructure(ByteSpan data) {
+  if (data.size() >= 4 && (data[2] == 43 || data[3] == 43) && LooksLikeTiff(data)) return ReadBigTiffStructure(data);
   TFileStructure out;
   out.Format = "TIFF";
   const TStructureReader r(data, data.size() >= 2 && data[0] == 'M');
@@ -201,6 +248,7 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
     TFileTiff file;
     file.SetData(data, {});
     TStripTableChecks checks(file);
+    std::uint64_t tileBudget = data.size() / 4 + 4096;
     std::size_t nodes = 0, unlisted = 0;
     // Past the cap the rest of the directories are summed up in one node
     // (also when reading stops among them).
@@ -282,6 +330,10 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
         if (check.firstOutside < ifd.StripCount())
           throw EStructureStop{label + ": strip " + std::to_string(check.firstOutside) + " lies outside the file"};
       }
+      TStructureNode tiles;
+      std::string tileStop;
+      if (TileTable(file, ifd, label, tiles, tileStop, tileBudget)) addRoot(std::move(tiles));
+      if (!tileStop.empty()) throw EStructureStop{tileStop};
       ifdOffset = ifd.NextIFDOffset();
     }
     if (file.LoopCut()) {
