@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "convert/formatregistration.h"
 #include "convert/imageconvert.h"
 #include "data/hostile_files.h"
 #include "formats/tiff/tiffstructure.h"
@@ -41,7 +40,6 @@ void readHostile(benchmark::State& state, const std::string& path) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  RegisterAllPictureFormats();
   const struct {
     const char* name;
     std::function<hostile::Bytes()> make;

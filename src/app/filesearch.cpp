@@ -7,12 +7,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "core/formattable.h"
+
 namespace lumeno {
 
 namespace {
-
-const char* const kSearchableExtensions[] = {".pcx", ".ico", ".icl", ".jfif", ".jpeg",
-                                             ".jpg", ".gif", ".bmp", ".tif", ".tiff"};
 
 bool sameLetter(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
 
@@ -25,9 +24,9 @@ bool hasWildcard(const QString& text) {
 bool IsSearchableName(const QString& name) {
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return false;
-  const QString ext = name.mid(dot).toLower();
-  return std::any_of(std::begin(kSearchableExtensions), std::end(kSearchableExtensions),
-                     [&](const char* accepted) { return ext == QLatin1String(accepted); });
+  const std::string ext = name.mid(dot).toLower().toStdString();
+  static const std::vector<std::string> searched = SearchExtensions();
+  return std::find(searched.begin(), searched.end(), ext) != searched.end();
 }
 
 bool MatchesSearchPattern(const QString& name, const QString& pattern) {
@@ -59,6 +58,9 @@ QStringList SearchFileNames(const QString& folder, const QString& pattern) {
   const QString namePattern = slash < 0 ? pattern : pattern.mid(slash + 1);
   QString folderPart = slash < 0 ? QString() : pattern.left(slash + 1);
   if (namePattern.isEmpty() || hasWildcard(folderPart)) return {};
+  // A bare word finds the names that hold it, as users of search boxes expect.
+  const QString matchPattern =
+      hasWildcard(namePattern) ? namePattern : QLatin1Char('*') + namePattern + QLatin1Char('*');
 
   QString where = folderPart.isEmpty() ? folder : QDir(folder).filePath(folderPart);
   if (where.isEmpty()) where = QStringLiteral(".");
@@ -70,7 +72,7 @@ QStringList SearchFileNames(const QString& folder, const QString& pattern) {
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const QString name = QFile::decodeName(entry->d_name);
-    if (!MatchesSearchPattern(name, namePattern) || !IsSearchableName(name)) continue;
+    if (!MatchesSearchPattern(name, matchPattern) || !IsSearchableName(name)) continue;
     // A link is judged by what it points at, so a link to a folder is a
     // folder; a dangling link is no folder and is listed like a file.
     struct stat st {};

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <string>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "core/windowmodes.h"
 #include "editing/editor.h"
 
@@ -37,9 +37,9 @@ void ShowEditor(TBrowserContext& browser) {
   editor->activateWindow();
 }
 
-void RegisterEditingCommands() {
-  BrowserCommands().editImage = ShowEditor;
+void InstallEditingCommands(TBrowserCommands& commands) { commands.editImage = ShowEditor; }
 
+void RegisterEditingCommands() {
   TCommandLineMode edit = DeclaredWindowMode("--edit");
   edit.runInBrowser = [](TBrowserContext& browser, const TCommandLine&) { ShowEditor(browser); };
   RegisterCommandLineMode(std::move(edit));

@@ -27,14 +27,17 @@
 
 #include <algorithm>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "controls/filemask.h"
 #include "controls/messages.h"
+#include "core/formattable.h"
 #include "convert/transforms.h"
 #include "editing/cropwindow.h"
 #include "editing/dialogs.h"
 #include "editing/resizedialog.h"
 #include "editing/rotatedialog.h"
 #include "editing/savethefile.h"
+#include "convert/currentimage.h"
 #include "platform/gui/qtbitmap.h"
 
 namespace lumeno {
@@ -557,10 +560,10 @@ void TEditfrm::takeImage() {
 void TEditfrm::imageChanged() { Image1->Refresh(image_); }
 
 void TEditfrm::EnableMenus() {
-  const bool on = EditorMenusEnabled(!browser_.CurrentFile().isEmpty(), image_.Width());
+  const bool on = EditorMenusEnabled(!browser_.CurrentFile().empty(), image_.Width());
   for (QAction* a : {Zoom1->menuAction(), Crop1, Invert1, Resize1, Rotate1, Save1, Saveas1}) a->setEnabled(on);
   // Printing needs the print window, which another part of the program provides.
-  Print1->setEnabled(on && bool(BrowserCommands().print));
+  Print1->setEnabled(on && bool(browser_.Commands().print));
 }
 
 // ---------------------------------------------------------------- drawing
@@ -768,16 +771,16 @@ void TEditfrm::saveTo(const QString& fileName) {
 }
 
 void TEditfrm::Save1Click() {
-  if (browser_.CurrentFile().isEmpty()) {
+  if (browser_.CurrentFile().empty()) {
     Saveas1Click();
     return;
   }
-  saveTo(browser_.CurrentFile());
+  saveTo(QString::fromStdString(browser_.CurrentFile()));
 }
 
 void TEditfrm::Saveas1Click() {
-  QFileDialog dialog(this, "Save image as...", browser_.CurrentFolder(),
-                     "All supported Files (*.bmp *.gif *.jpg *.tif *.jpeg *.tiff)");
+  QFileDialog dialog(this, "Save image as...", QString::fromStdString(browser_.CurrentFolder()),
+                     DialogFilter(SaveAsFilter()));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -785,8 +788,7 @@ void TEditfrm::Saveas1Click() {
 }
 
 void TEditfrm::Print1Click() {
-  if (!BrowserCommands().print) return;
-  browser_.PrintImage(&image_);
+  if (const auto& print = browser_.Commands().print) print(browser_, &image_);
 }
 
 void TEditfrm::Revert1Click() {

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <utility>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "platform/fileio.h"
 #include "platform/xdgdirs.h"
 #include "controls/textlines.h"
@@ -54,15 +54,15 @@ void TFavourites::buildItems() {
   // no item (its file is gone, or it repeats an earlier one) leaves the list:
   // otherwise every later item would open the entry before it. One pass,
   // whatever the length of the list.
-  const QStringList captions = menu_.ItemCaptions();
-  QSet<QString> shown(captions.begin(), captions.end());
+  QSet<QString> shown;
+  for (const std::string& caption : menu_.ItemCaptions()) shown.insert(QString::fromStdString(caption));
   QStringList kept;
   kept.reserve(list_.size());
   for (const QString& path : std::as_const(list_)) {
     if (shown.contains(path) || !exists_(path)) continue;
     shown.insert(path);
     if (itemCount_ < kMaxFavouriteItems) {
-      menu_.InsertItem(itemCount_, path);
+      menu_.InsertItem(itemCount_, path.toStdString());
       ++itemCount_;
     }
     kept << path;
@@ -81,7 +81,7 @@ void TFavourites::Add(const QString& path) {
   if (path.isEmpty() || list_.contains(path, Qt::CaseSensitive)) return;
   list_ << path;
   if (itemCount_ >= kMaxFavouriteItems) return;
-  menu_.InsertItem(itemCount_, path);
+  menu_.InsertItem(itemCount_, path.toStdString());
   ++itemCount_;
   menu_.SetSeparatorVisible(true);
 }
@@ -90,7 +90,7 @@ void TFavourites::Choose(int position, TBrowserContext& browser) {
   if (position < 0 || position >= list_.size()) return;
   const QString path = list_.at(position);
   if (exists_(path)) {
-    browser.SelectFile(path);
+    browser.SelectFile(path.toStdString());
     return;
   }
   list_.removeAt(position);
@@ -99,7 +99,7 @@ void TFavourites::Choose(int position, TBrowserContext& browser) {
   --itemCount_;
   // The first entry without an item takes the place that came free.
   if (itemCount_ < list_.size() && itemCount_ < kMaxFavouriteItems) {
-    menu_.InsertItem(itemCount_, list_.at(itemCount_));
+    menu_.InsertItem(itemCount_, list_.at(itemCount_).toStdString());
     ++itemCount_;
   }
   menu_.SetSeparatorVisible(itemCount_ > 0);

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/messages.h"
 #include "platform/gui/recentfiles.h"
 #include "shell/favfrm.h"
@@ -73,24 +73,24 @@ Tprefdlg& prefdlgOf(TBrowserContext& browser) {
   return *s.prefdlg;
 }
 
-void installPreferences() {
-  BrowserCommands().options = [](TBrowserContext& browser) { prefdlgOf(browser).exec(); };
-  BrowserCommands().conversionOptions = [](TBrowserContext& browser) {
+void installPreferences(TBrowserCommands& c) {
+  c.options = [](TBrowserContext& browser) { prefdlgOf(browser).exec(); };
+  c.conversionOptions = [](TBrowserContext& browser) {
     Tprefdlg& dialog = prefdlgOf(browser);
     dialog.ShowPage(3);
     dialog.exec();
   };
 }
 
-void installStartChecks() {
-  BrowserHooks().createShortcuts = [] {
+void installStartChecks(TBrowserHooks& h) {
+  h.createShortcuts = [] {
     try {
       CreateFirstStartShortcuts();
     } catch (const EShortcutError& e) {
       MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
     }
   };
-  BrowserHooks().checkAssociation = [](const std::string& key) {
+  h.checkAssociation = [](const std::string& key) {
     // One component for the whole check, set up once, as at every start.
     static TFileAssociate associate;
     static bool setUp = false;
@@ -100,23 +100,21 @@ void installStartChecks() {
   };
 }
 
-void installHelp() {
-  BrowserCommands().contents = [](TBrowserContext&) { ShowHelpFile(HelpFilePath()); };
-  BrowserCommands().webSite = [](TBrowserContext&) { OpenWebSite(); };
+void installHelp(TBrowserCommands& c) {
+  c.contents = [](TBrowserContext&) { ShowHelpFile(HelpFilePath()); };
+  c.webSite = [](TBrowserContext&) { OpenWebSite(); };
 }
 
-void installDesktopCommands() {
-  BrowserCommands().setAsWallpaper = SetAsWallpaper;
-  BrowserCommands().addToRecentDocuments = [](TBrowserContext& browser) {
-    const QString file = browser.CurrentFile();
+void installDesktopCommands(TBrowserCommands& c) {
+  c.setAsWallpaper = SetAsWallpaper;
+  c.addToRecentDocuments = [](TBrowserContext& browser) {
+    const QString file = QString::fromStdString(browser.CurrentFile());
     // As the design says, the result is not examined.
     if (!file.isEmpty()) AddToRecentFiles(file, QStringLiteral("Lumeno"), "'" + ProgramPath() + " %u'");
   };
 }
 
-void installFavourites() {
-  TBrowserCommands& c = BrowserCommands();
-  TBrowserHooks& h = BrowserHooks();
+void installFavourites(TBrowserCommands& c, TBrowserHooks& h) {
   // Called as a browser window is made: whatever an earlier one had is let go.
   h.loadFavourites = [](TBrowserContext& browser) {
     stateFor(browser, true).favourites->Load(FavouritesFilePath());
@@ -124,28 +122,30 @@ void installFavourites() {
   // A failure goes to the browser, which tells it once with the settings'.
   h.saveFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Save(FavouritesFilePath()); };
   h.createFavouritesWindow = [](TBrowserContext& browser) { favfrmOf(browser).hide(); };
-  c.addToFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Add(browser.CurrentFile()); };
+  c.addToFavourites = [](TBrowserContext& browser) {
+    favouritesOf(browser).Add(QString::fromStdString(browser.CurrentFile()));
+  };
   c.organizeFavourites = [](TBrowserContext& browser) { favfrmOf(browser).exec(); };
   c.favouriteChosen = [](TBrowserContext& browser, int position) { favouritesOf(browser).Choose(position, browser); };
 }
 
-void installTipOfTheDay() {
-  BrowserCommands().tipOfTheDay = showTip;
-  BrowserHooks().showTipOfTheDay = showTip;
+void installTipOfTheDay(TBrowserCommands& c, TBrowserHooks& h) {
+  c.tipOfTheDay = showTip;
+  h.showTipOfTheDay = showTip;
 }
 
 }  // namespace
 
-void RegisterShellServices() {
+void InstallShellServices(TBrowserCommands& commands, TBrowserHooks& hooks) {
   // The windows show the same icon as the desktop entries.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(ProgramIconFile(0))));
-  installFavourites();
-  installTipOfTheDay();
-  installPreferences();
-  installStartChecks();
-  installDesktopCommands();
-  installHelp();
+  installFavourites(commands, hooks);
+  installTipOfTheDay(commands, hooks);
+  installPreferences(commands);
+  installStartChecks(hooks);
+  installDesktopCommands(commands);
+  installHelp(commands);
 }
 
 }  // namespace lumeno

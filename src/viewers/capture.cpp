@@ -20,7 +20,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/fitview.h"
 #include "controls/loupescreen.h"
 #include "controls/messages.h"

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <iostream>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "core/windowmodes.h"
 #include "viewers/fullscreen.h"
 #include "viewers/slideshow.h"
@@ -55,7 +55,7 @@ Tslidedlg& SlideShowDialog(TBrowserContext& browser) {
 void ShowCurrentPictureFullScreen(TBrowserContext& browser) {
   const TPicture& picture =
       browser.CurrentFileClass() == fcMetafile ? browser.MetafilePicture() : browser.RasterPicture();
-  FullscreenWindow(browser).ShowSingleImage(picture, browser.CurrentFile());
+  FullscreenWindow(browser).ShowSingleImage(picture, QString::fromStdString(browser.CurrentFile()));
 }
 
 QString StartSlideShowFromFile(TBrowserContext& browser, const QString& listFile) {
@@ -73,8 +73,8 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   const QFileInfo file(fileName);
   if (!file.isFile()) return "failed " + fileName + ": no such file";
   const QString path = file.absoluteFilePath();
-  auto isCurrent = [&] { return QFileInfo(browser.CurrentFile()).absoluteFilePath() == path; };
-  if (!isCurrent()) browser.SelectFile(path);
+  auto isCurrent = [&] { return QFileInfo(QString::fromStdString(browser.CurrentFile())).absoluteFilePath() == path; };
+  if (!isCurrent()) browser.SelectFile(path.toStdString());
   // A file the browser does not list leaves another file current: never show that one instead.
   if (!isCurrent()) return "failed " + fileName + ": not a picture Lumeno can show";
   ShowCurrentPictureFullScreen(browser);
@@ -82,15 +82,17 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   return {};
 }
 
-void RegisterFullScreenViewer() {
-  BrowserCommands().fullScreen = [](TBrowserContext& browser) { ShowCurrentPictureFullScreen(browser); };
-  BrowserCommands().slideShow = [](TBrowserContext& browser) {
+void InstallFullScreenViewer(TBrowserCommands& commands) {
+  commands.fullScreen = [](TBrowserContext& browser) { ShowCurrentPictureFullScreen(browser); };
+  commands.slideShow = [](TBrowserContext& browser) {
     Tslidedlg& dialog = SlideShowDialog(browser);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
   };
+}
 
+void RegisterFullScreenViewer() {
   // Their declarations leave one list or one file on the line.
   TCommandLineMode slideShow = DeclaredWindowMode("--slideshow");
   slideShow.runInBrowser = [](TBrowserContext& browser, const TCommandLine& line) {

@@ -1,6 +1,6 @@
 #include "viewers/viewingtools.h"
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "core/windowmodes.h"
 #include "viewers/capture.h"
 #include "viewers/hexform.h"
@@ -14,16 +14,15 @@ static THexform* hexform = nullptr;
 static TLoupeform* loupeform = nullptr;
 static TCapture* capture = nullptr;
 
-void RegisterViewingTools() {
-  TBrowserCommands& commands = BrowserCommands();
+void InstallViewingTools(TBrowserCommands& commands) {
   commands.hexViewer = [](TBrowserContext& browser) {
     if (!hexform) hexform = new THexform;
     hexform->show();
     hexform->raise();
     hexform->activateWindow();
-    const QString file = browser.CurrentFile();
-    if (!file.isEmpty()) {
-      hexform->LoadFile(file.toStdString());
+    const std::string file = browser.CurrentFile();
+    if (!file.empty()) {
+      hexform->LoadFile(file);
     } else {
       hexform->Open1Click();
     }
@@ -40,7 +39,9 @@ void RegisterViewingTools() {
     if (!capture) capture = new TCapture(&browser);
     capture->exec();
   };
+}
 
+void RegisterViewingTools() {
   TCommandLineMode structure = DeclaredWindowMode("--structure");
   structure.runHeadless = RunStructureCommand;
   RegisterCommandLineMode(std::move(structure));

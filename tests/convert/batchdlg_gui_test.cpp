@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "controls/messages.h"
-#include "convert/formatregistration.h"
 #include "fake_context.h"
 #include "platform/bitmap.h"
 #include "platform/gui/sounds.h"
@@ -30,7 +29,6 @@ class BatchDialog : public ::testing::Test {
   void SetUp() override {
     // The saved job count goes to a store of the test's own.
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    RegisterAllPictureFormats();
     SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
       boxes.emplace_back(text, type);
       return mrOk;

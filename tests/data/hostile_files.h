@@ -352,4 +352,23 @@ inline Bytes EmfFullFrameRectangles(std::uint32_t records = 400) {
   return b;
 }
 
+// A 46-byte placeable WMF with no drawing records whose header claims
+// `width` x `height` pixels (at 96 units to the inch): drawing it at that
+// size would cost gigabytes.
+inline Bytes WmfClaimingHugeSize(std::uint16_t width = 20000, std::uint16_t height = 20000) {
+  Bytes b;
+  le32(b, 0x9AC6CDD7);  // placeable key
+  le16(b, 0);           // handle
+  le16(b, 0), le16(b, 0), le16(b, width), le16(b, height);
+  le16(b, 96);  // units to the inch
+  le32(b, 0);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < b.size(); i += 2) sum ^= unsigned(b[i] | (b[i + 1] << 8));
+  le16(b, sum);
+  // Standard header (9 words), then the end-of-file record (3 words).
+  le16(b, 1), le16(b, 9), le16(b, 0x300), le32(b, 9 + 3), le16(b, 0), le32(b, 3), le16(b, 0);
+  le32(b, 3), le16(b, 0);
+  return b;
+}
+
 }  // namespace lumeno::hostile

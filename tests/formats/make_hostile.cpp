@@ -57,5 +57,6 @@ int main(int argc, char** argv) {
   put("tiff/corpus/pages-sharing-strip-table.tif", hostile::TiffPagesSharingStripTables(40, 64));
   put("tiff/corpus/pages-shifted-strip-tables.tif", hostile::TiffPagesSharingStripTables(300, 256, true));
   put("emf/full-frame-rectangles-4000.emf", hostile::EmfFullFrameRectangles(4000));
+  put("wmf/claims-20000x20000.wmf", hostile::WmfClaimingHugeSize());
   return 0;
 }

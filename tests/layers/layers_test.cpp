@@ -91,7 +91,7 @@ TEST(Layers, TheRuleItselfCatchesUpAndSidewaysArrows) {
     bool allowed;
   };
   const Case cases[] = {
-      {"app/mainfrm.cpp", "controls/settings.h", true},
+      {"app/mainfrm.cpp", "core/settings.h", true},
       {"app/window/windowmain.cpp", "app/mainfrm.h", true},
       {"viewers/loupe.cpp", "convert/imageconvert.h", true},
       {"formats/gif/gifimage.cpp", "gifreader.h", true},      // beside it
