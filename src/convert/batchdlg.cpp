@@ -9,21 +9,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/browsercontext.h"
 #include "controls/filemask.h"
 #include "controls/folderbrowse.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "core/settings.h"
 #include "core/settingsoptions.h"
 #include "convert/batchengine.h"
@@ -71,10 +71,7 @@ QString chooseFolder(QWidget* parent, const QString& current) {
 
 void centre(QWidget* dialog) {
   dialog->adjustSize();
-  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+  CentreOnScreen(dialog);
 }
 
 }  // namespace
@@ -328,10 +325,10 @@ void Tconvertdlg::ConvertBtnClick() {
 
 void InstallBatchConversion(TBrowserCommands& commands) {
   commands.batchConversion = [](TBrowserContext& browser) {
-    static Tconvertdlg* dialog = nullptr;
-    if (!dialog) dialog = new Tconvertdlg(browser, browser.Window());
-    centre(dialog);
-    dialog->exec();
+    static TKeptWindow<Tconvertdlg> kept;
+    Tconvertdlg& dialog = kept.For(browser, [&browser] { return new Tconvertdlg(browser, browser.Window()); });
+    centre(&dialog);
+    dialog.exec();
   };
 }
 

@@ -6,6 +6,7 @@
 // tests give them a fake instead). Paths and texts are UTF-8; each window
 // converts them at its edge.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,13 @@ class TBrowserContext {
 
   // The browser's window, as owner of other windows (null in tests).
   virtual QWidget* Window() = 0;
+
+  // Which browser this is, for the windows kept for it: the same for this
+  // context only, never for one made later at the same address.
+  std::weak_ptr<const void> Identity() const { return identity_; }
+
+ private:
+  std::shared_ptr<const void> identity_ = std::make_shared<const char>(0);
 };
 
 }  // namespace lumeno

@@ -13,7 +13,7 @@ void InstallEditingCommands(TBrowserCommands& commands);
 // Registers the command-line mode. Called once at program start.
 void RegisterEditingCommands();
 
-// The editor of this run, created on first use and kept until the program ends.
+// The editor of the browser, created on first use and kept while the browser lives.
 TEditfrm* Editfrm(TBrowserContext& browser);
 
 // Shows the editor with a fresh copy of the browser's current image (or

@@ -3,7 +3,6 @@
 #include "convert/currentimage.h"
 #include "core/browsercontext.h"
 #include "core/formattable.h"
-#include "controls/messages.h"
 #include "core/settings.h"
 #include "core/settingsoptions.h"
 #include "convert/imageconvert.h"
@@ -12,7 +11,6 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/graphic.h"
-#include "platform/gui/sounds.h"
 #include "platform/gui/waitcursor.h"
 
 namespace lumeno {
@@ -74,13 +72,6 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
     options.gifDither = TGIFImage::DefaultDitherMode;
   }
   EncodeImageFile(bitmap, format->target, fileName, options);
-}
-
-void ShowOperationError(const std::exception& error) {
-  PlaySystemSound("SystemHand");
-  std::string text = error.what();
-  if (text.empty()) text = "The operation failed";
-  MessageDlg(text, TMsgDlgType::mtError, mbOK);
 }
 
 }  // namespace lumeno

@@ -2,7 +2,6 @@
 // Writing the browser's current image to a file in the format its name's
 // extension selects: the editor's Save and Save as (which first copy the
 // edited image into the browser's picture).
-#include <exception>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -28,8 +27,5 @@ class TBrowserContext;
 // extension, a metafile name for a raster image, no image, a metafile over
 // the size limit, or a writer's error.
 void savethefile(TBrowserContext& browser, const std::string& fileName);
-
-// The program's error box for an operation that failed.
-void ShowOperationError(const std::exception& error);
 
 }  // namespace lumeno

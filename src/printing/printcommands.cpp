@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -14,6 +13,7 @@
 #include <ostream>
 
 #include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
 #include "core/settings.h"
 #include "convert/currentimage.h"
@@ -31,9 +31,8 @@ namespace lumeno {
 namespace {
 
 Tprintdlg& printDialog(QWidget* owner) {
-  static QPointer<Tprintdlg> dialog;
-  if (!dialog) dialog = new Tprintdlg(ProgramPrinter(), owner);
-  return *dialog;
+  static TKeptWindow<Tprintdlg> dialog;
+  return dialog.Get([owner] { return new Tprintdlg(ProgramPrinter(), owner); });
 }
 
 // A temporary file beside the target for the printer to write, renamed over

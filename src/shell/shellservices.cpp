@@ -2,10 +2,10 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 #include <memory>
 
 #include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
 #include "platform/gui/recentfiles.h"
 #include "shell/favfrm.h"
@@ -22,55 +22,43 @@ namespace lumeno {
 
 namespace {
 
-// The windows and the favourites list live as long as the browser that made
-// them; the windows are its children, so QPointer notices when they go.
-struct TShellState {
-  TBrowserContext* browser = nullptr;
-  std::unique_ptr<TFavourites> favourites;
-  QPointer<Tfavfrm> favfrm;
-  QPointer<Ttipdlg> tipdlg;
-  QPointer<Tprefdlg> prefdlg;
-};
+// The windows and the favourites list are kept for the browser that made them.
+TKeptWindow<Tfavfrm> favfrm;
+TKeptWindow<Ttipdlg> tipdlg;
+TKeptWindow<Tprefdlg> prefdlg;
 
-TShellState& state() {
-  static TShellState s;
-  return s;
+struct TKeptFavourites {
+  std::weak_ptr<const void> browser;
+  std::unique_ptr<TFavourites> list;
+} favourites;
+
+// A new browser, or the browser reading its list again, starts a new list.
+TFavourites& favouritesOf(TBrowserContext& browser, bool fresh = false) {
+  if (fresh || !favourites.list || !IsIdentityOf(favourites.browser, browser)) {
+    // The organiser edits the list it was made with.
+    favfrm.Close();
+    favourites.list = std::make_unique<TFavourites>(browser.FavouritesMenu());
+    favourites.browser = browser.Identity();
+  }
+  return *favourites.list;
 }
-
-// A new browser starts afresh: its own list, and windows made for it.
-TShellState& stateFor(TBrowserContext& browser, bool fresh = false) {
-  TShellState& s = state();
-  if (s.browser == &browser && s.favourites && !fresh) return s;
-  // Windows without an owner would outlive the browser they point at.
-  for (QWidget* window : {static_cast<QWidget*>(s.favfrm.data()), static_cast<QWidget*>(s.tipdlg.data()),
-                          static_cast<QWidget*>(s.prefdlg.data())})
-    if (window && !window->parent()) delete window;
-  s = TShellState{};
-  s.browser = &browser;
-  s.favourites = std::make_unique<TFavourites>(browser.FavouritesMenu());
-  return s;
-}
-
-TFavourites& favouritesOf(TBrowserContext& browser) { return *stateFor(browser).favourites; }
 
 Tfavfrm& favfrmOf(TBrowserContext& browser) {
-  TShellState& s = stateFor(browser);
-  if (!s.favfrm) s.favfrm = new Tfavfrm(browser, *s.favourites, browser.Window());
-  return *s.favfrm;
+  TFavourites& list = favouritesOf(browser);
+  return favfrm.For(browser, [&] { return new Tfavfrm(browser, list, browser.Window()); });
 }
 
 void showTip(TBrowserContext& browser) {
-  TShellState& s = stateFor(browser);
-  if (!s.tipdlg) s.tipdlg = new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
-  s.tipdlg->show();
-  s.tipdlg->raise();
+  Ttipdlg& dialog = tipdlg.For(browser, [&browser] {
+    return new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
+  });
+  dialog.show();
+  dialog.raise();
 }
 
 // Made on first use and kept, so it opens on the page last shown.
 Tprefdlg& prefdlgOf(TBrowserContext& browser) {
-  TShellState& s = stateFor(browser);
-  if (!s.prefdlg) s.prefdlg = new Tprefdlg(browser, browser.Window());
-  return *s.prefdlg;
+  return prefdlg.For(browser, [&browser] { return new Tprefdlg(browser, browser.Window()); });
 }
 
 void installPreferences(TBrowserCommands& c) {
@@ -117,7 +105,7 @@ void installDesktopCommands(TBrowserCommands& c) {
 void installFavourites(TBrowserCommands& c, TBrowserHooks& h) {
   // Called as a browser window is made: whatever an earlier one had is let go.
   h.loadFavourites = [](TBrowserContext& browser) {
-    stateFor(browser, true).favourites->Load(FavouritesFilePath());
+    favouritesOf(browser, true).Load(FavouritesFilePath());
   };
   // A failure goes to the browser, which tells it once with the settings'.
   h.saveFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Save(FavouritesFilePath()); };

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <iostream>
 
 #include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "core/windowmodes.h"
 #include "viewers/fullscreen.h"
 #include "viewers/slideshow.h"
@@ -14,15 +14,8 @@ namespace lumeno {
 
 namespace {
 
-QPointer<TFullscreenform>& fullscreenWindow() {
-  static QPointer<TFullscreenform> window;
-  return window;
-}
-
-QPointer<Tslidedlg>& slideShowDialog() {
-  static QPointer<Tslidedlg> dialog;
-  return dialog;
-}
+TKeptWindow<TFullscreenform> fullscreenWindow;
+TKeptWindow<Tslidedlg> slideShowDialog;
 
 // A command-line show ends the program when its window closes.
 void endProgramWhenClosed(TBrowserContext& browser, TFullscreenform& window) {
@@ -41,15 +34,15 @@ void failMode(const QString& line, int status) {
 }  // namespace
 
 TFullscreenform& FullscreenWindow(TBrowserContext& browser) {
-  auto& window = fullscreenWindow();
-  if (!window) window = new TFullscreenform(browser.Settings(), browser.Window());
-  return *window;
+  // The slide-show dialog drives the window it was made with: a new window takes a new dialog.
+  if (!fullscreenWindow.IfMadeFor(browser)) slideShowDialog.Close();
+  return fullscreenWindow.For(browser, [&browser] { return new TFullscreenform(browser.Settings(), browser.Window()); });
 }
 
 Tslidedlg& SlideShowDialog(TBrowserContext& browser) {
-  auto& dialog = slideShowDialog();
-  if (!dialog) dialog = new Tslidedlg(browser.Settings(), FullscreenWindow(browser), browser.Window());
-  return *dialog;
+  return slideShowDialog.For(browser, [&browser] {
+    return new Tslidedlg(browser.Settings(), FullscreenWindow(browser), browser.Window());
+  });
 }
 
 void ShowCurrentPictureFullScreen(TBrowserContext& browser) {

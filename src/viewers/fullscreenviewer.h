@@ -16,7 +16,8 @@ void InstallFullScreenViewer(TBrowserCommands& commands);
 // Registers the command-line modes. Call once at program start.
 void RegisterFullScreenViewer();
 
-// The windows, made on first use (owned by the browser's window) and kept.
+// The windows, made on first use (owned by the browser's window) and kept for
+// that browser.
 TFullscreenform& FullscreenWindow(TBrowserContext& browser);
 Tslidedlg& SlideShowDialog(TBrowserContext& browser);
 
