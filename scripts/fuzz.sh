@@ -5,10 +5,10 @@
 #   scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options]
 #   scripts/fuzz.sh --list
 #
-# The limits make allocation bombs findings: inputs up to 1 MiB, at most 600 MB
-# in one allocation and 1 GB resident. Findings (crash-*, oom-*, timeout-*,
-# leak-*) land in build/fuzz/findings/TARGET; the grown corpus in
-# build/fuzz/corpus/TARGET is kept between runs.
+# The limits make allocation bombs and slow inputs findings: inputs up to 1 MiB,
+# at most 600 MB in one allocation and 1 GB resident, 10 s for one input.
+# Findings (crash-*, oom-*, timeout-*, leak-*) land in build/fuzz/findings/TARGET;
+# the grown corpus in build/fuzz/corpus/TARGET is kept between runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,5 +86,5 @@ echo "$n seed files for $target"
 
 export QT_QPA_PLATFORM=offscreen
 cd "$findings"
-exec "$binary" -max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=600 -max_len=1048576 \
+exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=600 -max_len=1048576 \
   -artifact_prefix="$findings/" "$@" "$corpus" "$seedDir"

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/aboutbox.h"
 #include "app/browsernavigation.h"
@@ -476,9 +477,25 @@ void Tmainfrm::closeEvent(QCloseEvent* e) {
 }
 
 void Tmainfrm::FormClose() {
-  Savesettings();
-  if (hooks_.saveFavourites) hooks_.saveFavourites(*this);
-  if (placement_) placement_->Save();
+  // Each is saved whatever became of the others. A folder that cannot be
+  // written (read-only, a full disk) is told once, and the program still
+  // closes as it should.
+  std::string problem;
+  const auto save = [&](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      if (problem.empty()) problem = e.what();
+    }
+  };
+  save([&] { Savesettings(); });
+  save([&] {
+    if (hooks_.saveFavourites) hooks_.saveFavourites(*this);
+  });
+  save([&] {
+    if (placement_) placement_->Save();
+  });
+  if (!problem.empty()) MessageDlg("The settings could not be saved: " + problem, TMsgDlgType::mtError, mbOK);
 }
 
 }  // namespace lumeno

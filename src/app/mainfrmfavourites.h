@@ -19,8 +19,10 @@ class Tmainfrm::FavouriteItems : public TFavouritesMenu {
     return captions;
   }
   void InsertItem(int position, const std::string& caption) override {
-    const QList<QAction*> present = items();
-    position = std::clamp(position, 0, int(present.size()));
+    // Appending (as a whole list loads) needs no look at the items before.
+    const QList<QAction*> present = position < count_ ? items() : QList<QAction*>{};
+    position = std::clamp(position, 0, count_);
+    ++count_;
     auto* item = new QAction(QString::fromStdString(caption), browser_.Favourites1);
     item->setObjectName("FavouriteItem");
     QObject::connect(item, &QAction::triggered, &browser_, [this, item] {
@@ -36,12 +38,14 @@ class Tmainfrm::FavouriteItems : public TFavouritesMenu {
     if (position < 0 || position >= present.size()) return;
     browser_.Favourites1->removeAction(present.at(position));
     present.at(position)->deleteLater();
+    --count_;
   }
   void RemoveAllItems() override {
     for (QAction* item : items()) {
       browser_.Favourites1->removeAction(item);
       item->deleteLater();
     }
+    count_ = 0;
   }
   void SetSeparatorVisible(bool visible) override { browser_.FavouritesSeparator->setVisible(visible); }
   bool SeparatorVisible() const override { return browser_.FavouritesSeparator->isVisible(); }
@@ -54,6 +58,7 @@ class Tmainfrm::FavouriteItems : public TFavouritesMenu {
     return separator < 0 ? QList<QAction*>{} : all.mid(separator + 1);
   }
   Tmainfrm& browser_;
+  int count_ = 0;  // the items, kept so that appending need not count them
 };
 
 }  // namespace lumeno

@@ -18,6 +18,7 @@ namespace {
 // fails on it with its own message.
 bool fileExists(const std::string& path) {
   struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;  // even one that leads nowhere
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 

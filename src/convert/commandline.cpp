@@ -122,7 +122,8 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
   std::vector<std::size_t> rowOf;  // work index -> file index
   for (std::size_t i = 0; i < line.files.size(); ++i) {
     std::error_code ec;
-    if (folderProblem.empty() && !overwrite && fs::exists(targets[i], ec)) continue;
+    // A link that leads nowhere is a target all the same: writing replaces it.
+    if (folderProblem.empty() && !overwrite && fs::exists(fs::symlink_status(targets[i], ec))) continue;
     if (folderProblem.empty()) {
       work.push_back({line.files[i], targets[i]});
       rowOf.push_back(i);

@@ -78,7 +78,7 @@ struct TBrowserHooks {
   std::function<void(const std::string& format)> checkAssociation;
   // Window creation: load the favourites list and add its menu items.
   std::function<void(TBrowserContext& browser)> loadFavourites;
-  // Window close: write the favourites list.
+  // Window close: write the favourites list (raises what the write raised).
   std::function<void(TBrowserContext& browser)> saveFavourites;
   // Program entry: create the hidden favourites window.
   std::function<void(TBrowserContext& browser)> createFavouritesWindow;

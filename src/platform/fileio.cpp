@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -14,21 +16,56 @@ namespace lumeno {
 
 namespace {
 
-std::string openError(const std::string& fileName, int err) {
-  return "Cannot open file \"" + fileName + "\". " + std::strerror(err);
+// The umask as the kernel reports it, which reading through umask() cannot
+// do without setting it for a moment for every thread.
+mode_t readUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return mode_t(mask & 0777);
+  }
+  // No /proc: this runs while the library loads, before any thread of ours.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
+
+const mode_t kStartUmask = readUmask();
 
 }  // namespace
 
-TBytes ReadWholeFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(openError(fileName, errno));
+mode_t NewFileMode() { return 0666 & ~kStartUmask; }
+
+int OpenRegularFile(const std::string& fileName, std::string& error) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer for ever.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int cause = 0;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    throw EFOpenError(openError(fileName, err ? err : EINVAL));
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    cause = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    cause = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    cause = EINVAL;
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
   }
+  if (fd >= 0) ::close(fd);
+  error = "Cannot open file \"" + fileName + "\". " + (cause == EINVAL ? "Not a regular file" : std::strerror(cause));
+  errno = cause;
+  return -1;
+}
+
+TBytes ReadWholeFile(const std::string& fileName) {
+  std::string error;
+  const int fd = OpenRegularFile(fileName, error);
+  if (fd < 0) throw EFOpenError(error);
+  struct stat st {};
+  ::fstat(fd, &st);
   TBytes data;
   data.reserve(std::size_t(st.st_size));
   std::uint8_t buffer[1 << 16];
@@ -47,9 +84,24 @@ TBytes ReadWholeFile(const std::string& fileName) {
   return data;
 }
 
-void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
+std::string TemporaryFilePattern(const std::string& fileName) {
   namespace fs = std::filesystem;
   const fs::path target(fileName);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string stem = target.filename().string();
+  // "." before and ".XXXXXX" after: 8 bytes more than the name, which a long
+  // name has no room for; cut between characters, not inside one.
+  constexpr std::size_t kRoom = NAME_MAX - 8;
+  if (stem.size() > kRoom) {
+    std::size_t cut = kRoom;
+    while (cut > 0 && (std::uint8_t(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return (folder / ("." + stem + ".XXXXXX")).string();
+}
+
+void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
   // Renaming over a file succeeds whatever its permissions, so refuse a
   // target the user may not write, as writing it in place would.
   {
@@ -58,9 +110,7 @@ void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
         ::access(fileName.c_str(), W_OK) != 0)
       throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
   }
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string pattern = TemporaryFilePattern(fileName);
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw EFOpenError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
   auto fail = [&](const char* what) {
@@ -78,17 +128,12 @@ void WriteFileAtomically(const std::string& fileName, ByteSpan data) {
     }
     done += std::size_t(n);
   }
-  // Keep the permissions an existing target had; new files get the usual 0666 & ~umask.
+  // Keep the permissions an existing file had. A new file, and one that
+  // takes the place of a link (the rename replaces the link, not what it
+  // leads to), gets the usual 0666 less the umask.
   struct stat st {};
-  mode_t mode;
-  const bool replacing = ::stat(fileName.c_str(), &st) == 0;
-  if (replacing) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  const bool replacing = ::lstat(fileName.c_str(), &st) == 0;
+  const mode_t mode = replacing && S_ISREG(st.st_mode) ? st.st_mode & 07777 : NewFileMode();
   if (::fchmod(fd, mode) != 0) fail("Error writing");
   // Flush before the rename only when it replaces a file: then a crash between
   // the two must not leave the old content gone and the new one unwritten.

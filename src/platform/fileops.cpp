@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fileio.h"
+
 namespace lumeno {
 
 namespace {
@@ -15,18 +17,6 @@ namespace {
 bool fail(std::string* error, int err, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(err);
   return false;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -59,7 +49,7 @@ std::string copyToTemporary(const std::string& src, const std::string& dst, std:
     return "";
   }
   ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-  std::string temp = folderOf(dst) + "/." + nameOf(dst) + ".XXXXXX";
+  std::string temp = TemporaryFilePattern(dst);
   const int out = ::mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {
     const int err = errno;

@@ -599,11 +599,13 @@ struct Mapping {
 }  // namespace
 
 TIconFile TIconFile::FromFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
+  std::string error;
+  const int fd = OpenRegularFile(fileName, error);
+  if (fd < 0) throw EFOpenError(error);
+  {
     struct stat st {};
     std::shared_ptr<Mapping> mapping;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMapAbove) {
+    if (::fstat(fd, &st) == 0 && st.st_size > kMapAbove) {
       mapping = std::make_shared<Mapping>();
       mapping->size = std::size_t(st.st_size);
       mapping->address = ::mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/fileio.h"
 #include "platform/xdgdirs.h"
@@ -43,14 +44,32 @@ struct RegValue {
 struct RegKey {
   std::string path;  // as first written, components joined by '\'
   std::vector<RegValue> values;
+  std::unordered_map<std::string, std::size_t> index;  // lower-case name -> position in values
 
   RegValue* find(const std::string& name) {
-    for (auto& v : values) {
-      if (sameName(v.name, name)) return &v;
-    }
-    return nullptr;
+    const auto it = index.find(lower(name));
+    return it == index.end() ? nullptr : &values[it->second];
+  }
+  RegValue& add(RegValue value) {
+    index.emplace(lower(value.name), values.size());
+    values.push_back(std::move(value));
+    return values.back();
+  }
+  bool erase(const std::string& name) {
+    const auto it = index.find(lower(name));
+    if (it == index.end()) return false;
+    values.erase(values.begin() + std::ptrdiff_t(it->second));
+    index.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) index.emplace(lower(values[i].name), i);
+    return true;
   }
 };
+
+// A store file is refused past these: they keep a hostile file from costing
+// more time or memory than any real settings could.
+constexpr std::uintmax_t kMaxStoreBytes = 16u << 20;
+constexpr std::size_t kMaxKeyDepth = 64;
+constexpr std::size_t kMaxStoreEntries = 200000;  // keys and values
 
 // What the file looked like when it was last read or written, so a change
 // made by another instance of the program is noticed.
@@ -148,6 +167,7 @@ class Store {
 
   // Finds or makes the key and its parents; the case first written stays.
   RegKey& make(const std::string& path) {
+    if (auto it = keys_.find(canonical(path)); it != keys_.end()) return it->second;
     std::string display, low;
     RegKey* key = &keys_.at("");
     for (const auto& part : splitPath(path)) {
@@ -218,15 +238,20 @@ class Store {
     loaded_ = true;
     dirty = false;
     if (!stamp.exists) return;
-    std::string text;
-    try {
-      const TBytes data = ReadWholeFile(file);
-      text.assign(data.begin(), data.end());
-    } catch (const Exception&) {
-      return;  // unreadable: start empty rather than fail every read
+    std::string text, refusal;
+    if (std::uintmax_t(stamp.size) > kMaxStoreBytes) {
+      refusal = "it is larger than 16 MB";
+    } else {
+      try {
+        const TBytes data = ReadWholeFile(file);
+        text.assign(data.begin(), data.end());
+      } catch (const Exception&) {
+        return;  // unreadable: start empty rather than fail every read
+      }
+      refusal = parse(text);
     }
-    parse(text);
     dirty = false;
+    if (!refusal.empty()) refuse(refusal);
   }
 
   void save() {
@@ -261,7 +286,23 @@ class Store {
   bool dirty = false;
 
  private:
-  void parse(const std::string& text) {
+  // The file is not loaded: the defaults apply. It is kept beside as NAME.bad
+  // (the first refused file only), or, where one is kept already, left as it
+  // is until the settings are next written over it, as the line says.
+  void refuse(const std::string& why) {
+    clear();
+    const std::string kept = file_ + ".bad";
+    struct stat st {};
+    const bool keep = ::lstat(kept.c_str(), &st) != 0 && ::rename(file_.c_str(), kept.c_str()) == 0;
+    std::fprintf(stderr, "lumeno: the settings file %s is not read (%s): starting with the defaults; %s\n",
+                 file_.c_str(), why.c_str(),
+                 keep ? ("it is kept as " + kept).c_str() : "it is replaced when the settings are next saved");
+    stamp_ = stampOf(file_);
+  }
+
+  // Reads the text into the keys; returns why the file is refused, or "".
+  std::string parse(const std::string& text) {
+    std::size_t entries = 0;
     const std::string rootPrefix = rootName(root_);
     RegKey* section = nullptr;  // null: outside a section of our root; lines skipped
     std::size_t start = 0;
@@ -286,7 +327,14 @@ class Store {
         const std::string name = line.substr(1, close - 1);
         if (!sameName(name.substr(0, std::min(name.size(), rootPrefix.size())), rootPrefix)) continue;
         if (name.size() > rootPrefix.size() && name[rootPrefix.size()] != '\\') continue;
-        section = &make(name.substr(rootPrefix.size()));
+        const std::string path = name.substr(rootPrefix.size());
+        if (std::count(path.begin(), path.end(), '\\') > std::ptrdiff_t(kMaxKeyDepth) &&
+            splitPath(path).size() > kMaxKeyDepth)
+          return "a key path is deeper than 64 levels";
+        const std::size_t before = keys_.size();
+        section = &make(path);
+        entries += keys_.size() - before;
+        if (entries > kMaxStoreEntries) return "it holds more than 200000 keys and values";
         continue;
       }
       if (!section) continue;
@@ -320,9 +368,11 @@ class Store {
         old->text = v.text;
         old->number = v.number;
       } else {
-        section->values.push_back(std::move(v));
+        section->add(std::move(v));
+        if (++entries > kMaxStoreEntries) return "it holds more than 200000 keys and values";
       }
     }
+    return {};
   }
 
   TRootKey root_;
@@ -359,7 +409,7 @@ TRegistry::~TRegistry() {
     CloseKey();
   } catch (const std::exception& e) {
     // A destructor must not throw; the settings are lost, say so.
-    std::fprintf(stderr, "lumeno: cannot write the settings: %s\n", e.what());
+    std::fprintf(stderr, "lumeno: the settings could not be saved: %s\n", e.what());
   }
 }
 
@@ -396,9 +446,12 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 void TRegistry::CloseKey() {
   const std::string file = StoreFile(root_);
   auto it = stores().find(file);
-  if (dirty_ && it != stores().end() && it->second->dirty) it->second->save();
+  // Closed before the write, so a write that fails is raised once, not again
+  // when this object goes (the store keeps the changes for a later write).
+  const bool changed = dirty_;
   dirty_ = false;
   current_.clear();
+  if (changed && it != stores().end() && it->second->dirty) it->second->save();
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {
@@ -426,10 +479,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
   Store& s = storeFor(root_);
   RegKey* k = s.find(current_);
   if (!k) return false;
-  auto it = std::find_if(k->values.begin(), k->values.end(),
-                         [&](const RegValue& v) { return sameName(v.name, name); });
-  if (it == k->values.end()) return false;
-  k->values.erase(it);
+  if (!k->erase(name)) return false;
   s.dirty = true;
   dirty_ = true;
   return true;
@@ -472,8 +522,7 @@ RegValue& valueToWrite(Store& s, const std::string& keyPath, const std::string& 
   if (!v) {
     RegValue fresh;
     fresh.name = name;
-    k.values.push_back(std::move(fresh));
-    v = &k.values.back();
+    v = &k.add(std::move(fresh));
   }
   s.dirty = true;
   return *v;

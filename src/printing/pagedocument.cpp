@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextStream>
@@ -81,7 +82,53 @@ QString expandTabs(const QString& text, int tabSize) {
   return out;
 }
 
+// A device that draws nothing and counts the image pixels that reach it.
+class TImageCounter : public QPaintDevice {
+ public:
+  qint64 pixels = 0;
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 1200;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 100000;
+    }
+  }
+
+ private:
+  class TEngine : public QPaintEngine {
+   public:
+    explicit TEngine(TImageCounter& device) : QPaintEngine(AllFeatures), device_(device) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap& pixmap, const QRectF&) override {
+      device_.pixels += qint64(pixmap.width()) * pixmap.height();
+    }
+    void drawImage(const QRectF&, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+      device_.pixels += qint64(image.width()) * image.height();
+    }
+    Type type() const override { return User; }
+
+   private:
+    TImageCounter& device_;
+  };
+  mutable TEngine engine_{*const_cast<TImageCounter*>(this)};
+};
+
 }  // namespace
+
+qint64 ImagePixelsPlayed(const QPicture& page) {
+  TImageCounter counter;
+  QPainter painter(&counter);
+  PlayRecording(painter, page);
+  painter.end();
+  return counter.pixels;
+}
 
 void PlayRecording(QPainter& painter, const QPicture& page) {
   const QPaintDevice* device = painter.device();

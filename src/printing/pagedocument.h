@@ -64,6 +64,11 @@ class TPrintJob {
 // that scaling.
 void PlayRecording(QPainter& painter, const QPicture& page);
 
+// The pixels of the images that playing `page` draws. A recording can hold
+// an image that its playback drops (Qt reads none back of more than its
+// 128 MB image limit), which must not pass for a printed page.
+qint64 ImagePixelsPlayed(const QPicture& page);
+
 // The recorded pages, in page order.
 using TPageList = std::vector<QPicture>;
 

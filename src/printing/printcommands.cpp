@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -18,6 +20,7 @@
 #include "convert/imageconvert.h"
 #include "core/windowmodes.h"
 #include "platform/bitmap.h"
+#include "platform/fileio.h"
 #include "platform/graphic.h"
 #include "platform/gui/sounds.h"
 #include "printing/pagedocument.h"
@@ -37,7 +40,7 @@ Tprintdlg& printDialog(QWidget* owner) {
 class TPdfTarget {
  public:
   explicit TPdfTarget(const QString& target) : target_(target) {
-    QTemporaryFile file(QFileInfo(target).absolutePath() + "/." + QFileInfo(target).fileName() + ".XXXXXX");
+    QTemporaryFile file(QString::fromStdString(TemporaryFilePattern(QFileInfo(target).absoluteFilePath().toStdString())));
     file.setAutoRemove(false);
     if (file.open()) temporary_ = file.fileName();
   }
@@ -46,6 +49,8 @@ class TPdfTarget {
   }
   const QString& Temporary() const { return temporary_; }
   bool Commit() {
+    // The temporary file was made private; the PDF gets a new file's mode.
+    ::chmod(QFile::encodeName(temporary_).constData(), NewFileMode());
     if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
       return false;
     temporary_.clear();

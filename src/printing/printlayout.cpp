@@ -72,8 +72,25 @@ QRect LayOutPicturePage(TPageDocument& document, const TBitmap& picture, TPrintS
   target.translate(document.MarginRect().topLeft());
   QPainter& canvas = document.Canvas();
   canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-  canvas.drawImage(target, ToQImage(picture));
+  // Recorded in bands that each play back (Qt drops an image of more than
+  // 128 MB when it plays a recording), each band one row into the next so
+  // that no seam shows where they meet.
+  const int rowsPerBand = int(std::max<qint64>(1, kPrintBandBytes / (4 * qint64(std::max(1, picture.Width())))));
+  const double rowHeight = double(target.height()) / std::max(1, picture.Height());
+  qint64 drawn = 0;
+  for (int y = 0; y < picture.Height(); y += rowsPerBand) {
+    const int rows = std::min(rowsPerBand + 1, picture.Height() - y);
+    const QImage band = ToQImage(picture, 0, y, picture.Width(), rows);
+    if (band.isNull()) {
+      document.EndDoc();
+      throw EPagePrinter("Not enough memory to print the picture");
+    }
+    canvas.drawImage(QRectF(target.left(), target.top() + y * rowHeight, target.width(), rows * rowHeight), band);
+    drawn += qint64(band.width()) * band.height();
+  }
   document.EndDoc();
+  // What the page will print is what playing it draws.
+  if (ImagePixelsPlayed(document.Page(1)) != drawn) throw EPagePrinter("The picture could not be put on the page");
   return target;
 }
 

@@ -43,9 +43,14 @@ QRect PicturePlacement(TPrintScale scale, const TPrintArea& area, int w, int h, 
 void ApplyPrintDialogSettings(TPageDocument& document);
 inline const char* const kPrintJobTitle = "PagePrinter Testing";
 
+// The most image bytes drawn at once on a recorded page (at 4 bytes a pixel).
+inline constexpr qint64 kPrintBandBytes = 32 << 20;
+
 // Records the picture as the document's one page: begins the document, draws
-// the picture into its placement within the margins, ends the document.
-// Returns the rectangle drawn, in page-canvas pixels.
+// the picture into its placement within the margins (in bands of at most
+// kPrintBandBytes), ends the document. Returns the rectangle drawn, in
+// page-canvas pixels. Raises EPagePrinter when the page would not show the
+// whole picture.
 QRect LayOutPicturePage(TPageDocument& document, const TBitmap& picture, TPrintScale scale);
 
 // The dialog's page label: "1 of" directly followed by the page count.

@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
+#include <QSet>
+#include <utility>
 
 #include "core/browsercontext.h"
 #include "platform/fileio.h"
@@ -26,15 +27,6 @@ TBytes FavouritesFileBytes(const QStringList& paths) {
   return out;
 }
 
-namespace {
-
-bool listsCaption(const TFavouritesMenu& menu, const QString& path) {
-  const std::vector<std::string> captions = menu.ItemCaptions();
-  return std::find(captions.begin(), captions.end(), path.toStdString()) != captions.end();
-}
-
-}  // namespace
-
 TFavourites::TFavourites(TFavouritesMenu& menu, Exists exists)
     : menu_(menu), exists_(exists ? std::move(exists) : Exists([](const QString& path) {
         return !path.isEmpty() && QFileInfo::exists(path);
@@ -49,8 +41,7 @@ void TFavourites::Load(const QString& fileName) {
       // An unreadable list counts as none, like a missing one.
     }
   }
-  for (int i = 0; i < list_.size();)
-    if (buildItem(i)) ++i;
+  buildItems();
 }
 
 void TFavourites::Save(const QString& fileName) const {
@@ -58,33 +49,39 @@ void TFavourites::Save(const QString& fileName) const {
   WriteFileAtomically(fileName.toStdString(), FavouritesFileBytes(list_));
 }
 
-bool TFavourites::buildItem(int index) {
-  const QString& path = list_.at(index);
+void TFavourites::buildItems() {
   // An item stands for the entry at the same position, so an entry that gets
   // no item (its file is gone, or it repeats an earlier one) leaves the list:
-  // otherwise every later item would open the entry before it.
-  if (!exists_(path) || listsCaption(menu_, path)) {
-    list_.removeAt(index);
-    return false;
+  // otherwise every later item would open the entry before it. One pass,
+  // whatever the length of the list.
+  QSet<QString> shown;
+  for (const std::string& caption : menu_.ItemCaptions()) shown.insert(QString::fromStdString(caption));
+  QStringList kept;
+  kept.reserve(list_.size());
+  for (const QString& path : std::as_const(list_)) {
+    if (shown.contains(path) || !exists_(path)) continue;
+    shown.insert(path);
+    if (itemCount_ < kMaxFavouriteItems) {
+      menu_.InsertItem(itemCount_, path.toStdString());
+      ++itemCount_;
+    }
+    kept << path;
   }
-  menu_.InsertItem(itemCount_, path.toStdString());
-  ++itemCount_;
-  menu_.SetSeparatorVisible(true);
-  return true;
+  list_ = std::move(kept);
+  menu_.SetSeparatorVisible(itemCount_ > 0);
 }
 
 void TFavourites::rebuildItems() {
   menu_.RemoveAllItems();
   itemCount_ = 0;
-  for (int i = 0; i < list_.size();)
-    if (buildItem(i)) ++i;
-  menu_.SetSeparatorVisible(itemCount_ > 0);
+  buildItems();
 }
 
 void TFavourites::Add(const QString& path) {
-  if (path.isEmpty() || listsCaption(menu_, path)) return;
-  menu_.InsertItem(itemCount_, path.toStdString());
+  if (path.isEmpty() || list_.contains(path, Qt::CaseSensitive)) return;
   list_ << path;
+  if (itemCount_ >= kMaxFavouriteItems) return;
+  menu_.InsertItem(itemCount_, path.toStdString());
   ++itemCount_;
   menu_.SetSeparatorVisible(true);
 }
@@ -97,8 +94,14 @@ void TFavourites::Choose(int position, TBrowserContext& browser) {
     return;
   }
   list_.removeAt(position);
+  if (position >= itemCount_) return;  // an entry the menu does not show
   menu_.RemoveItem(position);
   --itemCount_;
+  // The first entry without an item takes the place that came free.
+  if (itemCount_ < list_.size() && itemCount_ < kMaxFavouriteItems) {
+    menu_.InsertItem(itemCount_, list_.at(itemCount_).toStdString());
+    ++itemCount_;
+  }
   menu_.SetSeparatorVisible(itemCount_ > 0);
 }
 

@@ -20,6 +20,11 @@ QString FavouritesFilePath();
 // One path per line, each ended by CR LF; an empty list gives an empty file.
 TBytes FavouritesFileBytes(const QStringList& paths);
 
+// The menu shows the first so many entries (a menu of more is no use, and
+// the toolkit adds menu items in time that grows with the items already
+// there); the list and its file keep them all.
+inline constexpr int kMaxFavouriteItems = 1000;
+
 class TFavourites {
  public:
   // Whether a favourite's file is still there (replaced in tests).
@@ -48,8 +53,9 @@ class TFavourites {
   void Clear();
 
  private:
-  // Builds the item of list_[index]; false when the entry was dropped.
-  bool buildItem(int index);
+  // Builds the items of list_ after those shown, dropping the entries that
+  // get none.
+  void buildItems();
   void rebuildItems();
 
   TFavouritesMenu& menu_;

@@ -107,14 +107,8 @@ void installFavourites(TBrowserCommands& c, TBrowserHooks& h) {
   h.loadFavourites = [](TBrowserContext& browser) {
     favouritesOf(browser, true).Load(FavouritesFilePath());
   };
-  h.saveFavourites = [](TBrowserContext& browser) {
-    try {
-      favouritesOf(browser).Save(FavouritesFilePath());
-    } catch (const std::exception& e) {
-      // Losing the list without a word would read as saved.
-      MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
-    }
-  };
+  // A failure goes to the browser, which tells it once with the settings'.
+  h.saveFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Save(FavouritesFilePath()); };
   h.createFavouritesWindow = [](TBrowserContext& browser) { favfrmOf(browser).hide(); };
   c.addToFavourites = [](TBrowserContext& browser) {
     favouritesOf(browser).Add(QString::fromStdString(browser.CurrentFile()));

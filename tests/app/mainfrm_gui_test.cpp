@@ -93,6 +93,25 @@ class Browser : public GuiTest {
   int shortcutRuns_ = 0;
 };
 
+// Settings, favourites and placement that cannot be written (a read-only
+// folder, a full disk: here the folders are files) are told in one message
+// box when the window closes, and the window closes as it should.
+TEST_F(Browser, SettingsThatCannotBeWrittenAreToldOnceAtClose) {
+  start();
+  for (const char* folder : {"config/lumeno", "data/lumeno"}) {
+    const std::filesystem::path path = home_->path() / folder;
+    std::filesystem::remove_all(path);
+    test::WriteFileBytes(path.string(), TBytes{1});
+  }
+  w().ComboBox1->setCurrentIndex(3);  // something to save
+  stop();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].first.rfind("The settings could not be saved: Cannot create file \"", 0), 0u)
+      << messages_[0].first;
+  EXPECT_NE(messages_[0].first.find("Not a directory"), std::string::npos) << messages_[0].first;
+  EXPECT_EQ(messages_[0].second, TMsgDlgType::mtError);
+}
+
 TEST_F(Browser, FirstRunDefaultsAndLayout) {
   Tmainfrm& b = start();
   EXPECT_EQ(shortcutRuns_, 1) << "the first run writes the shortcuts";

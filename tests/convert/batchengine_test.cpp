@@ -285,3 +285,4 @@ TEST(BatchRun, AResizePastThePictureSizeLimitFailsWithoutAllocating) {
     }
   }
 }
+

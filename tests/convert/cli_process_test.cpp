@@ -1,7 +1,9 @@
 // The installed program's headless conversion, run as a separate process:
 // settings come from the store, results and the exit status from the command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +28,8 @@ struct Result {
 
 Result runLumeno(const std::string& configHome, const std::string& arguments, const std::string& environment = {}) {
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment +
-                              " XDG_CONFIG_HOME='" + configHome + "' '" LUMENO_EXECUTABLE "' " + arguments + " 2>&1";
+                              " XDG_CONFIG_HOME='" + configHome + "' timeout 60 '" LUMENO_EXECUTABLE "' " + arguments +
+                              " 2>&1";
   Result result{-1, ""};
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -308,4 +311,93 @@ TEST(CommandLineProcess, PhotoConversionLoadsNoWindowLibraries) {
   lumeno::TBitmap hippo;
   hippo.LoadFromFile(dir.file("wuffs-hippopotamus.regular.bmp"));
   EXPECT_GT(hippo.Width(), 0);
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Many small files on many jobs: every new file gets 0666 less the umask the
+// program started with (reading the umask by setting it raced between the
+// jobs and left files world-writable).
+TEST(ConvertProcess, ManyJobsGiveEveryNewFileTheUmasksMode) {
+  TempDir dir;
+  lumeno::TBitmap tiny(2, 2);
+  const fs::path in = dir.path() / "in";
+  fs::create_directories(in);
+  tiny.SaveToFile((in / "0.bmp").string());
+  for (int i = 1; i < 600; ++i) fs::copy_file(in / "0.bmp", in / (std::to_string(i) + ".bmp"));
+  for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+    const fs::path out = dir.path() / ("out" + std::to_string(mask));
+    fs::create_directories(out);
+    const mode_t saved = ::umask(mask);
+    const Result r = runLumeno(dir.path().string(), "--convert tif --jobs 15 --output '" + out.string() + "' '" +
+                                                        in.string() + "'/*.bmp");
+    ::umask(saved);
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 2000);
+    int files = 0, wrong = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      ++files;
+      if ((modeOf(entry.path()) & 0777) != (0666 & ~mask)) ++wrong;
+    }
+    EXPECT_EQ(files, 600);
+    EXPECT_EQ(wrong, 0) << "of 600 files have another mode than " << std::oct << (0666 & ~mask);
+  }
+}
+
+// Targets that are not plain new names: a link leading nowhere is an
+// existing target (kept without --overwrite; replaced by a new file with the
+// umask's mode with it), and a name of 255 bytes can be written although the
+// temporary file beside it adds to the name.
+TEST(ConvertProcess, DanglingLinksAreTargetsAndLongNamesAreWritten) {
+  TempDir dir;
+  lumeno::TBitmap tiny(3, 2);
+  tiny.SaveToFile(dir.file("p.bmp"));
+  ASSERT_EQ(::symlink("nowhere.tif", dir.file("p.tif").c_str()), 0);
+  const mode_t saved = ::umask(022);
+  Result r = runLumeno(dir.path().string(), "--convert tif '" + dir.file("p.bmp") + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("already exists (use --overwrite)"), std::string::npos) << r.output;
+  EXPECT_TRUE(S_ISLNK(modeOf(dir.path() / "p.tif")));
+  r = runLumeno(dir.path().string(), "--convert tif --overwrite '" + dir.file("p.bmp") + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(S_ISREG(modeOf(dir.path() / "p.tif")));
+  EXPECT_EQ(modeOf(dir.path() / "p.tif") & 0777, 0644u);
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere.tif"));
+
+  // "é" is two bytes: the temporary name's stem is cut between characters.
+  for (const std::string& stem : {std::string(251, 'n'), std::string(248, 'n') + "\xC3\xA9"}) {
+    const std::string source = dir.file(stem + ".bmp");
+    fs::copy_file(dir.file("p.bmp"), source);
+    r = runLumeno(dir.path().string(), "--convert tif '" + source + "'");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(modeOf(dir.path() / (stem + ".tif")) & 0777, 0644u) << r.output;
+  }
+  ::umask(saved);
+  int hidden = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) hidden += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(hidden, 0) << "a temporary file was left";
+}
+
+// A FIFO (or a device) among the files is refused at once with its own
+// reason, in every reader, and the files after it are still converted.
+TEST(ConvertProcess, AFifoIsRefusedAndTheBatchGoesOn) {
+  TempDir dir;
+  lumeno::TBitmap tiny(3, 2);
+  tiny.SaveToFile(dir.file("p.bmp"));
+  for (const char* name : {"f.jpg", "f.tif", "f.bmp", "f.gif", "f.pcx", "f.ico"})
+    ASSERT_EQ(::mkfifo(dir.file(name).c_str(), 0600), 0);
+  const std::string d = dir.path().string();
+  fs::create_directories(dir.path() / "out");
+  const Result r = runLumeno(d, "--convert gif --jobs 1 --output '" + d + "/out' '" + d + "/f.jpg' '" + d + "/f.tif' '" + d + "/f.bmp' '" + d +
+                                    "/f.gif' '" + d + "/f.pcx' '" + d + "/f.ico' '" + d + "/p.bmp'");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("1 passed, 6 failed"), std::string::npos) << r.output;
+  for (const char* name : {"f.jpg", "f.tif", "f.bmp", "f.gif", "f.pcx"})
+    EXPECT_NE(r.output.find("failed " + d + "/" + name + ": Cannot open file \"" + d + "/" + name +
+                            "\". Not a regular file"),
+              std::string::npos)
+        << name << "\n" << r.output;
+  EXPECT_TRUE(fs::exists(dir.file("out/p.gif")));
 }

@@ -97,6 +97,42 @@ inline Bytes JpegPatchedFrame(const Bytes& smallJpeg) {
   return b;
 }
 
+inline void be16(Bytes& b, unsigned v) {
+  b.push_back(std::uint8_t(v >> 8));
+  b.push_back(std::uint8_t(v));
+}
+
+// A progressive JPEG (SOF2, or SOF10 with arithmetic coding) of 8-bit
+// samples, three components at 4:2:0 or 4:4:4, whose `scans` scans are all
+// first DC scans of every component with `scanBytes` zero bytes of entropy
+// data each: every scan sweeps the whole picture, and zero data decodes as
+// "no change" in both codings, so the file is valid however many scans it has.
+inline Bytes JpegRepeatedScans(unsigned width, unsigned height, unsigned scans, bool arithmetic, bool subsampled,
+                               std::size_t scanBytes) {
+  Bytes b{0xFF, 0xD8};
+  b.insert(b.end(), {0xFF, 0xDB, 0, 67, 0});  // DQT: table 0, all ones
+  b.insert(b.end(), 64, 1);
+  b.insert(b.end(), {0xFF, std::uint8_t(arithmetic ? 0xCA : 0xC2), 0, 17, 8});
+  be16(b, height), be16(b, width);
+  b.insert(b.end(), {3, 1, std::uint8_t(subsampled ? 0x22 : 0x11), 0, 2, 0x11, 0, 3, 0x11, 0});
+  // DHT: DC table 0 with the one code "0" for difference category 0.
+  if (!arithmetic) b.insert(b.end(), {0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  for (unsigned s = 0; s < scans; ++s) {
+    b.insert(b.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0});
+    b.insert(b.end(), scanBytes, 0);
+  }
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
+// The four scan bombs: 500 arithmetic scans of 8192 x 8192 (87 KB) and of
+// 4096 x 4096 (63 KB), the Huffman twin of the first, and one progressive
+// 4:4:4 scan of 13000 x 13000 in 42 KB, whose coefficients alone take 1 GB.
+inline Bytes JpegArithmeticScans8192() { return JpegRepeatedScans(8192, 8192, 500, true, true, 160); }
+inline Bytes JpegArithmeticScans4096() { return JpegRepeatedScans(4096, 4096, 500, true, true, 112); }
+inline Bytes JpegHuffmanScans8192() { return JpegRepeatedScans(8192, 8192, 500, false, true, 160); }
+inline Bytes JpegProgressive13000() { return JpegRepeatedScans(13000, 13000, 1, false, false, 42000); }
+
 // A 1 x 1 32-bit icon image (information header, pixel, mask row).
 inline Bytes tinyIconImage() {
   Bytes b;
@@ -250,6 +286,44 @@ inline Bytes TiffManyPagesOneStrip(std::uint32_t pages = 60000) {
     entry(277, 3, 1);
     entry(278, 4, height);
     entry(279, 4, strip);
+    le32(b, p + 1 < pages ? here + 2 + 9 * 12 + 4 : 0);
+  }
+  return b;
+}
+
+// `pages` valid 8 x `strips` grey pages of one-row strips whose strip tables
+// all lie in one region of the file: every page names the same two tables
+// (`shifted` false), or each page's tables start one entry after the last
+// page's, so no two pages share a table and every table is a new one to check.
+// Every strip is the 8 bytes at offset 8. Each page used to be checked strip
+// by strip and shown with a tree node per strip.
+inline Bytes TiffPagesSharingStripTables(std::uint32_t pages = 1100, std::uint32_t strips = 16384,
+                                         bool shifted = false) {
+  Bytes b{'I', 'I', 42, 0};
+  le32(b, 0);  // first IFD, patched below
+  for (int i = 0; i < 8; ++i) b.push_back(std::uint8_t(i * 32));
+  const std::uint32_t entries = strips + (shifted ? pages : 0);
+  const std::uint32_t offsets = std::uint32_t(b.size());
+  for (std::uint32_t i = 0; i < entries; ++i) le32(b, 8);
+  const std::uint32_t counts = std::uint32_t(b.size());
+  for (std::uint32_t i = 0; i < entries; ++i) le32(b, 8);
+  put32(b, 4, std::uint32_t(b.size()));
+  for (std::uint32_t p = 0; p < pages; ++p) {
+    const std::uint32_t here = std::uint32_t(b.size());
+    const std::uint32_t shift = shifted ? 4 * p : 0;
+    le16(b, 9);
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+      le16(b, tag), le16(b, type), le32(b, count), le32(b, value);
+    };
+    entry(256, 4, 1, 8);
+    entry(257, 4, 1, strips);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, 4, strips, offsets + shift);
+    entry(277, 3, 1, 1);
+    entry(278, 4, 1, 1);
+    entry(279, 4, strips, counts + shift);
     le32(b, p + 1 < pages ? here + 2 + 9 * 12 + 4 : 0);
   }
   return b;

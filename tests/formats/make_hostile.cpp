@@ -1,6 +1,7 @@
 // Writes the hostile regression files into a folder: make_hostile DIR
-// (DIR/gif/..., DIR/jpeg/..., and so on), for measuring them by hand or
-// refreshing the small ones kept in tests/data/<format>/bad/.
+// (DIR/gif/..., DIR/jpeg/..., and so on), for measuring them by hand; the
+// small ones kept in tests/data are written under their paths there
+// (DIR/jpeg/bad/..., DIR/tiff/corpus/...).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -39,10 +40,22 @@ int main(int argc, char** argv) {
   put("gif/huge-frame-junk-lzw.gif", hostile::GifHugeFrameJunkData());
   put("gif/huge-screen-long-comment.gif", hostile::GifHugeScreenLongComment());
   put("jpeg/patched-frame-16384.jpg", hostile::JpegPatchedFrame(smallProgressiveJpeg()));
+  put("jpeg/arithmetic-scans-8192.jpg", hostile::JpegArithmeticScans8192());
+  put("jpeg/arithmetic-scans-4096.jpg", hostile::JpegArithmeticScans4096());
+  put("jpeg/huffman-scans-8192.jpg", hostile::JpegHuffmanScans8192());
+  put("jpeg/progressive-444-13000.jpg", hostile::JpegProgressive13000());
   put("pe/many-icon-groups.dll", hostile::PeManyIconGroups());
   put("pe/many-icon-groups-ne.icl", hostile::NeManyIconGroups());
   put("tiff/many-pages-one-strip.tif", hostile::TiffManyPagesOneStrip());
+  put("tiff/pages-sharing-strip-table.tif", hostile::TiffPagesSharingStripTables());
+  put("tiff/pages-shifted-strip-tables.tif", hostile::TiffPagesSharingStripTables(1100, 16384, true));
   put("emf/full-frame-rectangles.emf", hostile::EmfFullFrameRectangles());
+  // Small twins kept in tests/data (and so seeding the fuzz targets).
+  put("jpeg/bad/arithmetic-scans-80.jpg", hostile::JpegRepeatedScans(64, 48, 80, true, true, 0));
+  put("jpeg/bad/huffman-scans-80.jpg", hostile::JpegRepeatedScans(64, 48, 80, false, true, 9));
+  put("jpeg/bad/progressive-past-its-bytes.jpg", hostile::JpegRepeatedScans(2048, 2048, 1, false, false, 1000));
+  put("tiff/corpus/pages-sharing-strip-table.tif", hostile::TiffPagesSharingStripTables(40, 64));
+  put("tiff/corpus/pages-shifted-strip-tables.tif", hostile::TiffPagesSharingStripTables(300, 256, true));
   put("emf/full-frame-rectangles-4000.emf", hostile::EmfFullFrameRectangles(4000));
   put("wmf/claims-20000x20000.wmf", hostile::WmfClaimingHugeSize());
   return 0;

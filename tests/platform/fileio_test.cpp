@@ -86,3 +86,69 @@ TEST(ReadWholeFile, MissingFileAndFolderRaiseTheOpenError) {
   lumeno::test::WriteFileBytes(dir.file("empty"), TBytes{});
   EXPECT_TRUE(ReadWholeFile(dir.file("empty")).empty());
 }
+
+// Anything but a regular file is refused at once with its own reason: a
+// FIFO would block the open until a writer came.
+TEST(ReadWholeFile, FifosAndDevicesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.file("f.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+    try {
+      ReadWholeFile(name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name + "\". Not a regular file");
+    }
+  }
+  try {
+    ReadWholeFile(dir.path().string());
+    ADD_FAILURE() << "a folder was read";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos) << e.what();
+  }
+}
+
+// A link as target is replaced by a new file (the link's own target is left
+// alone), which gets a new file's mode rather than the mode of what the
+// link led to; a link leading nowhere is replaced the same way.
+TEST(WriteFileAtomically, ALinkIsReplacedByANewFileWithTheUmasksMode) {
+  TempDir dir;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const std::string kept = dir.file("kept.bmp");
+  lumeno::test::WriteFileBytes(kept, TBytes{9});
+  ::chmod(kept.c_str(), 0600);
+  ASSERT_EQ(::symlink("kept.bmp", dir.file("link.bmp").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere.bmp", dir.file("dangling.bmp").c_str()), 0);
+  for (const char* name : {"link.bmp", "dangling.bmp"}) {
+    WriteFileAtomically(dir.file(name), TBytes{1, 2});
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+  }
+  EXPECT_EQ(ReadWholeFile(kept), TBytes{9});
+  EXPECT_FALSE(fs::exists(dir.path() / "nowhere.bmp"));
+}
+
+// The longest names a folder takes can be written: the temporary name's
+// stem is shortened, between characters, to leave room for its 8 bytes.
+TEST(WriteFileAtomically, NamesUpToTheLimitAreWritten) {
+  TempDir dir;
+  for (const std::string& name : {std::string(255, 'x'), std::string(248, 'y'), std::string(252, 'z') + "\xC3\xA9",
+                                  std::string(247, 'w') + "\xE2\x82\xAC"}) {
+    SCOPED_TRACE(name.size());
+    WriteFileAtomically(dir.file(name), TBytes{5});
+    EXPECT_EQ(ReadWholeFile(dir.file(name)), TBytes{5});
+    const std::string pattern = fs::path(TemporaryFilePattern(dir.file(name))).filename().string();
+    EXPECT_LE(pattern.size(), 255u);
+    EXPECT_EQ(pattern.substr(pattern.size() - 7), ".XXXXXX");
+    // The stem is the name's beginning, whole characters only.
+    const std::string stem = pattern.substr(1, pattern.size() - 8);
+    EXPECT_EQ(name.compare(0, stem.size(), stem), 0);
+    EXPECT_TRUE(stem.empty() || (std::uint8_t(stem.back()) & 0xC0) != 0xC0) << "cut inside a character";
+    EXPECT_TRUE(stem.size() == name.size() || (std::uint8_t(name[stem.size()]) & 0xC0) != 0x80);
+  }
+  EXPECT_EQ(entriesIn(dir.path()), 4u);
+}

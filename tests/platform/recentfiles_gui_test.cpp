@@ -161,5 +161,32 @@ TEST_F(RecentFilesTest, AFileThatIsNoBookmarkFileIsLeftAlone) {
   EXPECT_EQ(readAll(RecentFilesPath()).toStdString(), broken);
 }
 
+// A file with a line longer than any bookmark needs (another program's
+// 100 MB attribute) is left byte for byte as it is, and the add is skipped
+// with one line on standard error; at the bound it is read and added to.
+TEST_F(RecentFilesTest, AFileWithAnOverlongLineIsLeftAsItIs) {
+  const auto fileWith = [](std::size_t attribute) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
+           "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+           "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n" +
+           ("  <bookmark href=\"file:///x\" title=\"" + std::string(attribute, 'a') + "\"/>").substr(0) + "\n</xbel>\n";
+  };
+  const std::size_t around = kMaxRecentFilesLineBytes - std::string("  <bookmark href=\"file:///x\" title=\"\"/>").size();
+  const std::string longer = fileWith(around + 1), within = fileWith(around);
+  const std::string path = RecentFilesPath().toStdString();
+  test::WriteFileBytes(path, TBytes(longer.begin(), longer.end()));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(AddToRecentFiles(photo, "Lumeno", "'lumeno %u'"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readAll(RecentFilesPath()).toStdString(), longer);
+  EXPECT_EQ(said, "lumeno: " + path + " has a line longer than 65536 bytes; it is left as it is, without " +
+                      photo.toStdString() + "\n");
+  test::WriteFileBytes(path, TBytes(within.begin(), within.end()));
+  EXPECT_TRUE(AddToRecentFiles(photo, "Lumeno", "'lumeno %u'"));
+  const Reading r = readBack(RecentFilesPath(), href, "Lumeno");
+  EXPECT_EQ(r.bookmarks, 2);
+  EXPECT_EQ(r.matches, 1);
+}
+
 }  // namespace
 }  // namespace lumeno

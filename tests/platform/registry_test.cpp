@@ -384,5 +384,100 @@ TEST(Registry, AnUnwritableStoreRaisesOnCloseButNotInTheDestructor) {
   }  // the destructor reports on stderr; it must not throw or abort
 }
 
+// Many values in one key and many keys load whole (a lookup per value used
+// to search the key's values one by one).
+TEST(Registry, ManyValuesAndKeysLoadWhole) {
+  ScopedXdgHome home;
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvanta\\Lumeno]\n";
+  for (int i = 0; i < 100000; ++i) text += "\"Value" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+  for (int i = 0; i < 2000; ++i) text += "[HKEY_CURRENT_USER\\Many\\Key" + std::to_string(i) + "]\n@=\"k\"\n";
+  writeText(TRegistry::StoreFile(TRootKey::CurrentUser), text);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettings, false));
+  EXPECT_EQ(reg.GetValueNames().size(), 100000u);
+  EXPECT_EQ(reg.ReadInteger("value99999"), 9);
+  EXPECT_EQ(reg.ReadInteger("VALUE12345"), 5);
+  EXPECT_TRUE(reg.DeleteValue("Value5"));
+  EXPECT_FALSE(reg.ValueExists("Value5"));
+  EXPECT_EQ(reg.ReadInteger("Value6"), 6);
+  ASSERT_TRUE(reg.OpenKey("\\Many", false));
+  EXPECT_EQ(reg.GetKeyNames().size(), 2000u);
+}
+
+// A store file past the bounds (16 MB, key paths of 64 levels, 200,000 keys
+// and values) is not read: the defaults apply, one line on standard error
+// says so, and the file is kept as user.reg.bad. A second such file does
+// not replace the first one kept; it stays until the settings are written,
+// which the line announces. Files within the bounds load.
+TEST(Registry, StoreFilesPastTheBoundsAreRefusedAndKept) {
+  const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvanta\\Lumeno]\n\"zoom\"=dword:00000007\n";
+  const auto deep = [](int levels) {
+    std::string path;
+    for (int i = 0; i < levels; ++i) path += "\\K";
+    return "[HKEY_CURRENT_USER" + path + "]\n@=\"x\"\n";
+  };
+  const auto values = [](int count) {
+    std::string out = "[HKEY_CURRENT_USER\\Values]\n";
+    for (int i = 0; i < count; ++i) out += "\"v" + std::to_string(i) + "\"=\"\"\n";
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string tail;
+    const char* reason;  // null: loaded
+  } rows[] = {
+      {"64 levels", deep(64), nullptr},
+      {"65 levels", deep(65), "a key path is deeper than 64 levels"},
+      {"500000 levels", deep(500000), "a key path is deeper than 64 levels"},
+      // Three settings keys and the value above, one key for the values.
+      {"200000 entries", values(200000 - 5), nullptr},
+      {"200001 entries", values(200000 - 4), "it holds more than 200000 keys and values"},
+      {"over 16 MB", "; " + std::string(16u << 20, 'c') + "\n", "it is larger than 16 MB"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScopedXdgHome home;
+    const std::string file = TRegistry::StoreFile(TRootKey::CurrentUser);
+    const std::string text = head + row.tail;
+    writeText(file, text);
+    testing::internal::CaptureStderr();
+    std::int32_t zoom = -1;
+    {
+      TRegistry reg;
+      zoom = reg.OpenKey(kSettings, false) && reg.ValueExists("zoom") ? reg.ReadInteger("zoom") : 0;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!row.reason) {
+      EXPECT_EQ(zoom, 7);
+      EXPECT_EQ(said, "");
+      EXPECT_FALSE(fs::exists(file + ".bad"));
+      continue;
+    }
+    EXPECT_EQ(zoom, 0) << "the defaults apply";
+    EXPECT_EQ(said, "lumeno: the settings file " + file + " is not read (" + row.reason +
+                        "): starting with the defaults; it is kept as " + file + ".bad\n");
+    EXPECT_EQ(readText(file + ".bad"), text);
+    EXPECT_FALSE(fs::exists(file));
+
+    // Another refused file leaves the kept one alone and is replaced only
+    // when the settings are written, as announced.
+    const std::string second = text + "; another\n";
+    writeText(file, second);
+    testing::internal::CaptureStderr();
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kSettings, true));
+      EXPECT_FALSE(reg.ValueExists("zoom"));
+      EXPECT_EQ(readText(file), second) << "nothing is written before the settings are";
+      reg.WriteInteger("zoom", 3);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "lumeno: the settings file " + file + " is not read (" + row.reason +
+                  "): starting with the defaults; it is replaced when the settings are next saved\n");
+    EXPECT_EQ(readText(file + ".bad"), text);
+    EXPECT_NE(readText(file).find("\"zoom\"=dword:00000003"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace lumeno

@@ -1,6 +1,7 @@
 // The program's --print mode run as a separate process, without a display:
 // the parsed command line reaches the same layout as the print dialog's.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -53,6 +54,23 @@ TEST(PrintProcess, WritesThePdfWithoutADisplay) {
   std::string head(4, '\0');
   in.read(head.data(), 4);
   EXPECT_EQ(head, "%PDF");
+}
+
+// The PDF is a new file like any other written: 0666 less the umask.
+TEST(PrintProcess, ThePdfGetsANewFilesMode) {
+  lumeno::test::TempDir dir;
+  lumeno::TBitmap picture(8, 8);
+  picture.SaveToFile(dir.file("p.bmp"));
+  for (const mode_t mask : {mode_t(022), mode_t(002)}) {
+    const fs::path pdf = dir.path() / ("p" + std::to_string(mask) + ".pdf");
+    const mode_t saved = ::umask(mask);
+    const Result r = runLumeno(dir.file("config"), "--print " + quoted(dir.path() / "p.bmp") + " --pdf " + quoted(pdf));
+    ::umask(saved);
+    ASSERT_EQ(r.status, 0) << r.output;
+    struct stat st {};
+    ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  }
 }
 
 // A metafile prints as --convert reads it: no picture format has to be

@@ -166,6 +166,58 @@ TEST(PrintPdf, LayoutsMeasuredOnThePage) {
   }
 }
 
+// A picture of more than Qt's 128 MB image limit (6000 x 6000 at 4 bytes a
+// pixel) is printed whole: red above, blue below, and every row of its box
+// coloured (the bands it is recorded in leave no gap). It used to give a
+// blank page, reported as printed.
+TEST(PrintPdf, APictureOverQtsImageLimitIsPrintedWhole) {
+  if (!havePoppler()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  test::TempDir dir;
+  const int side = 6000;
+  TBitmap bitmap(side, side);
+  for (int y = 0; y < side; ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < side; ++x) {
+      // Blue-green-red bytes: red rows above the middle, blue below.
+      row[3 * x] = y < side / 2 ? 0 : 255;
+      row[3 * x + 1] = 0;
+      row[3 * x + 2] = y < side / 2 ? 255 : 0;
+    }
+  }
+  const std::string picture = dir.file("big.bmp");
+  bitmap.SaveToFile(picture);
+  const std::string pdf = dir.file("big.pdf");
+  std::string output, errors;
+  ASSERT_EQ(runPrint({{"--pdf", pdf}}, {picture}, &output, &errors), 0) << errors;
+  const QString prefix = QString::fromStdString(pdf) + ".render";
+  QProcess render;
+  render.start("pdftoppm", {"-r", "40", "-png", "-singlefile", QString::fromStdString(pdf), prefix});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  const QImage page(prefix + ".png");
+  ASSERT_FALSE(page.isNull());
+  // The picture's box: the rows and columns that are not white.
+  int top = -1, bottom = -1, left = page.width(), right = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGreen(page.pixel(x, y)) < 128) {
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(top, 0) << "the page is blank";
+  // A square filling the printable width (about 195 mm, 307 pixels at 40 dpi).
+  EXPECT_NEAR(right - left + 1, 307, 3);
+  EXPECT_NEAR(bottom - top + 1, right - left + 1, 3);
+  const int middle = (left + right) / 2;
+  for (int y = top + 2; y < bottom - 1; ++y) {
+    const QRgb c = page.pixel(middle, y);
+    ASSERT_LT(qGreen(c), 60) << "row " << y << " of the picture is not drawn";
+    if (y < (top + bottom) / 2 - 2) EXPECT_GT(qRed(c), 200) << y;
+    if (y > (top + bottom) / 2 + 2) EXPECT_GT(qBlue(c), 200) << y;
+  }
+}
+
 TEST(PrintPdf, PaperAndDocument) {
   if (!havePoppler()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   test::TempDir dir;

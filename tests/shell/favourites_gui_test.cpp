@@ -60,6 +60,35 @@ TEST(FavouritesFile, LinesEndInAnyWayAndAreWrittenWithCrLf) {
   EXPECT_TRUE(FavouritesFileBytes({}).empty());
 }
 
+// A long list loads in one pass: every entry is kept (repeats and gone
+// files dropped), the menu shows the first kMaxFavouriteItems, and an item
+// that goes makes room for the next entry.
+TEST(FavouritesLong, ALongListIsKeptAndTheMenuShowsItsStart) {
+  test::TempDir dir;
+  test::TFakeBrowserContext browser;
+  TFavourites favourites(browser.favourites, [](const QString& path) { return !path.endsWith("gone"); });
+  std::string content;
+  const int entries = 200000;
+  for (int i = 0; i < entries; ++i) content += "/f/" + std::to_string(i) + "\r\n";
+  content += "/f/7\r\n/f/gone\r\n/f/last\r\n";
+  test::WriteFileBytes(dir.file("lmfav.lst"), TBytes(content.begin(), content.end()));
+  favourites.Load(QString::fromStdString(dir.file("lmfav.lst")));
+  ASSERT_EQ(favourites.List().size(), entries + 1);
+  EXPECT_EQ(favourites.List().at(12345), "/f/12345");
+  EXPECT_EQ(favourites.List().back(), "/f/last");
+  ASSERT_EQ(browser.favourites.items.size(), kMaxFavouriteItems);
+  EXPECT_EQ(favourites.ItemCount(), kMaxFavouriteItems);
+  EXPECT_EQ(browser.favourites.items.back(), "/f/" + QString::number(kMaxFavouriteItems - 1));
+  // Added entries go to the list; one already there is not added again.
+  favourites.Add("/f/new");
+  favourites.Add("/f/5000");
+  EXPECT_EQ(favourites.List().size(), entries + 2);
+  EXPECT_EQ(browser.favourites.items.size(), kMaxFavouriteItems);
+  // The list is written whole.
+  favourites.Save(QString::fromStdString(dir.file("saved.lst")));
+  EXPECT_EQ(SplitTextLines(ReadWholeFile(dir.file("saved.lst"))), favourites.List());
+}
+
 TEST_F(FavouritesTest, AMissingFileGivesNoFavouritesAndAHiddenSeparator) {
   favourites.Load(listFile());
   EXPECT_TRUE(favourites.List().isEmpty());

@@ -37,6 +37,28 @@ TEST(SlideShowFile, AnyLineEndIsRead) {
   for (const Case& c : cases) EXPECT_EQ(SplitTextLines(bytesOf(c.data)), c.lines) << c.data;
 }
 
+// A line longer than any path (a 100 MB line once took 1.6 GB) reads as its
+// first 4,096 bytes, cut between characters, and "…": an entry that no file
+// has the name of. Lines at the bound read as they are.
+TEST(SlideShowFile, LinesLongerThanAnyPathAreCut) {
+  const std::string atBound(kMaxListLineBytes, 'p');
+  // "é" across the bound: the cut falls before it.
+  const std::string across = std::string(kMaxListLineBytes - 1, 'q') + "\xc3\xa9" + std::string(100000, 'r');
+  const QStringList lines = SplitTextLines(bytesOf(atBound + "\r\n" + across + "\nnext\n"));
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], QString::fromStdString(atBound));
+  EXPECT_EQ(lines[1], QString(int(kMaxListLineBytes - 1), 'q') + QChar(0x2026));
+  EXPECT_EQ(lines[2], "next");
+
+  TempDir dir;
+  const std::string list = dir.file("long.ssf");
+  const std::string text = "/a.jpg\r\nfirst\r\n" + std::string(10u << 20, '/') + "\r\n \r\n";
+  test::WriteFileBytes(list, bytesOf(text));
+  const QStringList read = ReadSlideShowFile(list);
+  ASSERT_EQ(read.size(), 4);
+  EXPECT_EQ(read[2].size(), int(kMaxListLineBytes) + 1);
+}
+
 TEST(SlideShowFile, WrittenAsPairsOfCrLfLinesWithASpaceForAMissingDescription) {
   EXPECT_EQ(textOf(FormatSlideShowFile({"/a/one.jpg", "/a/two.bmp", "/a/three.gif"}, {"First", ""})),
             "/a/one.jpg\r\nFirst\r\n/a/two.bmp\r\n\r\n/a/three.gif\r\n \r\n");

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
+#include "../data/hostile_files.h"
 #include "core/commandmodes.h"
 #include "viewers/viewingtools.h"
 #include "formats/jpeg/jpegstructure.h"
@@ -159,6 +161,136 @@ TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
   EXPECT_EQ(FindNode(s.Roots, "Restart interval")->Value, "8");
   EXPECT_EQ(FindNode(s.Roots, "SOF0")->Value, "3 x 2");
   EXPECT_EQ(FindNode(s.Roots, "Entropy-coded data")->Value, "1 restart markers");
+}
+
+// ---- Hand-built files for the details each reader could get wrong
+
+struct TExpectedNode {
+  std::string name;
+  std::size_t offset, length;
+};
+
+void ExpectNodes(const TFileStructure& s, const std::vector<TExpectedNode>& nodes, const std::string& what) {
+  for (const TExpectedNode& n : nodes) {
+    const TStructureNode* found = FindNode(s.Roots, n.name);
+    ASSERT_NE(found, nullptr) << what << ": " << n.name << " missing";
+    EXPECT_EQ(found->Offset, n.offset) << what << ": " << n.name;
+    EXPECT_EQ(found->Length, n.length) << what << ": " << n.name;
+  }
+}
+
+TEST(StructureDetails, EscapedTextCoversEveryByteOutsidePrintableAscii) {
+  const struct {
+    std::string bytes, text;
+  } rows[] = {
+      {" ~", " ~"},            {"\x7F", "\\x7F"},      {"\x1F", "\\x1F"}, {"\x80\xFF", "\\x80\\xFF"},
+      {"a\tb\n", "a\\tb\\n"},  {std::string(1, '\0'), "\\0"}, {"\"\\", "\\\"\\\\"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(EscapeStructureText(row.bytes), row.text) << row.text;
+}
+
+TEST(StructureDetails, JpegStandAloneMarkersAndEndsOfFile) {
+  const TBytes soi{0xFF, 0xD8}, eoi{0xFF, 0xD9};
+  const TBytes com{0xFF, 0xFE, 0, 4, 'h', 'i'};                                    // 6 bytes
+  const TBytes sof{0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 3, 1, 1, 0x11, 0};               // 13 bytes
+  const TBytes sos{0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0};                        // 10 bytes
+  const struct {
+    const char* name;
+    TBytes file;
+    std::vector<TExpectedNode> nodes;
+    std::string error;
+  } rows[] = {
+      {"restart markers between segments",
+       Concat({soi, com, {0xFF, 0xD7}, com, {0xFF, 0xD0}, eoi}),
+       {{"RST7", 8, 2}, {"RST0", 16, 2}, {"EOI", 18, 2}},
+       ""},
+      {"a segment that runs past the end", Concat({soi, {0xFF, 0xFE, 0, 10, 'a', 'b', 'c'}}), {{"COM", 2, 7}},
+       "The COM segment at offset 00000002 runs past the end of the file"},
+      {"a segment that ends the file", Concat({soi, com}), {{"COM", 2, 6}}, "The file ends before EOI"},
+      {"scan data to the end of the file", Concat({soi, sof, sos, {0x12, 0xFF, 0x00, 0x34}}),
+       {{"SOS", 15, 10}, {"Entropy-coded data", 25, 4}}, "The file ends before EOI"},
+      {"scan data ending in a lone 0xFF", Concat({soi, sof, sos, {0x12, 0x34, 0xFF}}),
+       {{"Entropy-coded data", 25, 3}}, "The file ends before EOI"},
+  };
+  for (const auto& row : rows) {
+    const TFileStructure s = ReadFileStructure(row.file);
+    EXPECT_EQ(s.Format, "JPEG") << row.name;
+    EXPECT_EQ(s.Error, row.error) << row.name;
+    ExpectNodes(s, row.nodes, row.name);
+    ExpectInsideFile(s, row.file.size(), row.name);
+    if (row.error.empty()) ExpectRootsTileFile(s, row.file.size(), row.name);
+  }
+}
+
+// Two little-endian directories: the first with a width, a DOUBLE entry
+// of two values and a RATIONAL, the second with one entry.
+TEST(StructureDetails, TiffEntriesOfEveryWidthAndDirectoryNodes) {
+  TBytes file = Concat({Text("II"), Le16(42), Le32(8)});
+  // IFD 0 at 8: 3 entries, 2 + 36 + 4 = 42 bytes, so the values start at 50.
+  file = Concat({file, Le16(3)});
+  file = Concat({file, Le16(256), Le16(4), Le32(1), Le32(7)});        // ImageWidth LONG 7
+  file = Concat({file, Le16(50000), Le16(12), Le32(2), Le32(50)});    // DOUBLE x 2 at 50
+  file = Concat({file, Le16(282), Le16(5), Le32(1), Le32(66)});       // XResolution RATIONAL at 66
+  file = Concat({file, Le32(74)});                                    // next IFD
+  file = Concat({file, TBytes(16, 0x40), Le32(300), Le32(1)});        // 50: doubles, 66: 300/1
+  // IFD 1 at 74: one entry, 18 bytes.
+  file = Concat({file, Le16(1), Le16(257), Le16(3), Le32(1), Le32(5), Le32(0)});
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Format, "TIFF");
+  EXPECT_EQ(s.Error, "");
+  ExpectNodes(s,
+              {{"IFD 0", 8, 42},
+               {"Entry count", 8, 2},
+               {"ImageWidth", 10, 12},
+               {"Tag 50000", 22, 12},
+               {"XResolution", 34, 12},
+               {"Next IFD offset", 46, 4},
+               {"IFD 1", 74, 18}},
+              "tiff");
+  const TStructureNode* doubles = FindNode(s.Roots, "Tag 50000");
+  EXPECT_EQ(doubles->Value, "DOUBLE values");
+  EXPECT_EQ(FindNode(doubles->Children, "Type")->Value, "DOUBLE");
+  ASSERT_NE(FindNode(doubles->Children, "Values"), nullptr);
+  EXPECT_EQ(FindNode(doubles->Children, "Values")->Offset, 50u);
+  EXPECT_EQ(FindNode(doubles->Children, "Values")->Length, 16u);
+  const TStructureNode* rational = FindNode(s.Roots, "XResolution");
+  EXPECT_EQ(rational->Value, "300/1");
+  EXPECT_EQ(FindNode(rational->Children, "Values")->Length, 8u);
+  EXPECT_EQ(FindNode(s.Roots, "ImageLength")->Value, "5");
+  ExpectInsideFile(s, file.size(), "tiff");
+}
+
+TEST(StructureDetails, GifBytesAfterTheTrailerAndNoneWithout) {
+  const TBytes good = HandGif();
+  const TFileStructure clean = ReadFileStructure(good);
+  EXPECT_EQ(clean.Error, "");
+  EXPECT_EQ(FindNode(clean.Roots, "Data after the trailer"), nullptr);
+  EXPECT_EQ(clean.Roots.back().Name, "Trailer");
+  const TBytes padded = Concat({good, {0x1A, 0x1A, 0x1A}});
+  const TFileStructure s = ReadFileStructure(padded);
+  EXPECT_EQ(s.Error, "");
+  ExpectNodes(s, {{"Trailer", 68, 1}, {"Data after the trailer", 69, 3}}, "gif");
+  ExpectRootsTileFile(s, padded.size(), "gif");
+}
+
+// An 8-bit, one-plane 2 x 2 PCX of raw bytes, then the 256-colour palette.
+TEST(StructureDetails, PcxPaletteMarkerAndPalette) {
+  TBytes file(128, 0);
+  file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 8;
+  file[8] = 1, file[10] = 1;  // xmax, ymax
+  file[65] = 1, file[66] = 2;  // one plane, two bytes a line
+  file = Concat({file, {1, 2, 3, 4}, {12}});
+  for (int i = 0; i < 256; ++i) file = Concat({file, {std::uint8_t(i), std::uint8_t(255 - i), 7}});
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Format, "PCX");
+  EXPECT_EQ(s.Error, "");
+  ExpectNodes(s, {{"Rows", 128, 4}, {"Row 1", 130, 2}, {"Palette marker", 132, 1}, {"Palette", 133, 768}}, "pcx");
+  const TStructureNode* palette = FindNode(s.Roots, "Palette");
+  ASSERT_EQ(palette->Children.size(), 256u);
+  EXPECT_EQ(palette->Children[1].Offset, 136u);
+  EXPECT_EQ(palette->Children[1].Value, "R 1, G 254, B 7");
+  EXPECT_EQ(palette->Children[255].Offset, 133u + 765);
+  ExpectRootsTileFile(s, file.size(), "pcx");
 }
 
 // A segmented executable holding one 16 x 16 monochrome icon, laid out by hand.
@@ -326,6 +458,43 @@ TEST(StructureDamaged, TiffDirectoryLoopIsCut) {
   EXPECT_NE(FindNode(s.Roots, "IFD 0"), nullptr);
 }
 
+// Pages sharing one strip table of 16,384 strips: the table is listed once
+// (its first 1,000 strips and a node for the rest), later pages name the
+// page that showed it, and past a bound the directories are summed up in
+// one node, so the tree stays small whatever the file.
+TEST(StructureDamaged, TiffSharedStripTablesAreListedOnceInABoundedTree) {
+  const TBytes file = hostile::TiffPagesSharingStripTables(1100, 16384);
+  const TFileStructure s = ReadFileStructure(file);
+  EXPECT_EQ(s.Error, "");
+  std::size_t nodes = 0;
+  test::ForEachNode(s.Roots, [&](const TStructureNode&, int) { ++nodes; });
+  EXPECT_LE(nodes, 50001u);
+  const TStructureNode* first = FindNode(s.Roots, "Strips of IFD 0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Value, "16384 strips");
+  ASSERT_EQ(first->Children.size(), 1001u);
+  EXPECT_EQ(first->Children[999].Name, "Strip 999");
+  EXPECT_EQ(first->Children[1000].Name, "\u2026 15384 more");
+  EXPECT_EQ(first->Children[1000].Value, "strips");
+  EXPECT_EQ(FindNode(s.Roots, "Strips of IFD 7")->Value, "16384 strips, those of IFD 0");
+  EXPECT_TRUE(FindNode(s.Roots, "Strips of IFD 7")->Children.empty());
+  // Every directory is either shown or counted in the closing node.
+  std::size_t shown = 0;
+  for (const TStructureNode& n : s.Roots) shown += n.Name.rfind("IFD ", 0) == 0;
+  ASSERT_FALSE(s.Roots.empty());
+  const TStructureNode& last = s.Roots.back();
+  EXPECT_EQ(last.Name, "\u2026 " + std::to_string(1100 - shown) + " more");
+  EXPECT_EQ(last.Value, "IFDs with their strips");
+  EXPECT_GT(shown, 100u);
+  ExpectInsideFile(s, file.size(), "shared strip tables");
+
+  // Tables overlapping entry by entry are each new: reading stops where
+  // checking them would cost more than the file can justify.
+  const TFileStructure overlapping = ReadFileStructure(hostile::TiffPagesSharingStripTables(1100, 16384, true));
+  EXPECT_EQ(overlapping.Error, "IFD 4: the strip tables overlap too often to be checked");
+  EXPECT_EQ(FindNode(overlapping.Roots, "Strips of IFD 1")->Value, "16384 strips");
+}
+
 TEST(StructureDamaged, PeResourceTreeLoopIsCut) {
   LUMENO_REQUIRE_FIXTURE(path, "pe/winres-vs32-icons.exe");
   TBytes file = test::ReadFileBytes(path);
@@ -389,6 +558,37 @@ TEST(StructureDamaged, CodecCrashFilesReadCleanly) {
 
 // ---- Third-party files against a second reading
 
+// The fixtures that are damaged on purpose, with where their reading stops;
+// every other file of the folders compared must read without an error.
+const std::map<std::string, std::string>& KnownDamaged() {
+  static const std::map<std::string, std::string> files = {
+      {"pillow-truncated_jpeg.jpg", "The file ends before EOI"},
+      {"wuffs-hippopotamus-bad-comment-length.jpeg", "The COM segment at offset 00000059 has an impossible length 0"},
+      {"wuffs-peacock.default.truncated.jpeg", "The file ends before EOI"},
+      {"wuffs-peacock.progressive.truncated.jpeg", "The file ends before EOI"},
+      {"ifd_loop.tif", "The directory chain points back at IFD offset 12"},
+      {"pages-shifted-strip-tables.tif", "IFD 53: the strip tables overlap too often to be checked"},
+      {"wuffs-hippopotamus.interlaced.truncated.gif",
+       "The data sub-block at offset 00000320 runs past the end of the file"},
+      {"256_truncated.pcx", "The file ends after 2 of 4 rows"},
+  };
+  return files;
+}
+
+// Whether the file is to be compared: a known damaged one must stop where
+// it is known to; any other must read cleanly (a reader refusing good files
+// must not pass by comparing none of them).
+bool ReadsAsKnown(const std::string& path, const TFileStructure& s) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const auto known = KnownDamaged().find(name);
+  if (known == KnownDamaged().end()) {
+    EXPECT_EQ(s.Error, "") << path;
+    return s.Error.empty();
+  }
+  EXPECT_EQ(s.Error, known->second) << path;
+  return false;
+}
+
 std::vector<std::string> Fixtures(const char* folder) {
   std::vector<std::string> files;
   const std::string root = test::FixturePath(folder);
@@ -409,7 +609,7 @@ TEST(StructureFixtures, TiffDirectoriesAsTiffdumpReadsThem) {
   for (const std::string& path : files) {
     const TBytes data = test::ReadFileBytes(path);
     const TFileStructure s = ReadFileStructure(data);
-    if (!s.Error.empty()) continue;  // BigTIFF, loops: tested elsewhere
+    if (!ReadsAsKnown(path, s)) continue;  // loops: tested elsewhere
     const std::string dump = test::CommandOutput("tiffdump '" + path + "' 2>/dev/null");
     const std::regex dir("Directory (\\d+): offset (\\d+) \\(0x[0-9a-f]+\\) next (\\d+)");
     std::vector<std::size_t> offsets;
@@ -428,17 +628,31 @@ TEST(StructureFixtures, TiffDirectoriesAsTiffdumpReadsThem) {
     }
     ++compared;
   }
-  EXPECT_GT(compared, 10);
+  // The 18 fixtures and 9 of the corpus read cleanly.
+  EXPECT_GE(compared, 27);
 }
 
 TEST(StructureFixtures, GifImagesAsGiftextReadsThem) {
   if (!test::ToolPresent("giftext")) GTEST_SKIP() << "giftext (giflib-tools) is not installed";
   const std::vector<std::string> files = Fixtures("gif");
   if (files.empty()) GTEST_SKIP() << "no GIF fixtures";
+  int compared = 0;
   for (const std::string& path : files) {
     const TBytes data = test::ReadFileBytes(path);
     const TFileStructure s = ReadFileStructure(data);
-    if (!s.Error.empty()) continue;
+    if (!ReadsAsKnown(path, s)) continue;
+    ++compared;
+    // Bytes after the trailer (one fixture is padded to a whole sector) are
+    // shown as such; a file that the trailer ends has none.
+    const TStructureNode* trailer = FindNode(s.Roots, "Trailer");
+    ASSERT_NE(trailer, nullptr) << path;
+    const TStructureNode* after = FindNode(s.Roots, "Data after the trailer");
+    if (trailer->Offset + 1 == data.size()) {
+      EXPECT_EQ(after, nullptr) << path;
+    } else {
+      ASSERT_NE(after, nullptr) << path;
+      EXPECT_EQ(after->Length, data.size() - trailer->Offset - 1) << path;
+    }
     ExpectRootsTileFile(s, data.size(), path);
     const std::string text = test::CommandOutput("giftext '" + path + "' 2>/dev/null");
     const std::regex size("Image Size - Left = (\\d+), Top = (\\d+), Width = (\\d+), Height = (\\d+)");
@@ -454,16 +668,19 @@ TEST(StructureFixtures, GifImagesAsGiftextReadsThem) {
     }
     EXPECT_EQ(ours, theirs) << path;
   }
+  EXPECT_GE(compared, 20);
 }
 
 TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
   const std::vector<std::string> files = Fixtures("jpeg");
   if (files.empty()) GTEST_SKIP() << "no JPEG fixtures";
   const bool identify = test::ToolPresent("identify");
+  int compared = 0;
   for (const std::string& path : files) {
     const TBytes data = test::ReadFileBytes(path);
     const TFileStructure s = ReadFileStructure(data);
-    if (!s.Error.empty()) continue;
+    if (!ReadsAsKnown(path, s)) continue;
+    ++compared;
     ExpectRootsTileFile(s, data.size(), path);
     for (const TStructureNode& n : s.Roots) {
       if (n.Name == "Entropy-coded data" || n.Name == "Fill bytes" || n.Name == "Data after EOI") continue;
@@ -479,6 +696,7 @@ TEST(StructureFixtures, JpegSegmentsStartWithTheirMarkers) {
       }
     }
   }
+  EXPECT_GE(compared, 15);
 }
 
 TEST(StructureFixtures, IconImagesWhereTheIconReaderFindsThem) {
@@ -548,18 +766,37 @@ TEST(StructureFixtures, MetafileRecordsAddUpToTheHeader) {
 TEST(StructureFixtures, PcxRowsAndPaletteWhereTheHeaderPutsThem) {
   std::vector<std::string> files = Fixtures("pcx");
   for (const std::string& f : test::TestDataFiles("pcx/corpus")) files.push_back(f);
+  int compared = 0, palettes = 0;
   for (const std::string& path : files) {
     const TBytes data = test::ReadFileBytes(path);
     const TFileStructure s = ReadFileStructure(data);
-    if (s.Format != "PCX" || !s.Error.empty()) continue;
+    ASSERT_EQ(s.Format, "PCX") << path;
+    if (!ReadsAsKnown(path, s)) continue;
+    ++compared;
     const std::size_t rows = std::size_t((data[10] | (data[11] << 8)) - (data[6] | (data[7] << 8))) + 1;
     EXPECT_EQ(FindNode(s.Roots, "Rows")->Children.size(), rows) << path;
     EXPECT_EQ(FindNode(s.Roots, "Rows")->Offset, 128u) << path;
-    if (const TStructureNode* marker = FindNode(s.Roots, "Palette marker")) {
-      EXPECT_EQ(marker->Offset, data.size() - 769) << path;
-      EXPECT_EQ(data[marker->Offset], 12) << path;
+    // One plane of 8 bits: the 256-colour palette after a 12 where the file
+    // has one, and a word that it is missing where it has not.
+    const TStructureNode* marker = FindNode(s.Roots, "Palette marker");
+    if (data[3] == 8 && data[65] == 1) {
+      const bool hasPalette = data.size() >= 128 + 769 && data[data.size() - 769] == 12;
+      if (hasPalette) {
+        ++palettes;
+        ASSERT_NE(marker, nullptr) << path;
+        EXPECT_EQ(marker->Offset, data.size() - 769) << path;
+        EXPECT_EQ(marker->Length, 1u) << path;
+        EXPECT_EQ(FindNode(s.Roots, "Palette")->Offset, data.size() - 768) << path;
+      } else {
+        EXPECT_EQ(marker, nullptr) << path;
+        EXPECT_NE(FindNode(s.Roots, "Rows")->Value.find("no 256-colour palette"), std::string::npos) << path;
+      }
+    } else {
+      EXPECT_EQ(marker, nullptr) << path;
     }
   }
+  EXPECT_GE(compared, 20);
+  EXPECT_GE(palettes, 6);
 }
 
 TEST(StructureFixtures, BmpPixelsAtTheHeadersOffset) {

@@ -1,6 +1,7 @@
 #include "formats/jpeg/jpegcodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstdlib>
@@ -11,17 +12,18 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace lumeno::jpeg {
 
-bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t fileBytes) {
+bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t fileBytes, bool progressive) {
   if (width == 0 || height == 0) return false;
   // Both are at most 65535 (two bytes in the frame header), so the product fits.
   if (width > 0xFFFFu || height > 0xFFFFu) return false;
   // No file needs more than this many bytes to allow the largest frame, so
   // the product below cannot overflow.
   const std::uint64_t bytes = std::min<std::uint64_t>(fileBytes, std::uint64_t(1) << 32);
-  return width * height <= bytes * kMaxPixelsPerFileByte;
+  return width * height <= bytes * (progressive ? kMaxProgressivePixelsPerFileByte : kMaxPixelsPerFileByte);
 }
 
 namespace {
@@ -38,7 +40,11 @@ struct ErrorManager {
 
 void exitByJump(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
+  // The library's memory is capped (it has no temporary files to spill to).
+  if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
+    std::snprintf(err->message, sizeof err->message, "JPEG file needs more memory than the picture-size limit allows");
+  else
+    (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
 
@@ -135,6 +141,7 @@ bool callSink(const Progress& progress, int percent, std::exception_ptr& pending
 struct DecodeJob {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
+  jpeg_progress_mgr monitor;
   ByteSpan data;
   const DecodeOptions* options = nullptr;
   const Progress* progress = nullptr;
@@ -177,6 +184,24 @@ bool prepareBitmap(DecodeJob& job) noexcept {
   }
 }
 
+// libjpeg calls the monitor many times while it reads each scan of a
+// multi-scan file (all of them inside jpeg_start_decompress), so a file of
+// too many scans is stopped as the next one begins, before its sweep.
+void watchScans(j_common_ptr common) {
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* job = static_cast<DecodeJob*>(cinfo->client_data);
+  const int scans = cinfo->input_scan_number;
+  const std::uint64_t pixels = std::uint64_t(cinfo->image_width) * cinfo->image_height;
+  // One scan is the picture itself, held to the decoded-size limit alone.
+  if (scans > kMaxScans || (scans > 1 && std::uint64_t(scans) * pixels > kMaxMegapixelScans * 1000000u)) {
+    std::snprintf(job->err.message, sizeof job->err.message,
+                  "JPEG file has too many scans: %d of %u x %u pixels (at most %d, and %u megapixels in all)", scans,
+                  unsigned(cinfo->image_width), unsigned(cinfo->image_height), kMaxScans,
+                  unsigned(kMaxMegapixelScans));
+    std::longjmp(job->err.jump, 1);
+  }
+}
+
 // Only plain C data and libjpeg calls between setjmp and the end, so the jump
 // skips no destructor.
 bool runDecode(DecodeJob& job) {
@@ -189,6 +214,13 @@ bool runDecode(DecodeJob& job) {
     return false;
   }
   jpeg_create_decompress(cinfo);
+  cinfo->client_data = &job;
+  job.monitor = {};
+  job.monitor.progress_monitor = watchScans;
+  cinfo->progress = &job.monitor;
+  if (const std::uint64_t allowed = job.options->limits.MaxPixels())
+    cinfo->mem->max_memory_to_use =
+        long(std::min<std::uint64_t>(allowed * kCodecBytesPerAllowedPixel + kCodecWorkingBytes, LONG_MAX));
   jpeg_set_marker_processor(cinfo, JPEG_COM, skipComment);
   applyOptions(*cinfo, *job.options);
   jpeg_mem_src(cinfo, job.data.data(), static_cast<unsigned long>(job.data.size()));
@@ -201,7 +233,8 @@ bool runDecode(DecodeJob& job) {
     cinfo->out_color_space = cinfo->quantize_colors ? JCS_RGB : JCS_EXT_BGR;
   }
   jpeg_calc_output_dimensions(cinfo);
-  if (!DecodedSizeAllowed(cinfo->output_width, cinfo->output_height, job.data.size())) {
+  if (!DecodedSizeAllowed(cinfo->output_width, cinfo->output_height, job.data.size(),
+                          jpeg_has_multiple_scans(cinfo))) {
     std::snprintf(job.err.message, sizeof job.err.message,
                   "Image of %u x %u pixels is too large for a file of %lu bytes",
                   unsigned(cinfo->output_width), unsigned(cinfo->output_height),

@@ -47,10 +47,25 @@ struct Progress {
 // so we allow eight times that; a header claiming more is hostile or belongs
 // to a file cut off long before its image data.
 inline constexpr std::uint64_t kMaxPixelsPerFileByte = 4096;
+// A progressive (or any multi-scan) file keeps every coefficient of the
+// picture in memory until its last scan, so it is held to a quarter of that.
+inline constexpr std::uint64_t kMaxProgressivePixelsPerFileByte = 1024;
+// Each scan of a multi-scan file sweeps the whole picture. Real progressive
+// files have about ten; a file of many scans costs time out of all
+// proportion to its bytes, so it is refused as its scans arrive.
+inline constexpr int kMaxScans = 64;
+inline constexpr std::uint64_t kMaxMegapixelScans = 2000;
+// libjpeg's own memory (the coefficients of a multi-scan file) is capped at
+// this many bytes per pixel that the decoded-size limit admits, and a little
+// for its working rows and tables: 4:4:4 coefficients take 6, so every
+// picture the limit allows still opens.
+inline constexpr std::uint64_t kCodecBytesPerAllowedPixel = 6;
+inline constexpr std::uint64_t kCodecWorkingBytes = 32u << 20;
 
 // True when a file of `fileBytes` bytes may decode to width x height pixels
-// (the decoded-size limit is checked apart, with its own message).
-bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t fileBytes);
+// (the decoded-size limit is checked apart, with its own message); a
+// progressive file is allowed fewer pixels per byte.
+bool DecodedSizeAllowed(std::uint64_t width, std::uint64_t height, std::size_t fileBytes, bool progressive = false);
 
 struct DecodeResult {
   TBitmap bitmap;    // pf24bit BGR, or pf8bit with a 256-entry colour table
@@ -58,8 +73,8 @@ struct DecodeResult {
 };
 
 // Decodes a whole JPEG file image. Raises EJPEGException with libjpeg's
-// message for fatal errors, for an image too large for its file, and
-// PictureTooLargeMessage for one over options.limits.
+// message for fatal errors, for an image too large for its file or with too
+// many scans, and PictureTooLargeMessage for one over options.limits.
 DecodeResult Decode(ByteSpan data, const DecodeOptions& options, const Progress& progress);
 
 // Encodes an 8-bit (expanded through its colour table) or 24-bit bitmap and

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "platform/fileio.h"
 
 namespace lumeno {
 
@@ -289,10 +292,20 @@ int DecodeTiffWithLibrary(ByteSpan data, TBitmap& bitmap, const TDecodeLimits& l
 }
 
 int DecodeTiffFileWithLibrary(const std::string& fileName, TBitmap& bitmap, const TDecodeLimits& limits) {
+  // Opened here, so that a FIFO or a device is refused at once with its reason.
+  std::string error;
+  const int fd = OpenRegularFile(fileName, error);
+  if (fd < 0) throw ELibTiffError(error);
   struct stat info {};
-  const std::uint64_t size = ::stat(fileName.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
-  return decodeWith([&](TIFFOpenOptions* options) { return TIFFOpenExt(fileName.c_str(), "r", options); }, size,
-                    bitmap, limits);
+  const std::uint64_t size = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) : 0;
+  return decodeWith(
+      [&](TIFFOpenOptions* options) {
+        // An open TIFF closes the descriptor with itself; a failed open leaves it to us.
+        TIFF* tif = TIFFFdOpenExt(fd, fileName.c_str(), "r", options);
+        if (!tif) ::close(fd);
+        return tif;
+      },
+      size, bitmap, limits);
 }
 
 void TLibTiffBitmap::LoadFromStream(ByteSpan data) {

@@ -11,7 +11,9 @@
 //
 // The structures are those of "TIFF Revision 6.0", section 2 (image file header,
 // image file directory) and the baseline fields of sections 3 to 5.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +157,8 @@ class TFileTiff {
   void SetData(ByteSpan data, const std::string& fileName);
 
   const std::string& FileName() const { return fileName_; }
+  // Why SetFileName could not open the file ("" when it could).
+  const std::string& OpenError() const { return openError_; }
   std::uint64_t FileSize() const { return size_; }
   // True for "II" (little-endian), false for "MM".
   bool LittleEndian() const { return littleEndian_; }
@@ -181,6 +185,7 @@ class TFileTiff {
   bool ReadThroughCache(std::uint64_t position, std::size_t length, std::uint8_t* out) const;
 
   std::string fileName_;
+  std::string openError_;
   bool haveFile_ = false;
   TBytes memory_;   // SetData
   int fd_ = -1;     // SetFileName
@@ -199,6 +204,32 @@ class TFileTiff {
   };
   mutable TWindow windows_[4];
   mutable std::uint64_t useClock_ = 0;
+};
+
+// Checks the pages' strips against the file, each strip table once: pages
+// that name the same tables are checked by the first. The strips checked in
+// one file are bounded by what its size can hold, so tables that overlap
+// (each page's one entry on from the last's) cannot multiply the work.
+class TStripTableChecks {
+ public:
+  struct TResult {
+    // The first strip outside the file; the page's StripCount() when none is.
+    std::size_t firstOutside = 0;
+    // The page checked first with these tables, when it was another.
+    std::optional<std::size_t> sameAs;
+    // The file's checks are spent: the page's strips are unknown.
+    bool unchecked = false;
+  };
+  explicit TStripTableChecks(const TFileTiff& file);
+  TResult Check(const TGraphicTiff& ifd, std::size_t page);
+
+ private:
+  struct TKnown {
+    std::size_t firstOutside;
+    std::size_t page;
+  };
+  std::map<std::array<std::uint64_t, 3>, TKnown> known_;
+  std::uint64_t budget_;
 };
 
 // Reads the file's last readable page into `bitmap`, reporting what every page

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "formats/tiff/tiff.h"
+#include "platform/fileio.h"
 
 namespace lumeno {
 
@@ -116,10 +117,13 @@ void TFileTiff::SetFileName(const std::string& fileName) {
   Close();
   fileName_ = fileName;
   haveFile_ = true;
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  openError_.clear();
+  const int fd = OpenRegularFile(fileName, openError_);
+  // A missing file is simply no valid TIFF; anything else says what it is.
+  if (fd < 0 && errno == ENOENT) openError_.clear();
   if (fd >= 0) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
       fd_ = fd;
       size_ = std::uint64_t(st.st_size);
     } else {

@@ -33,6 +33,7 @@ const char* const SGreyBits = "Error: Bits Per Sample not 4 or 8";
 const char* const SReadColorMap = "Error reading tag Color Table Offset";
 const char* const SRgbBits = "Error: Bits Per Sample (RGB) not 8";
 const char* const SReadImageData = "Error reading image data";
+const char* const SStripTablesOverlap = "Error reading image data: the strip tables overlap too often to be checked";
 
 // The bitmap form keeps sizes in 16-bit fields; larger pages are refused.
 constexpr std::uint32_t MaxDimension = 65535;
@@ -62,15 +63,6 @@ struct TColourTable {
 class TStripData {
  public:
   explicit TStripData(const TGraphicTiff& ifd) : ifd_(ifd), file_(ifd.Owner()) {}
-
-  // Checks every strip against the file.
-  bool Validate() const {
-    for (std::size_t i = 0; i < ifd_.StripCount(); ++i) {
-      const TTiffStrip s = *ifd_.Strip(i);
-      if (!file_.Contains(s.Offset, s.ByteCount)) return false;
-    }
-    return true;
-  }
 
   // Copies n bytes at `position` of the data into `out`.
   void Copy(std::uint8_t* out, std::uint64_t position, std::size_t n) {
@@ -271,7 +263,8 @@ struct TPagePlan {
 
 // Checks a page's fields and reports as reading it would; fills `plan` for a
 // page that would load. Nothing is allocated for the pixels.
-TOutcome planPage(const TGraphicTiff& ifd, const TDecodeLimits& limits, TPagePlan& plan, TTiffMessageSink& sink) {
+TOutcome planPage(const TGraphicTiff& ifd, std::size_t page, TStripTableChecks& checks, const TDecodeLimits& limits,
+                  TPagePlan& plan, TTiffMessageSink& sink) {
   const TFileTiff& file = ifd.Owner();
   auto abandon = [&](const std::string& text) {
     sink.Message(text);
@@ -392,8 +385,13 @@ TOutcome planPage(const TGraphicTiff& ifd, const TDecodeLimits& limits, TPagePla
   if (naturalRow * height > file.FileSize()) return abandon(SReadImageData);
   if (!limits.Allows(width, height)) return abandon(PictureTooLargeMessage(width, height, limits));
 
-  TStripData data(ifd);
-  if (ifd.StripTableOutsideFile() || !data.Validate()) return abandon(SReadImageData);
+  if (ifd.StripTableOutsideFile()) return abandon(SReadImageData);
+  const TStripTableChecks::TResult strips = checks.Check(ifd, page);
+  if (strips.unchecked) {
+    sink.Message(SStripTablesOverlap);
+    return TOutcome::Stop;
+  }
+  if (strips.firstOutside < ifd.StripCount()) return abandon(SReadImageData);
 
   // TIFF row size: the first strip's bytes over the rows it holds.
   std::uint64_t tiffRow = naturalRow;
@@ -436,9 +434,45 @@ void decodePage(const TGraphicTiff& ifd, const TPagePlan& plan, TBitmap& bitmap)
 
 }  // namespace
 
+// Two strip arrays take at least 4 bytes per strip, so tables that do not
+// overlap hold at most a quarter as many strips as the file has bytes.
+TStripTableChecks::TStripTableChecks(const TFileTiff& file) : budget_(file.FileSize() / 4 + 4096) {}
+
+TStripTableChecks::TResult TStripTableChecks::Check(const TGraphicTiff& ifd, std::size_t page) {
+  TResult result;
+  const std::size_t count = ifd.StripCount();
+  const TTiffEntry* offsets = ifd.FindEntry(TagStripOffsets);
+  const TTiffEntry* counts = ifd.FindEntry(TagStripByteCounts);
+  const auto where = [](const TTiffEntry* e) {
+    return e ? std::uint64_t(e->ValuesInField() ? e->FieldPosition : e->Value) << 16 | e->Type : 0;
+  };
+  const std::array<std::uint64_t, 3> key{where(offsets), where(counts), count};
+  if (const auto it = known_.find(key); it != known_.end()) {
+    result.firstOutside = it->second.firstOutside;
+    if (it->second.page != page) result.sameAs = it->second.page;
+    return result;
+  }
+  if (count > budget_) {
+    result.unchecked = true;
+    return result;
+  }
+  budget_ -= count;
+  const TFileTiff& file = ifd.Owner();
+  result.firstOutside = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TTiffStrip s = *ifd.Strip(i);
+    if (!file.Contains(s.Offset, s.ByteCount)) {
+      result.firstOutside = i;
+      break;
+    }
+  }
+  known_.emplace(key, TKnown{result.firstOutside, page});
+  return result;
+}
+
 bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink& sink, const TDecodeLimits& limits) {
   if (!file.Valid()) {
-    sink.Message("<" + file.FileName() + "> is not a valid TIFF file");
+    sink.Message(file.OpenError().empty() ? "<" + file.FileName() + "> is not a valid TIFF file" : file.OpenError());
     return false;
   }
   // The pages are checked in file order, with the messages reading each would
@@ -447,8 +481,9 @@ bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink
   bool reported = false;
   std::vector<std::size_t> loadable;
   TPagePlan plan, shown;
+  TStripTableChecks checks(file);
   for (std::size_t i = 0; i < file.Count(); ++i) {
-    const TOutcome outcome = planPage(file.Image(i), limits, plan, sink);
+    const TOutcome outcome = planPage(file.Image(i), i, checks, limits, plan, sink);
     if (outcome == TOutcome::Loaded) {
       loadable.push_back(i);
       shown = plan;
@@ -471,7 +506,7 @@ bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink
       sink.Message(e.what());
     }
     reported = true;
-    if (!loadable.empty()) planPage(file.Image(loadable.back()), limits, shown, sink);
+    if (!loadable.empty()) planPage(file.Image(loadable.back()), loadable.back(), checks, limits, shown, sink);
   }
   return false;
 }

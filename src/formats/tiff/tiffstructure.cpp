@@ -168,12 +168,30 @@ static std::string EntryValue(const TFileTiff& file, const TGraphicTiff& ifd, co
   return text;
 }
 
+namespace {
+
+// The tree stays small enough to show whatever the file: a strip or tile
+// table lists its first strips or tiles, and past a number of nodes the
+// directories are still checked but summed up in one node.
+constexpr std::size_t kListedStrips = 1000;
+constexpr std::size_t kTreeNodes = 50000;
+
+std::size_t nodeCount(const TStructureNode& node) {
+  std::size_t n = 1;
+  for (const auto& child : node.Children) n += nodeCount(child);
+  return n;
+}
+
+std::string moreText(std::size_t n) { return "\u2026 " + std::to_string(n) + " more"; }
+
+}  // namespace
+
 // The tiles of a tiled page (TIFF 6.0, section 15), as the strips are shown:
-// a node spanning them with the first kListedTiles tiles in it. `stop` says
-// why the table could not be read to its end.
-static constexpr std::size_t kListedTiles = 1000;
+// a node spanning them with the first kListedStrips tiles in it. `stop` says
+// why the table could not be read to its end; `budget` is what is left of
+// the tiles the file's size lets the pages' tables hold apart.
 static bool TileTable(const TFileTiff& file, const TGraphicTiff& ifd, const std::string& label, TStructureNode& node,
-                      std::string& stop) {
+                      std::string& stop, std::uint64_t& budget) {
   const TTiffEntry* offsets = ifd.FindEntry(324);
   const TTiffEntry* counts = ifd.FindEntry(325);
   if (!offsets || !counts) return false;
@@ -182,6 +200,11 @@ static bool TileTable(const TFileTiff& file, const TGraphicTiff& ifd, const std:
     stop = label + ": the tile tables disagree in count";
     return true;
   }
+  if (offsets->Count > budget) {
+    stop = label + ": the tile tables overlap too often to be checked";
+    return true;
+  }
+  budget -= offsets->Count;
   std::uint64_t first = UINT64_MAX, last = 0;
   for (std::uint32_t t = 0; t < offsets->Count; ++t) {
     std::uint32_t offset = 0, count = 0;
@@ -193,15 +216,15 @@ static bool TileTable(const TFileTiff& file, const TGraphicTiff& ifd, const std:
       stop = label + ": tile " + std::to_string(t) + " lies outside the file";
       break;
     }
-    if (t < kListedTiles) node.Add(offset, count, "Tile " + std::to_string(t));
+    if (t < kListedStrips) node.Add(offset, count, "Tile " + std::to_string(t));
     first = std::min<std::uint64_t>(first, offset);
     last = std::max<std::uint64_t>(last, std::uint64_t(offset) + count);
   }
   if (first != UINT64_MAX) {
     node.Offset = std::size_t(first);
     node.Length = std::size_t(last - first);
-    if (offsets->Count > kListedTiles && stop.empty())
-      node.Add(node.Offset, node.Length, "\u2026 " + std::to_string(offsets->Count - kListedTiles) + " more", "tiles");
+    if (offsets->Count > kListedStrips && stop.empty())
+      node.Add(node.Offset, node.Length, moreText(offsets->Count - kListedStrips), "tiles");
   }
   return true;
 }
@@ -224,6 +247,28 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
     if (r.U16(2) != 42) throw EStructureStop{"Version " + std::to_string(r.U16(2)) + " is not a TIFF the program reads"};
     TFileTiff file;
     file.SetData(data, {});
+    TStripTableChecks checks(file);
+    std::uint64_t tileBudget = data.size() / 4 + 4096;
+    std::size_t nodes = 0, unlisted = 0;
+    // Past the cap the rest of the directories are summed up in one node
+    // (also when reading stops among them).
+    struct TSummary {
+      TFileStructure& out;
+      const std::size_t& unlisted;
+      ~TSummary() {
+        if (unlisted > 0) out.Roots.push_back({0, 0, moreText(unlisted), "IFDs with their strips", {}});
+      }
+    } summary{out, unlisted};
+    const auto addRoot = [&](TStructureNode&& node) {
+      const std::size_t n = nodeCount(node);
+      if (nodes + n > kTreeNodes) {
+        if (node.Name.compare(0, 4, "IFD ") == 0) ++unlisted;
+        nodes = kTreeNodes;
+        return;
+      }
+      nodes += n;
+      out.Roots.push_back(std::move(node));
+    };
     std::uint32_t ifdOffset = r.U32(4);
     for (std::size_t i = 0; i < file.Count(); ++i) {
       const TGraphicTiff& ifd = file.Image(i);
@@ -246,43 +291,48 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
       }
       if (ifd.EntriesCutOff() > 0) {
         node.Length = r.Size() - ifdOffset;
-        out.Roots.push_back(std::move(node));
+        addRoot(std::move(node));
         throw EStructureStop{label + ": the file ends after " + std::to_string(ifd.Entries().size()) + " of its " +
                              std::to_string(declared) + " entries"};
       }
       if (!r.Has(ifd.PositionAfterEntries(), 4)) {
         node.Length = r.Size() - ifdOffset;
-        out.Roots.push_back(std::move(node));
+        addRoot(std::move(node));
         throw EStructureStop{label + ": the file ends before its next IFD offset"};
       }
       node.Add(ifd.PositionAfterEntries(), 4, "Next IFD offset", std::to_string(ifd.NextIFDOffset()));
-      out.Roots.push_back(std::move(node));
+      addRoot(std::move(node));
       if (ifd.StripTableOutsideFile()) throw EStructureStop{label + ": the strip tables lie outside the file"};
       if (ifd.StripCount() > 0) {
-        TStructureNode strips{0, 0, "Strips of " + label, std::to_string(ifd.StripCount()) + " strips", {}};
-        std::size_t first = SIZE_MAX, last = 0;
-        std::string stop;
-        for (std::size_t s = 0; s < ifd.StripCount(); ++s) {
-          const auto strip = ifd.Strip(s);
-          if (!strip) break;
-          if (!file.Contains(strip->Offset, strip->ByteCount)) {
-            stop = label + ": strip " + std::to_string(s) + " lies outside the file";
-            break;
+        const TStripTableChecks::TResult check = checks.Check(ifd, i);
+        if (check.unchecked) throw EStructureStop{label + ": the strip tables overlap too often to be checked"};
+        const std::string count = std::to_string(ifd.StripCount()) + " strips";
+        if (check.sameAs) {
+          // A table shown once: the later pages that name it only say so.
+          addRoot({0, 0, "Strips of " + label, count + ", those of IFD " + std::to_string(*check.sameAs), {}});
+        } else {
+          TStructureNode strips{0, 0, "Strips of " + label, count, {}};
+          std::size_t first = SIZE_MAX, last = 0;
+          const std::size_t inside = check.firstOutside, listed = std::min(inside, kListedStrips);
+          for (std::size_t s = 0; s < inside; ++s) {
+            const TTiffStrip strip = *ifd.Strip(s);
+            if (s < listed) strips.Add(strip.Offset, strip.ByteCount, "Strip " + std::to_string(s));
+            first = std::min<std::size_t>(first, strip.Offset);
+            last = std::max<std::size_t>(last, std::size_t(strip.Offset) + strip.ByteCount);
           }
-          strips.Add(strip->Offset, strip->ByteCount, "Strip " + std::to_string(s));
-          first = std::min<std::size_t>(first, strip->Offset);
-          last = std::max<std::size_t>(last, std::size_t(strip->Offset) + strip->ByteCount);
+          if (inside > listed) strips.Add(first, last - first, moreText(inside - listed), "strips");
+          if (first != SIZE_MAX) {
+            strips.Offset = first;
+            strips.Length = last - first;
+          }
+          addRoot(std::move(strips));
         }
-        if (first != SIZE_MAX) {
-          strips.Offset = first;
-          strips.Length = last - first;
-        }
-        out.Roots.push_back(std::move(strips));
-        if (!stop.empty()) throw EStructureStop{stop};
+        if (check.firstOutside < ifd.StripCount())
+          throw EStructureStop{label + ": strip " + std::to_string(check.firstOutside) + " lies outside the file"};
       }
       TStructureNode tiles;
       std::string tileStop;
-      if (TileTable(file, ifd, label, tiles, tileStop)) out.Roots.push_back(std::move(tiles));
+      if (TileTable(file, ifd, label, tiles, tileStop, tileBudget)) addRoot(std::move(tiles));
       if (!tileStop.empty()) throw EStructureStop{tileStop};
       ifdOffset = ifd.NextIFDOffset();
     }

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/fileio.h"
@@ -67,6 +68,16 @@ struct Edit {
   QString text;
 };
 
+std::size_t longestLine(ByteSpan bytes) {
+  std::size_t longest = 0, start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i)
+    if (i == bytes.size() || bytes[i] == '\n') {
+      longest = std::max(longest, i - start);
+      start = i + 1;
+    }
+  return longest;
+}
+
 }  // namespace
 
 QString RecentFilesPath() { return QString::fromStdString(XdgDataHome()) + QStringLiteral("/recently-used.xbel"); }
@@ -79,9 +90,20 @@ bool AddToRecentFiles(const QString& file, const QString& name, const QString& e
 
   QString text;
   if (QFileInfo::exists(path)) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    text = QString::fromUtf8(in.readAll());
+    TBytes bytes;
+    try {
+      bytes = ReadWholeFile(path.toStdString());
+    } catch (const std::exception&) {
+      return false;
+    }
+    // The file is other programs' too: one that holds a line longer than any
+    // entry needs is left as it is, and this file is not added to it.
+    if (longestLine(bytes) > kMaxRecentFilesLineBytes) {
+      std::fprintf(stderr, "lumeno: %s has a line longer than %zu bytes; it is left as it is, without %s\n",
+                   path.toLocal8Bit().constData(), kMaxRecentFilesLineBytes, file.toLocal8Bit().constData());
+      return false;
+    }
+    text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
   }
   if (text.trimmed().isEmpty()) {
     text = QStringLiteral(

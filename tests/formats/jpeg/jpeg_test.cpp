@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpegcodec.h"
+#include "../../data/hostile_files.h"
 #include "jpeg_support.h"
 #include "platform/errors.h"
 
@@ -433,11 +434,12 @@ TEST(JPEGImageErrors, AFrameTooLargeForTheFileIsRefusedBeforeAllocating) {
 // The decoded-size limit comes before anything is allocated, names the size,
 // and is the user's to raise.
 TEST(JPEGImageErrors, APictureOverTheDecodedSizeLimitIsRefused) {
-  // A 17 x 13 progressive file patched to 16384 x 16384, with 66 KB of comments
-  // so that the bytes-per-pixel bound lets it through.
+  // A 17 x 13 progressive file patched to 16384 x 16384, with 66 KB of
+  // comments: within the bytes-per-pixel bound of a single-scan file, but
+  // not within that of a progressive one.
   TJPEGImage image;
   EXPECT_EQ(messageOf([&] { image.SetSource(ReadFileBytes(TestDataPath("jpeg/bad/patched-frame-16384.jpg"))); }),
-            "Picture too large: 16384 x 16384 pixels (268 megapixels) is more than the limit of 178 megapixels");
+            "Image of 16384 x 16384 pixels is too large for a file of 66674 bytes");
   EXPECT_EQ(image.Picture().Graphic(), nullptr);
 
   LUMENO_REQUIRE_FIXTURE(good, "jpeg/wuffs-peacock.default.jpeg");
@@ -471,6 +473,76 @@ TEST(JPEGImageErrors, DecodedSizeBound) {
   for (const auto& row : rows)
     EXPECT_EQ(jpeg::DecodedSizeAllowed(row.width, row.height, row.fileBytes), row.allowed)
         << row.width << "x" << row.height << " in " << row.fileBytes;
+  // A progressive file: a quarter of the pixels per byte.
+  EXPECT_TRUE(jpeg::DecodedSizeAllowed(1024, 1, 1, true));
+  EXPECT_FALSE(jpeg::DecodedSizeAllowed(1025, 1, 1, true));
+  EXPECT_TRUE(jpeg::DecodedSizeAllowed(1000, 1000, 977, true));   // 10^6 <= 977 * 1024
+  EXPECT_FALSE(jpeg::DecodedSizeAllowed(1000, 1000, 976, true));  // 10^6 > 976 * 1024
+  EXPECT_TRUE(jpeg::DecodedSizeAllowed(1000, 1000, 976, false));
+}
+
+// The data of one first DC scan of hostile::JpegRepeatedScans with no
+// warnings: one bit per block, six blocks to the 16 x 16 unit at 4:2:0 and
+// three to the 8 x 8 unit at 4:4:4.
+std::size_t huffmanScanBytes(unsigned width, unsigned height, bool subsampled) {
+  const unsigned unit = subsampled ? 16 : 8;
+  const std::size_t units = std::size_t((width + unit - 1) / unit) * ((height + unit - 1) / unit);
+  return ((subsampled ? 6 : 3) * units + 7) / 8;
+}
+
+// Multi-scan files: every scan sweeps the picture, so a file is refused at
+// the scan that takes it past 64 scans or 2000 megapixel-scans, before that
+// scan is read; the scans counted are the file's own (SOF2 Huffman and SOF10
+// arithmetic alike).
+TEST(JPEGCodec, FilesOfManyScansAreRefusedAsTheScansArrive) {
+  const auto decode = [](const TBytes& file, TDecodeLimits limits = {}) {
+    jpeg::DecodeOptions options;
+    options.numOfColors = TNumOfColors::TrueColor;
+    options.limits = limits;
+    return jpeg::Decode(file, options, {});
+  };
+  const struct {
+    unsigned width, height, scans;
+    bool arithmetic;
+    const char* refusal;  // null: decoded
+  } rows[] = {
+      {64, 48, 64, true, nullptr},
+      {64, 48, 64, false, nullptr},
+      {64, 48, 65, true, "JPEG file has too many scans: 65 of 64 x 48 pixels (at most 64, and 2000 megapixels in all)"},
+      {64, 48, 65, false, "JPEG file has too many scans: 65 of 64 x 48 pixels (at most 64, and 2000 megapixels in all)"},
+      // 36 megapixels: 55 scans make 1980 megapixel-scans, the 56th passes 2000.
+      {6000, 6000, 60, true,
+       "JPEG file has too many scans: 56 of 6000 x 6000 pixels (at most 64, and 2000 megapixels in all)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + ", " + std::to_string(row.scans) +
+                 (row.arithmetic ? " arithmetic" : " Huffman"));
+    // A refused file needs the bytes its size asks for; arithmetic coding
+    // reads zeros past the end of its data without warning.
+    const std::size_t bytes = row.refusal ? 1000 : row.arithmetic ? 0 : huffmanScanBytes(row.width, row.height, true);
+    const TBytes file = hostile::JpegRepeatedScans(row.width, row.height, row.scans, row.arithmetic, true, bytes);
+    if (!row.refusal) {
+      const jpeg::DecodeResult result = decode(file);
+      EXPECT_EQ(result.bitmap.Width(), int(row.width));
+      EXPECT_EQ(result.bitmap.Height(), int(row.height));
+      EXPECT_EQ(result.warnings, 0);
+    } else {
+      EXPECT_EQ(messageOf([&] { decode(file); }), row.refusal);
+    }
+  }
+}
+
+// The library's own memory is capped by the decoded-size limit, at what the
+// limit's largest 4:4:4 progressive picture needs: such a picture at the
+// limit still opens.
+TEST(JPEGCodec, APictureAtTheLimitStillOpensUnderTheMemoryCap) {
+  jpeg::DecodeOptions options;
+  options.numOfColors = TNumOfColors::TrueColor;
+  options.limits = TDecodeLimits{1};
+  const TBytes file = hostile::JpegRepeatedScans(1000, 1000, 2, false, false, huffmanScanBytes(1000, 1000, false));
+  const jpeg::DecodeResult result = jpeg::Decode(file, options, {});
+  EXPECT_EQ(result.bitmap.Width(), 1000);
+  EXPECT_EQ(result.warnings, 0);
 }
 
 // ---------------------------------------------------------------- comments

@@ -291,6 +291,41 @@ TEST(TiffChain, ManyPagesShowTheLast) {
   for (int y : {0, 1, 255, 256, 4095}) EXPECT_EQ(r.bitmap.GetIndex(100, y), y & 255) << y;
 }
 
+// Pages naming one strip table: the table is checked once, and the last
+// page is shown. Tables that overlap entry by entry are no shared table, and
+// checking each would cost pages x strips: past what the file's size can
+// hold the reading stops with one message.
+TEST(TiffChain, SharedAndOverlappingStripTables) {
+  const ReadResult shared = readBytes(hostile::TiffPagesSharingStripTables(1100, 16384));
+  EXPECT_TRUE(shared.ok);
+  EXPECT_TRUE(shared.messages.empty());
+  ASSERT_EQ(shared.bitmap.Width(), 8);
+  ASSERT_EQ(shared.bitmap.Height(), 16384);
+  for (int y : {0, 1, 16383}) EXPECT_EQ(shared.bitmap.GetIndex(3, y), 3 * 32) << y;
+
+  const ReadResult overlapping = readBytes(hostile::TiffPagesSharingStripTables(1100, 16384, true));
+  EXPECT_FALSE(overlapping.ok);
+  EXPECT_EQ(overlapping.messages,
+            std::vector<std::string>{"Error reading image data: the strip tables overlap too often to be checked"});
+  // Two overlapping tables are within what the file could hold apart.
+  const ReadResult few = readBytes(hostile::TiffPagesSharingStripTables(2, 16384, true));
+  EXPECT_TRUE(few.ok);
+  EXPECT_TRUE(few.messages.empty());
+}
+
+// A shared table with a strip outside the file fails every page that names
+// it, each with the page's own message, as when each page was checked.
+TEST(TiffChain, ASharedTableWithABadStripFailsEveryPage) {
+  TBytes bytes = hostile::TiffPagesSharingStripTables(3, 4);
+  // The third strip's offset (the table starts after the 8 data bytes).
+  test::Set32(bytes, 16 + 2 * 4, 0x7FFFFFFF);
+  TBitmap before = sentinel();
+  const ReadResult r = readBytes(bytes, before);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.messages, std::vector<std::string>(3, "Error reading image data"));
+  EXPECT_EQ(r.bitmap.Width(), before.Width());
+}
+
 TEST(TiffLimits, APageOverTheDecodedSizeLimitIsAbandonedWithItsSize) {
   TiffBuilder t;
   addGreyPage(t, 2, 2, 11);
