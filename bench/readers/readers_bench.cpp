@@ -2,6 +2,9 @@
 // on files built here: what a reader costs when nobody watches it read.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <fstream>
 #include <string>
 
@@ -177,6 +180,30 @@ void BM_EmfRead(benchmark::State& state) {
 }
 BENCHMARK(BM_EmfRead)->Unit(benchmark::kMillisecond);
 
+// The same records drawn into a 400 x 400 picture: each record's fields are
+// read as it is played.
+void BM_WmfPlay(benchmark::State& state) {
+  const TBytes file = manyRecordWmf();
+  const metafile::WmfInfo info = metafile::ReadWmf(file);
+  QImage image(400, 400, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    benchmark::DoNotOptimize(metafile::PlayWmf(file, info, painter, QRectF(0, 0, 400, 400)));
+  }
+}
+BENCHMARK(BM_WmfPlay)->Unit(benchmark::kMillisecond);
+
+void BM_EmfPlay(benchmark::State& state) {
+  const TBytes file = manyRecordEmf();
+  const metafile::EmfInfo info = metafile::ReadEmf(file);
+  QImage image(400, 400, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    benchmark::DoNotOptimize(metafile::PlayEmf(file, info, painter, QRectF(0, 0, 400, 400)));
+  }
+}
+BENCHMARK(BM_EmfPlay)->Unit(benchmark::kMillisecond);
+
 // A chain of 2,000 directories of 20 entries each, in either byte order.
 TBytes tiffChain(bool big) {
   TBytes b = big ? TBytes{'M', 'M', 0, 42, 0, 0, 0, 8} : TBytes{'I', 'I', 42, 0, 8, 0, 0, 0};
@@ -236,4 +263,12 @@ BENCHMARK(BM_PeIconGroups)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace lumeno
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Painting text and images needs the application; offscreen needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
