@@ -26,7 +26,7 @@ namespace {
 
 const char* const SInvalidIcon = "Icon image is not valid";
 
-[[noreturn]] void invalidIcon() { throw EInvalidGraphic(SInvalidIcon); }
+[[noreturn]] void invalidIcon(std::size_t) { throw EInvalidGraphic(SInvalidIcon); }
 
 // Refuses an image or file. Only the structure panel, which passes an
 // observer, is told why; without one no text is built and `plain` is raised.

@@ -12,7 +12,7 @@ namespace lumeno {
 
 namespace {
 
-[[noreturn]] void prematureEnd() { throw GIFException("Premature end of data"); }
+[[noreturn]] void prematureEnd(std::size_t) { throw GIFException("Premature end of data"); }
 
 // Reads the stream with every length checked; running past the end is the
 // reader's "Premature end of data". An observer, when there is one, hears
