@@ -182,6 +182,20 @@ class TBitmap : public TGraphic {
   int yPelsPerMeter_ = 0;
 };
 
+// The colours of a bitmap's rows whatever its depth, as 0x00BBGGRR; an index
+// past the end of the palette gives black, as GetPixel does. The row returned
+// stays valid until the next call.
+class TRowColours {
+ public:
+  explicit TRowColours(const TBitmap& bitmap);
+  const std::vector<TColor>& Row(int y);
+
+ private:
+  const TBitmap& bitmap_;
+  std::vector<TColor> table_;
+  std::vector<TColor> row_;
+};
+
 // Default palettes of the platform, as our own tables.
 //
 // DefaultPalette1: black, white.

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/errors.h"
 #include "platform/structure.h"
 #include "platform/types.h"
 
@@ -148,6 +149,14 @@ class TByteReader {
     return p;
   }
   void Skip(std::size_t n) { Take(n); }
+
+  // Refuses what is being read: with an observer the reason, why(), as
+  // EStructureStop; without one `plain` as EInvalidGraphic, and no text built.
+  template <class Why>
+  [[noreturn]] void Refuse(const char* plain, Why&& why) const {
+    if (observer_) throw EStructureStop{why()};
+    throw EInvalidGraphic(plain);
+  }
 
   // ---- telling the observer (nothing without one); offsets are in the span
   TReadObserver* Observer() const { return observer_; }

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/bmpstructure.h"
 #include "platform/bytereader.h"
+#include "platform/dib.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/structure.h"
@@ -44,236 +44,6 @@ std::string runsPast(const std::string& what, std::size_t offset, const char* en
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-
-std::uint32_t argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
-}
-
-// Value of a channel under a bit-field mask, scaled to 8 bits.
-std::uint8_t maskedChannel(std::uint32_t value, std::uint32_t mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const std::uint32_t m = mask >> shift;
-  const int bits = std::bit_width(m);
-  std::uint32_t v = (value & mask) >> shift;
-  if (bits >= 8) return std::uint8_t(v >> (bits - 8));
-  // Replicate the high bits so full scale maps to 255.
-  return std::uint8_t((v * 255 + m / 2) / m);
-}
-
-struct DibHeader {
-  std::int64_t width = 0;
-  std::int64_t height = 0;  // as stored (signed; icons count both images)
-  int bitCount = 0;
-  std::uint32_t compression = 0;
-  std::uint32_t masks[4] = {0, 0, 0, 0};  // r, g, b, a for BI_BITFIELDS
-  bool hasMasks = false;
-  std::vector<std::uint32_t> palette;     // 0xFFRRGGBB
-  std::size_t pixelOffset = 0;            // where the pixels start in the header span
-};
-
-constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
-
-// Reads a BITMAPINFOHEADER (or the 12-byte core header, or the larger
-// versions) and its colour table. "Microsoft Windows Bitmap File Format", the
-// information header and colour table sections. An observer is told each part
-// read, `at` being the file offset of data[0].
-DibHeader readDibHeader(ByteSpan data, bool icon, TReadObserver* o = nullptr, std::size_t at = 0) {
-  const TByteReader r(data, invalidIcon);
-  DibHeader h;
-  if (o && data.size() < 4) {
-    o->Cut(at, data.size(), "biSize", {});
-    throw EStructureStop{runsPast("information header", at, "image")};
-  }
-  const std::uint32_t headerSize = r.U32At(0);
-  if (headerSize > data.size()) {
-    if (o) o->Cut(at, data.size(), headerSize == 12 ? "Core header" : "Info header", {});
-    refuse(o, SInvalidBitmap, [&] { return runsPast("information header", at, "image"); });
-  }
-  bool core = false;
-  if (headerSize == 12) {
-    core = true;
-    h.width = r.U16At(4);
-    h.height = std::int16_t(r.U16At(6));
-    h.bitCount = r.U16At(10);
-  } else if (headerSize >= 40) {
-    h.width = r.I32At(4);
-    h.height = r.I32At(8);
-    h.bitCount = r.U16At(14);
-    h.compression = r.U32At(16);
-  } else {
-    if (o) o->Field(at, 4, "biSize", std::to_string(headerSize));
-    refuse(o, SInvalidBitmap, [&] { return "Information header size " + std::to_string(headerSize) + " is not a known kind"; });
-  }
-  if (o) ReportDibHeader(*o, at, data.subspan(0, headerSize));
-  switch (h.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: refuse(o, SInvalidBitmap, [&] { return std::to_string(h.bitCount) + " bits per pixel is not a depth that is read"; });
-  }
-  const auto mismatch = [&] {
-    return "Compression " + DibCompressionName(h.compression) + " does not go with " + std::to_string(h.bitCount) +
-           " bits per pixel";
-  };
-  std::size_t pos = headerSize;
-  if (h.compression == BI_BITFIELDS) {
-    if (h.bitCount != 16 && h.bitCount != 32) refuse(o, SInvalidBitmap, mismatch);
-    if (headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) h.masks[i] = r.U32At(40 + 4 * std::size_t(i));
-      if (headerSize >= 56) h.masks[3] = r.U32At(52);
-    } else {
-      if (o && !r.Has(pos, 12)) {
-        o->Cut(at + pos, data.size() - pos, "Colour masks", {});
-        throw EStructureStop{runsPast("colour masks", at + pos, "image")};
-      }
-      for (int i = 0; i < 3; ++i) h.masks[i] = r.U32At(pos + 4 * std::size_t(i));
-      if (o) ReportColourMasks(*o, at + pos, data.subspan(pos, 12));
-      pos += 12;
-    }
-    h.hasMasks = true;
-  } else if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
-    if (icon) refuse(o, SInvalidBitmap, [] { return std::string("Run-length encoded icon images are not read"); });
-    if (h.bitCount != (h.compression == BI_RLE8 ? 8 : 4)) refuse(o, SInvalidBitmap, mismatch);
-  } else if (h.compression != BI_RGB) {
-    refuse(o, SInvalidBitmap, [&] { return "Compression " + DibCompressionName(h.compression) + " is not read"; });
-  }
-  std::uint64_t colours = 0;
-  if (!core && headerSize >= 40) colours = r.U32At(32);
-  if (h.bitCount <= 8) {
-    if (colours == 0 || colours > (1u << h.bitCount)) colours = 1u << h.bitCount;
-  } else if (colours > 256) {
-    refuse(o, SInvalidBitmap, [&] { return "The colour table of " + std::to_string(colours) + " entries is longer than 256"; });
-  }
-  const std::size_t entrySize = core ? 3 : 4;
-  if (!r.Has(pos, std::size_t(colours) * entrySize)) {
-    // Some writers store fewer entries than the depth implies; keep what is there.
-    if (h.bitCount > 8) {
-      if (o) o->Cut(at + pos, data.size() - std::min(data.size(), pos), "Colour table", {});
-      refuse(o, SInvalidBitmap, [&] { return runsPast("colour table", at + pos, "image"); });
-    }
-    colours = (data.size() - std::min(data.size(), pos)) / entrySize;
-  }
-  if (h.bitCount <= 8) {
-    h.palette.reserve(std::size_t(colours));
-    for (std::size_t i = 0; i < colours; ++i) {
-      const std::size_t e = pos + i * entrySize;
-      h.palette.push_back(argb(255, data[e + 2], data[e + 1], data[e]));
-    }
-  }
-  // Above 8 bits a table only suggests colours for smaller displays: passed over.
-  if (o && colours > 0) ReportColourTable(*o, at + pos, data.subspan(pos, std::size_t(colours) * entrySize), entrySize);
-  pos += std::size_t(colours) * entrySize;
-  h.pixelOffset = pos;
-  return h;
-}
-
-std::int64_t rowBytes(std::int64_t width, int bits) { return ((width * bits + 31) / 32) * 4; }
-
-// Decodes uncompressed rows. Returns false when the alpha bytes of a 32-bit
-// image were all zero (the caller then knows there is no alpha channel).
-bool decodeRows(const DibHeader& h, ByteSpan pixels, int width, int height, bool topDown,
-                bool useAlpha, TArgbImage& out) {
-  const std::int64_t stride = rowBytes(width, h.bitCount);
-  bool anyAlpha = false;
-  const auto paletteColour = [&](unsigned index) -> std::uint32_t {
-    return index < h.palette.size() ? h.palette[index] : argb(255, 0, 0, 0);
-  };
-  for (int y = 0; y < height; ++y) {
-    const int outY = topDown ? y : height - 1 - y;
-    const std::uint8_t* row = pixels.data() + std::size_t(y) * std::size_t(stride);
-    std::uint32_t* dst = out.Pixels.data() + std::size_t(outY) * std::size_t(width);
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t c = 0;
-      switch (h.bitCount) {
-        case 1: c = paletteColour((row[x >> 3] >> (7 - (x & 7))) & 1); break;
-        case 4: c = paletteColour((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F); break;
-        case 8: c = paletteColour(row[x]); break;
-        case 16: {
-          const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-          if (h.hasMasks)
-            c = argb(255, maskedChannel(v, h.masks[0]), maskedChannel(v, h.masks[1]),
-                     maskedChannel(v, h.masks[2]));
-          else
-            c = argb(255, maskedChannel(v, 0x7C00), maskedChannel(v, 0x03E0), maskedChannel(v, 0x001F));
-          break;
-        }
-        case 24: c = argb(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-        case 32: {
-          const std::uint8_t* p = row + 4 * x;
-          if (h.hasMasks) {
-            const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-            const std::uint8_t a = h.masks[3] ? maskedChannel(v, h.masks[3]) : 255;
-            if (h.masks[3] && a) anyAlpha = true;
-            c = argb(useAlpha && h.masks[3] ? a : 255, maskedChannel(v, h.masks[0]),
-                     maskedChannel(v, h.masks[1]), maskedChannel(v, h.masks[2]));
-          } else {
-            if (p[3]) anyAlpha = true;
-            c = argb(useAlpha ? p[3] : 255, p[2], p[1], p[0]);
-          }
-          break;
-        }
-      }
-      dst[x] = c;
-    }
-  }
-  return anyAlpha;
-}
-
-// Run-length decoding, "Bitmap Compression" of the BMP description: pairs of
-// count and value, escapes 0 (end of line), 1 (end of bitmap), 2 (delta) and
-// absolute runs padded to a word. Pixels never written stay black.
-void decodeRle(const DibHeader& h, ByteSpan src, int width, int height, TArgbImage& out) {
-  const bool four = h.compression == BI_RLE4;
-  const auto colour = [&](unsigned index) -> std::uint32_t {
-    return index < h.palette.size() ? h.palette[index] : argb(255, 0, 0, 0);
-  };
-  std::fill(out.Pixels.begin(), out.Pixels.end(), argb(255, 0, 0, 0));
-  std::int64_t x = 0, y = 0;  // y counts bottom-up rows
-  std::size_t i = 0;
-  const auto put = [&](unsigned index) {
-    if (x < width && y < height)
-      out.Pixels[std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)] = colour(index);
-    ++x;
-  };
-  while (i + 1 < src.size() && y < height) {
-    const unsigned count = src[i], value = src[i + 1];
-    i += 2;
-    if (count) {
-      for (unsigned k = 0; k < count && x < width; ++k)
-        put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
-      continue;
-    }
-    if (value == 0) {
-      x = 0;
-      ++y;
-    } else if (value == 1) {
-      break;
-    } else if (value == 2) {
-      if (i + 1 >= src.size()) break;
-      x += src[i];
-      y += src[i + 1];
-      i += 2;
-    } else {
-      const std::size_t bytes = four ? (value + 1) / 2 : value;
-      if (i + bytes > src.size()) break;
-      for (unsigned k = 0; k < value; ++k) {
-        const std::uint8_t b = src[i + (four ? k / 2 : k)];
-        put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
-      }
-      i += (bytes + 1) & ~std::size_t(1);
-    }
-  }
-}
-
-// With an observer only the picture's own size is checked: nothing is allocated.
-void checkDimensions(std::int64_t width, std::int64_t height, const TDecodeLimits& limits, TReadObserver* o = nullptr) {
-  if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-    refuse(o, SInvalidBitmap, [&] {
-      return "A picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is impossible";
-    });
-  if (o) return;
-  if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
-    throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
-}
 
 // Size and depth of an icon image without decoding it.
 void probeEntry(ByteSpan data, TIconEntryInfo& e) {
@@ -373,68 +143,46 @@ bool IsPngData(ByteSpan data) {
   return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
 }
 
-TArgbImage DecodeDib(ByteSpan info, ByteSpan bits, const TDecodeLimits& limits) {
-  const DibHeader h = readDibHeader(info, false);
-  if (bits.empty()) bits = info.subspan(std::min(h.pixelOffset, info.size()));
-  const bool topDown = h.height < 0;
-  const std::int64_t height = h.height < 0 ? -h.height : h.height;
-  checkDimensions(h.width, height, limits);
-  TArgbImage out;
-  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
-    // A run of 255 pixels costs two bytes and a delta skips up to 255 x 255,
-    // so a plausible image is bounded by what the stream can describe.
-    if (topDown || h.width * height > std::int64_t(bits.size() + 2) * 65025)
-      throw EInvalidGraphic(SInvalidBitmap);
-    out.Width = int(h.width);
-    out.Height = int(height);
-    out.Pixels.resize(std::size_t(h.width * height));
-    decodeRle(h, bits, out.Width, out.Height, out);
-    return out;
-  }
-  const std::int64_t stride = rowBytes(h.width, h.bitCount);
-  if (stride * height > std::int64_t(bits.size())) throw EInvalidGraphic(SInvalidBitmap);
-  out.Width = int(h.width);
-  out.Height = int(height);
-  out.Pixels.resize(std::size_t(h.width * height));
-  decodeRows(h, bits, out.Width, out.Height, topDown, false, out);
-  return out;
-}
-
 // With an observer each part is reported (`at`: the file offset of data[0])
 // and nothing is decoded.
 static TArgbImage decodeIconImage(ByteSpan data, const TDecodeLimits& limits, TReadObserver* o, std::size_t at) {
-  const DibHeader h = readDibHeader(data, true, o, at);
+  const TByteReader r(data, invalidIcon, o, at);
+  const TDibHeader h = ReadDibHeader(r, 0, "image");
   // The stored height covers the XOR image and the AND mask below it.
-  if (h.height <= 0)
-    refuse(o, SInvalidIcon, [&] { return "The height " + std::to_string(h.height) + " of an icon image is not positive"; });
-  const std::int64_t height = h.height / 2;
-  checkDimensions(h.width, height, limits, o);
-  const std::int64_t stride = rowBytes(h.width, h.bitCount);
-  const ByteSpan pixels = data.subspan(std::min(h.pixelOffset, data.size()));
-  const std::size_t maskStride = std::size_t(rowBytes(h.width, 1));
+  if (h.Height <= 0)
+    r.Refuse(SInvalidIcon, [&] { return "The height " + std::to_string(h.Height) + " of an icon image is not positive"; });
+  const std::int64_t width = h.Width, height = h.Height / 2;
+  CheckDib(r, h, width, height);
+  if (h.Rle()) r.Refuse(SInvalidBitmap, [] { return std::string("Run-length encoded icon images are not read"); });
+  std::size_t pixelsAt = 0;
+  TPalette palette = ReadHeaderlessColourTable(r, h, "image", pixelsAt);
+  if (!o && !limits.Allows(std::uint64_t(width), std::uint64_t(height)))
+    throw EInvalidGraphic(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
+  const ByteSpan pixels = data.subspan(std::min(pixelsAt, data.size()));
+  const bool whole = DibPixelsFit(h, width, height, pixels.size());
+  // The mask follows the XOR image's rows, each padded to 4 bytes.
+  const std::size_t stride = std::size_t(((width * h.BitCount + 31) / 32) * 4);
+  const std::size_t maskStride = std::size_t(((width + 31) / 32) * 4);
   if (o) {
-    const std::string size = std::to_string(h.width) + " x " + std::to_string(height);
-    if (stride * height > std::int64_t(pixels.size())) {
-      o->Cut(at + h.pixelOffset, pixels.size(), "XOR image", size);
-      throw EStructureStop{runsPast("XOR image", at + h.pixelOffset, "image")};
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (!whole) {
+      r.Cut(pixelsAt, pixels.size(), "XOR image", size);
+      throw EStructureStop{"The XOR image at offset " + MessageOffsetText(at + pixelsAt) + " runs past the end of the image"};
     }
-    const std::size_t xorEnd = h.pixelOffset + std::size_t(stride * height);
-    o->Field(at + h.pixelOffset, std::size_t(stride * height), "XOR image", size);
+    const std::size_t xorBytes = std::min(stride * std::size_t(height), pixels.size());
+    r.Field(pixelsAt, xorBytes, "XOR image", size);
     const std::size_t maskBytes = maskStride * std::size_t(height);
-    const std::size_t present = std::min(maskBytes, data.size() - xorEnd);
-    o->Field(at + xorEnd, present, "AND mask", present < maskBytes ? "cut short: the rest is opaque" : std::string());
+    const std::size_t present = std::min(maskBytes, pixels.size() - xorBytes);
+    r.Field(pixelsAt + xorBytes, present, "AND mask", present < maskBytes ? "cut short: the rest is opaque" : std::string());
     return {};
   }
-  if (stride * height > std::int64_t(pixels.size())) throw EInvalidGraphic(SInvalidIcon);
-  TArgbImage out;
-  out.Width = int(h.width);
-  out.Height = int(height);
-  out.Pixels.resize(std::size_t(h.width * height));
-  const bool alpha = decodeRows(h, pixels, out.Width, out.Height, false, true, out);
-  if (h.bitCount == 32 && alpha) return out;
+  if (!whole) throw EInvalidGraphic(SInvalidIcon);
+  TArgbImage out = ArgbPixels(DecodeDibPixels(h, width, height, std::move(palette), pixels), h.HasAlpha());
+  if (h.HasAlpha() && std::any_of(out.Pixels.begin(), out.Pixels.end(), [](std::uint32_t p) { return p >> 24; }))
+    return out;
   // No alpha channel: the AND mask marks transparent pixels with 1. Where the
   // file stops short of the mask the pixels stay opaque.
-  const ByteSpan mask = pixels.subspan(std::size_t(stride * height));
+  const ByteSpan mask = pixels.subspan(std::min(stride * std::size_t(height), pixels.size()));
   for (int y = 0; y < out.Height; ++y) {
     const std::size_t rowStart = std::size_t(y) * maskStride;
     std::uint32_t* dst = out.Pixels.data() + std::size_t(out.Height - 1 - y) * std::size_t(out.Width);
