@@ -86,10 +86,19 @@ class TIconFile {
   // Only while ReadLayout runs.
   void reportImage(const std::string& name, std::size_t offset, std::size_t size) const;
   void reportGroup(int index) const;
+  // Damage passed over: kept as the first when it is, and the value of the
+  // node left out returned.
   std::string leftOut(std::string why) const;
-  void stopShort(std::size_t offset, const char* name, std::string what) const;
+  // The reader gives up because the `name` at `offset` runs past the end of
+  // the file; with an observer what is there is shown and the reason told.
+  void stopShort(std::size_t offset, const char* name) const;
+  // The reader gives up here (the file holds no more icons); with an observer
+  // it says why.
   template <class Why>
   void stop(Why&& why) const;
+  // The readers of the executable kinds (iconpe.cpp, iconne.cpp).
+  class TPeReader;
+  class TNeReader;
 
   std::shared_ptr<const void> storage_;  // owns the bytes: a buffer or a mapping
   ByteSpan data_;
