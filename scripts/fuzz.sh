@@ -26,6 +26,8 @@ declare -A seeds=(
   [metafile_fuzzer]="wmf emf"
   [fuzz_pcx]="pcx"
   [fuzz_tiff]="tiff"
+  [fuzz_png]="png"
+  [fuzz_webp]="webp"
 )
 
 if [[ "${1:-}" == "--list" ]]; then

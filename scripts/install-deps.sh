@@ -7,12 +7,16 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libcanberra-dev libxcb1-dev
+  # PNG and WebP (with libwebpdemux for animations)
+  libpng-dev libwebp-dev
   fonts-liberation xvfb xauth x11-utils dbus xdg-utils
   # update-desktop-database after association changes; the tests validate our desktop entries
   desktop-file-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm
+  # cwebp, dwebp, img2webp, gif2webp, webpinfo; libspng for the PNG library benchmark
+  webp libspng-dev
   # the print tests render the PDF pages they write and read their paper size
   poppler-utils
   # windres and a linker build resource-only DLLs for the icon tests

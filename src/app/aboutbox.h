@@ -3,6 +3,8 @@
 // switched by the "About", "Credits" and "Legal" buttons.
 #include <QDialog>
 
+#include "core/version.h"
+
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -24,7 +26,5 @@ class TAboutBox : public QDialog {
  private:
   QStackedWidget* pages_;
 };
-
-inline const char* const kLumenoVersion = "2.00";
 
 }  // namespace lumeno

@@ -201,6 +201,7 @@ void TFileListBox::SetDirectory(const QString& path) {
 void TFileListBox::Update() { readFolder(); }
 
 void TFileListBox::readFolder() {
+  ++folderReads_;
   // One read of the folder; QDir learns the entry kinds from the folder itself,
   // so no file is opened.
   QDir dir(directory_);

@@ -90,6 +90,8 @@ class TFileListBox : public QListView {
   void SetItemIndex(int index);
   int Count() const { return model_->rowCount(); }
   QStringList Items() const { return model_->stringList(); }
+  // How many times the folder has been read, for whatever reason.
+  int FolderReads() const { return folderReads_; }
 
   void SetDirectoryList(TDirectoryListBox* list) { dirList_ = list; }
 
@@ -113,6 +115,7 @@ class TFileListBox : public QListView {
   QString mask_;
   TFileMaskMatcher matcher_{QString()};
   QString directory_;
+  int folderReads_ = 0;
   TDirectoryListBox* dirList_ = nullptr;
   bool quiet_ = false;
 };

@@ -1,7 +1,9 @@
-// Program entry. A conversion of photos (--convert with no icon or metafile
-// among its files) runs here on the engine alone; everything else is the
-// program with its windows, in a library loaded only then, so that a small
-// conversion does not pay for loading and starting the window libraries.
+// Program entry. The command line is parsed here, against every mode; help,
+// the version, a malformed line and a conversion of photos (--convert with no
+// icon or metafile among its files) are answered here on the engine alone.
+// Everything else is the program with its windows, in a library loaded only
+// then, so that a small job does not pay for loading and starting the window
+// libraries.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -13,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/commandmodes.h"
 #include "convert/batchengine.h"
 #include "convert/commandline.h"
+#include "core/commandmodes.h"
+#include "core/windowmodes.h"
 
 namespace {
 
@@ -59,14 +62,15 @@ int runWithWindows(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace lumeno;
-  // Only the conversion mode is known here: any other line (another mode, a
-  // usage error, --help) is parsed again, against every mode, by the window
-  // program, which words the messages.
+  // Every mode is declared here, so that help, the version and a malformed
+  // line are answered without loading the windows; only the conversion's
+  // runner is in the program itself, the others come with the windows.
   RegisterConvertCommandLine();
+  RegisterWindowModeDeclarations();
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto answered = AnswerCommandLine(parsed, std::cout, std::cerr)) return *answered;
   const bool drawsNothing =
-      parsed.action == TCommandLineAction::Mode && parsed.mode && parsed.mode->name == "--convert" &&
-      parsed.mode->runHeadless &&
+      parsed.action == TCommandLineAction::Mode && parsed.mode->runHeadless && parsed.mode->name == "--convert" &&
       std::none_of(parsed.line.files.begin(), parsed.line.files.end(),
                    [](const std::string& file) { return DecodingNeedsGui(file); });
   if (!drawsNothing) return runWithWindows(argc, argv);

@@ -23,13 +23,13 @@ std::optional<TDither> JPEGDitherSetting(std::int32_t jpegdither) {
 }
 
 std::optional<TColorReduction> GIFReductionSetting(std::int32_t gifcolours) {
-  if (gifcolours < 0 || gifcolours > 7) return std::nullopt;
-  return TColorReduction(gifcolours + 1);
+  if (gifcolours < 0 || std::size_t(gifcolours) >= kGIFPaletteSettings.size()) return std::nullopt;
+  return kGIFPaletteSettings[std::size_t(gifcolours)].reduction;
 }
 
 std::optional<TDitherMode> GIFDitherSetting(std::int32_t gifdither) {
-  if (gifdither < 0 || gifdither > 6) return std::nullopt;
-  return TDitherMode(gifdither);
+  if (gifdither < 0 || std::size_t(gifdither) >= kGIFDitherSettings.size()) return std::nullopt;
+  return kGIFDitherSettings[std::size_t(gifdither)].dither;
 }
 
 void ApplyJPEGDecodeSettings(const TSettings& settings, TJPEGImage& jpeg) {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,30 +22,6 @@ namespace lumeno {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool parseInt(const std::string& text, int low, int high, int& value) {
-  int v = 0;
-  const auto* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, v);
-  if (result.ec != std::errc() || result.ptr != end || v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-TValueCheck rangeCheck(const std::string& option, int low, int high) {
-  return [=](const std::string& value) {
-    int v = 0;
-    return parseInt(value, low, high, v)
-               ? std::string()
-               : option + " needs " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + value + "'";
-  };
-}
-
-int intValue(const TCommandLine& line, const std::string& option, int fallback) {
-  int v = fallback;
-  if (line.Has(option)) parseInt(line.Value(option), -1000000, 1000000, v);
-  return v;
-}
 
 // One printed line per file, whatever the text holds: the readers' messages
 // may run over several lines, and a file name may hold control characters.
@@ -110,14 +86,14 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
   TBatchOptions options;
   ParseConvertFormat(line.modeValue, options.format);
   options.decode = defaults.decode;
-  options.jobs = intValue(line, "--jobs", DefaultJobCount());
-  const int gifColours = intValue(line, "--gif-palette", defaults.gifColours);
-  const int gifDither = intValue(line, "--gif-dither", defaults.gifDither);
-  options.encode.jpegQuality = intValue(line, "--jpeg-quality", defaults.jpegQuality);
+  options.jobs = line.Integer("--jobs", DefaultJobCount());
+  const int gifColours = line.Integer("--gif-palette", defaults.gifColours);
+  const int gifDither = line.Integer("--gif-dither", defaults.gifDither);
+  options.encode.jpegQuality = line.Integer("--jpeg-quality", defaults.jpegQuality);
   // Resize, turn and invert, in that order, through the editor's own functions.
-  if (line.Has("--resize")) ParseResizeValue(line.Value("--resize"), options.transforms.width, options.transforms.height);
+  line.Size("--resize", options.transforms.width, options.transforms.height);
   if (line.Has("--filter")) options.transforms.filter = FindResampleFilter(line.Value("--filter"));
-  options.transforms.rotateDegrees = intValue(line, "--rotate", 0);
+  options.transforms.rotateDegrees = line.Integer("--rotate", 0);
   options.transforms.invert = line.Has("--invert");
   // Like the browser's raster view, a grey-scale reader writes grey JPEGs.
   options.encode.jpegGray = defaults.decode.jpegGray;
@@ -207,6 +183,19 @@ int RunConvertCommand(const std::vector<std::string>& args, const TConvertDefaul
   return RunConvertCommand(parsed.line, defaults, out, err);
 }
 
+namespace {
+std::function<void()>& applicationMaker() {
+  static std::function<void()> maker;
+  return maker;
+}
+}  // namespace
+
+void SetGuiApplicationMaker(std::function<void()> maker) { applicationMaker() = std::move(maker); }
+
+void EnsureGuiApplication() {
+  if (applicationMaker()) applicationMaker()();
+}
+
 void RegisterConvertCommandLine() {
   TCommandLineMode mode;
   mode.name = "--convert";
@@ -219,50 +208,29 @@ void RegisterConvertCommandLine() {
                                              : "unknown format '" + value + "' (bmp, jpg, gif or tif)";
   };
   mode.check = [](const TCommandLine& line) {
-    if (line.Has("--filter") && !line.Has("--resize")) return std::string("--filter needs --resize");
     return line.files.empty() ? std::string("--convert needs at least one FILE") : std::string();
   };
+  std::vector<std::string> filters;
+  for (const TResampleFilter& filter : ResampleFilters) {
+    std::string name = filter.Name;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    filters.push_back(name);
+  }
+  TOptionSpec filter = ChoiceOption("--filter", filters, "resample the --resize with NAME", "NAME");
+  filter.needs = "--resize";
   mode.options = {
-      {"--overwrite", false, {}, "--overwrite          replace targets that exist (else they are kept)"},
-      {"--output", true,
-       [](const std::string& value) {
-         if (value.empty()) return std::string("--output needs a folder");
-         std::error_code ec;
-         if (fs::exists(value, ec) && !fs::is_directory(value, ec)) return value + " is not a folder";
-         return std::string();
-       },
-       "--output DIR         write into DIR instead of beside each FILE"},
-      {"--jobs", true, rangeCheck("--jobs", 1, kMaxJobs),
-       "--jobs N             convert N files at once (default: the number of cores)"},
-      {"--gif-palette", true, rangeCheck("--gif-palette", 0, 7),
-       "--gif-palette 0-7    GIF palette, as listed in the preferences (default: saved)"},
-      {"--gif-dither", true, rangeCheck("--gif-dither", 0, 6),
-       "--gif-dither 0-6     GIF ditherer, as listed in the preferences (default: saved)"},
-      {"--jpeg-quality", true, rangeCheck("--jpeg-quality", 0, 100),
-       "--jpeg-quality 0-100 JPEG quality (default: saved)"},
-      {"--resize", true,
-       [](const std::string& value) {
-         int w = 0, h = 0;
-         return ParseResizeValue(value, w, h) ? std::string()
-                                              : "--resize needs WxH, each 1 to 65535, not '" + value + "'";
-       },
-       "--resize WxH         resize each picture to W x H pixels before writing"},
-      {"--filter", true,
-       [](const std::string& value) {
-         return FindResampleFilter(value)
-                    ? std::string()
-                    : "--filter needs box, triangle, hermite, bell, b-spline, lanczos3 or mitchell, not '" + value +
-                          "'";
-       },
-       "--filter NAME        resample the --resize with box, triangle, hermite, bell, b-spline, lanczos3 or mitchell"},
-      {"--rotate", true,
-       [](const std::string& value) {
-         return value == "90" || value == "180" || value == "270"
-                    ? std::string()
-                    : "--rotate needs 90, 180 or 270, not '" + value + "'";
-       },
-       "--rotate 90|180|270  turn each picture clockwise by so many degrees"},
-      {"--invert", false, {}, "--invert             invert each picture's colours"},
+      SwitchOption("--overwrite", "replace targets that exist (else they are kept)"),
+      FolderOption("--output", "DIR", "write into DIR instead of beside each FILE"),
+      IntegerOption("--jobs", 1, kMaxJobs, "convert so many files at once (default: the number of cores)"),
+      IntegerOption("--gif-palette", 0, int(kGIFPaletteSettings.size()) - 1,
+                    "GIF palette, as listed in the preferences (default: saved)"),
+      IntegerOption("--gif-dither", 0, int(kGIFDitherSettings.size()) - 1,
+                    "GIF ditherer, as listed in the preferences (default: saved)"),
+      IntegerOption("--jpeg-quality", 0, 100, "JPEG quality (default: saved)"),
+      SizeOption("--resize", 1, kMaxResizeSide, "resize each picture to W x H pixels before writing"),
+      filter,
+      ChoiceOption("--rotate", {"90", "180", "270"}, "turn each picture clockwise by so many degrees"),
+      SwitchOption("--invert", "invert each picture's colours"),
   };
   mode.lazyApplication = true;
   mode.runHeadless = [](const TCommandLine& line, std::ostream& out, std::ostream& err) {

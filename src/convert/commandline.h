@@ -3,11 +3,12 @@
 //   lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR] [--jobs N]
 //          [--gif-palette N] [--gif-dither N] [--jpeg-quality Q]
 //          [--resize WxH [--filter NAME]] [--rotate 90|180|270] [--invert] FILE...
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "convert/imageconvert.h"
 
 namespace lumeno {
@@ -39,6 +40,13 @@ void RegisterConvertCommandLine();
 // lists keep the writer's defaults. Returns 0 when no file failed, else 1.
 int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults, std::ostream& out,
                       std::ostream& err, bool progress = false);
+
+// For the lazy application of "--convert": the program installs how the GUI
+// application is made (the maker makes it only where none exists yet);
+// EnsureGuiApplication runs the maker, on the main thread, before any worker
+// draws. Without a maker it does nothing.
+void SetGuiApplicationMaker(std::function<void()> maker);
+void EnsureGuiApplication();
 
 // Parses `args` (the words after the program name) with the registered modes
 // and runs them as a "--convert" line; a malformed line is reported on `err`

@@ -626,25 +626,6 @@ void InvertBitmap(TBitmap& bitmap) {
 
 // ---------------------------------------------------------------- command-line steps
 
-bool ParseResizeValue(const std::string& text, int& width, int& height) {
-  const auto x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  auto side = [](const std::string& digits, int& value) {
-    if (digits.empty() || digits.size() > 5) return false;
-    for (char c : digits)
-      if (c < '0' || c > '9') return false;
-    const int v = std::stoi(digits);
-    if (v < 1 || v > 65535) return false;
-    value = v;
-    return true;
-  };
-  int w = 0, h = 0;
-  if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
 void ApplyTransformSteps(TBitmap& bitmap, const TTransformSteps& steps) {
   if (steps.width > 0 && steps.height > 0) ResizeBitmap(bitmap, steps.width, steps.height, steps.filter);
   if (steps.rotateDegrees) RotateClockwise(bitmap, steps.rotateDegrees);

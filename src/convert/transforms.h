@@ -92,8 +92,8 @@ void InvertBitmap(TBitmap& bitmap);
 
 // ---- the command line's transforms (--resize, --filter, --rotate, --invert)
 
-// "WxH" (or "WXH") with W and H whole numbers 1..65535; false otherwise.
-bool ParseResizeValue(const std::string& text, int& width, int& height);
+// The largest side --resize asks for.
+inline constexpr int kMaxResizeSide = 65535;
 
 // What a conversion does to each picture before writing it, in this order:
 // resize (resampled with `filter`, or the plain stretch without one), the

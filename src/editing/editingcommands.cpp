@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
+#include "core/windowmodes.h"
 #include "editing/editor.h"
 
 namespace lumeno {
@@ -40,13 +40,7 @@ void ShowEditor(TBrowserContext& browser) {
 void RegisterEditingCommands() {
   BrowserCommands().editImage = ShowEditor;
 
-  TCommandLineMode edit;
-  edit.name = "--edit";
-  edit.usage = "lumeno --edit FILE";
-  edit.summary = "opens the browser on FILE with the picture editor shown";
-  edit.check = [](const TCommandLine& line) {
-    return line.files.empty() ? std::string("--edit needs a FILE") : std::string();
-  };
+  TCommandLineMode edit = DeclaredWindowMode("--edit");
   edit.runInBrowser = [](TBrowserContext& browser, const TCommandLine&) { ShowEditor(browser); };
   RegisterCommandLineMode(std::move(edit));
 }

@@ -513,4 +513,19 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   *this = std::move(out);
 }
 
+bool CarriesAlpha(const TBitmap& bitmap) {
+  if (bitmap.PixelFormat() != TPixelFormat::pf32bit) return false;
+  bool transparent = false, opaque = false;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const std::uint8_t a = row[4 * x + 3];
+      if (a != 0 && a != 255) return true;
+      (a == 0 ? transparent : opaque) = true;
+      if (transparent && opaque) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace lumeno

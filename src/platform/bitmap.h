@@ -196,6 +196,12 @@ class TRowColours {
   std::vector<TColor> row_;
 };
 
+// Whether a bitmap is 32 bits with an alpha channel that matters: false
+// when every fourth byte is 0 (drawn, or read from a plain 32-bit BMP: the
+// byte was never alpha) and when every one is 255 (opaque throughout).
+// Writers of formats with alpha keep it only then.
+bool CarriesAlpha(const TBitmap& bitmap);
+
 // Default palettes of the platform, as our own tables.
 //
 // DefaultPalette1: black, white.

@@ -197,10 +197,11 @@ TIconFile::TIconFile(std::shared_ptr<const void> storage, ByteSpan data, TLayout
 
 std::string TIconFile::leftOut(std::string why) const { return noteLeftOut(&report_->Damage, std::move(why)); }
 
-void TIconFile::stopShort(std::size_t offset, const char* name) const {
+void TIconFile::stopShort(std::size_t offset, const char* name, const char* what) const {
   if (!report_) return;
   if (offset < data_.size()) report_->Observer.Cut(offset, data_.size() - offset, name, {});
-  throw EStructureStop{RunsPastEndMessage(name, offset)};
+  throw EStructureStop{"The " + std::string(what) + " at offset " + MessageOffsetText(offset) +
+                       " runs past the end of the file"};
 }
 
 void TIconFile::reportImage(const std::string& name, std::size_t offset, std::size_t size) const {

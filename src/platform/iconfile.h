@@ -90,8 +90,9 @@ class TIconFile {
   // node left out returned.
   std::string leftOut(std::string why) const;
   // The reader gives up because the `name` at `offset` runs past the end of
-  // the file; with an observer what is there is shown and the reason told.
-  void stopShort(std::size_t offset, const char* name) const;
+  // the file; with an observer what is there is shown and the reason told
+  // (`what`: the name as it stands inside the sentence).
+  void stopShort(std::size_t offset, const char* name, const char* what) const;
   // The reader gives up here (the file holds no more icons); with an observer
   // it says why.
   template <class Why>

@@ -63,7 +63,7 @@ void TIconFile::parseNe(std::size_t ne) { TNeReader(*this, ne).Read(); }
 // The NE header; false when it gives no resource table to read.
 bool TIconFile::TNeReader::readHeader() {
   if (!r_.Has(ne_, 0x40)) {
-    file_.stopShort(ne_, "NE header");
+    file_.stopShort(ne_, "NE header", "NE header");
     return false;
   }
   r_.Open(ne_, "NE header", {}, 0x40);
@@ -80,7 +80,7 @@ bool TIconFile::TNeReader::readHeader() {
 
 bool TIconFile::TNeReader::readShift() {
   if (!r_.Has(table_, 2)) {
-    file_.stopShort(table_, "Resource table");
+    file_.stopShort(table_, "Resource table", "resource table");
     return false;
   }
   r_.Open(table_, "Resource table");

@@ -97,7 +97,7 @@ void TIconFile::parsePe(std::size_t pe) { TPeReader(*this, pe).Read(); }
 bool TIconFile::TPeReader::readHeaders(std::uint32_t& resourceRva) {
   const std::size_t coff = pe_ + 4;
   if (!r_.Has(pe_, 24)) {
-    file_.stopShort(coff, "COFF header");
+    file_.stopShort(coff, "COFF header", "COFF header");
     return false;
   }
   const auto hex4 = [](std::uint16_t v) { return HexValue(v, 4); };
@@ -110,7 +110,7 @@ bool TIconFile::TPeReader::readHeaders(std::uint32_t& resourceRva) {
   r_.Close(coff + 20);
   const std::size_t opt = pe_ + 24;
   if (!r_.Has(opt, optSize)) {
-    file_.stopShort(opt, "Optional header");
+    file_.stopShort(opt, "Optional header", "optional header");
     return false;
   }
   if (optSize < 2) {

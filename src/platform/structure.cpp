@@ -79,9 +79,7 @@ std::string FormatStructureLines(const TFileStructure& structure) {
 }
 
 std::string LowerFirst(std::string text) {
-  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-  if (text.size() >= 2 && capital(text[1])) return text;  // an abbreviation: "XOR image"
-  if (!text.empty() && capital(text[0])) text[0] = char(text[0] - 'A' + 'a');
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
   return text;
 }
 

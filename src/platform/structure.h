@@ -110,8 +110,7 @@ std::string RunsPastEndMessage(const std::string& name, std::size_t offset, cons
 std::string HexOffsetText(std::uint64_t offset);
 // An offset as the structure messages write it: the same eight digits, no colon.
 std::string MessageOffsetText(std::uint64_t offset);
-// `text` with its first letter lower-cased, to stand inside a sentence; a
-// first word in capitals (an abbreviation: "COFF header") is kept.
+// `text` with its first letter lower-cased, to stand inside a sentence.
 std::string LowerFirst(std::string text);
 
 // Bytes as a printable value: printable ASCII kept, '\\' and '"' escaped,

@@ -9,14 +9,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
 #include "controls/messages.h"
 #include "controls/settings.h"
 #include "convert/imageconvert.h"
+#include "core/windowmodes.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
 #include "platform/gui/canvas.h"
@@ -33,21 +34,6 @@ Tprintdlg& printDialog(QWidget* owner) {
   static QPointer<Tprintdlg> dialog;
   if (!dialog) dialog = new Tprintdlg(ProgramPrinter(), owner);
   return *dialog;
-}
-
-// Qt's page-size names ("A4", "Letter", "Legal", ...), any case.
-bool findPaper(const std::string& name, QPageSize& paper) {
-  const QString wanted = QString::fromStdString(name).trimmed();
-  for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
-    const auto size = QPageSize::PageSizeId(id);
-    if (size == QPageSize::Custom) continue;
-    if (QPageSize::key(size).compare(wanted, Qt::CaseInsensitive) == 0 ||
-        QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0) {
-      paper = QPageSize(size);
-      return true;
-    }
-  }
-  return false;
 }
 
 // A temporary file beside the target for the printer to write, renamed over
@@ -105,37 +91,30 @@ void PrintCommand(TBrowserContext& browser, const TBitmap* image) {
   dialog.exec();
 }
 
-bool ParsePrintScale(const std::string& text, TPrintScale& scale) {
-  if (text == "stretch") scale = TPrintScale::Stretch;
-  else if (text == "fit") scale = TPrintScale::ToFit;
-  else if (text == "original") scale = TPrintScale::OriginalSize;
-  else return false;
-  return true;
+QPageSize PaperSize(const std::string& name) {
+  const QString wanted = QString::fromStdString(name);
+  for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+    const auto size = QPageSize::PageSizeId(id);
+    if (size == QPageSize::Custom) continue;
+    if (QPageSize::key(size).compare(wanted, Qt::CaseInsensitive) == 0 ||
+        QPageSize::name(size).compare(wanted, Qt::CaseInsensitive) == 0)
+      return QPageSize(size);
+  }
+  return {};
 }
 
+TPrintScale PrintScaleNamed(const std::string& name) {
+  const std::vector<std::string>& names = PrintScaleNames();
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? TPrintScale::ToFit : TPrintScale(found - names.begin());
+}
+
+// The line has passed the mode's declaration: one file, a known paper and scale.
 int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
-  if (command.files.size() != 1) {
-    err << "lumeno: --print takes one file\n" << "usage: " << kPrintUsage << "\n";
-    return 2;
-  }
-  TPrintScale scale = TPrintScale::ToFit;
-  const std::string scaleText = command.Value("--scale", "fit");
-  if (!ParsePrintScale(scaleText, scale)) {
-    err << "lumeno: unknown scale \"" << scaleText << "\" (stretch, fit or original)\n";
-    return 2;
-  }
-  QPageSize paper(QPageSize::A4);
-  const std::string paperName = command.Value("--paper", "A4");
-  if (!findPaper(paperName, paper)) {
-    err << "lumeno: unknown paper \"" << paperName << "\" (A4, Letter, A3, Legal, ...)\n";
-    return 2;
-  }
+  const TPrintScale scale = PrintScaleNamed(command.Value("--scale", kDefaultPrintScale));
+  const QPageSize paper = PaperSize(command.Value("--paper", kDefaultPaper));
   const bool toPdf = command.Has("--pdf");
   const std::string pdfName = command.Value("--pdf");
-  if (toPdf && pdfName.empty()) {
-    err << "lumeno: --pdf needs a file name\n";
-    return 2;
-  }
 
   const std::string& file = command.files.front();
   auto fail = [&](const std::string& reason) {
@@ -195,27 +174,7 @@ int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream
 void RegisterPrintingCommands() {
   BrowserCommands().print = [](TBrowserContext& browser, const TBitmap* image) { PrintCommand(browser, image); };
   BrowserCommands().printSetup = [](TBrowserContext& browser) { ShowPrinterSetup(ProgramPrinter(), browser.Window()); };
-  TCommandLineMode mode;
-  mode.name = "--print";
-  mode.usage = kPrintUsage;
-  mode.summary = "print the picture on one page as the print dialog lays it out, or write the page as a PDF file";
-  TOptionSpec pdf{"--pdf", true, {}, "--pdf OUT.pdf   write the page to OUT.pdf (at 1200 dpi) instead of printing"};
-  pdf.check = [](const std::string& value) { return value.empty() ? std::string("--pdf needs a file name") : ""; };
-  TOptionSpec paper{"--paper", true, {}, "--paper NAME    the paper: A4 (the default), Letter, A3, Legal, ..."};
-  paper.check = [](const std::string& value) {
-    QPageSize size;
-    return findPaper(value, size) ? std::string() : "unknown paper \"" + value + "\" (A4, Letter, A3, Legal, ...)";
-  };
-  TOptionSpec scale{"--scale", true, {}, "--scale stretch|fit|original   how the picture fills the page (fit)"};
-  scale.check = [](const std::string& value) {
-    TPrintScale parsed;
-    return ParsePrintScale(value, parsed) ? std::string() : "unknown scale \"" + value + "\" (stretch, fit or original)";
-  };
-  TOptionSpec landscape{"--landscape", false, {}, "--landscape     turn the page sideways"};
-  mode.options = {pdf, paper, scale, landscape};
-  mode.check = [](const TCommandLine& line) {
-    return line.files.size() == 1 ? std::string() : std::string("--print takes one file");
-  };
+  TCommandLineMode mode = DeclaredWindowMode("--print");
   mode.runHeadless = RunPrintCommand;
   RegisterCommandLineMode(std::move(mode));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The printing folder's place in the program: the browser's "&Print..." and
 // "Pr&int Setup..." commands and the "--print" command-line mode.
+#include <QPageSize>
 #include <iosfwd>
 #include <string>
 
@@ -24,12 +25,13 @@ void PrintCommand(TBrowserContext& browser, const TBitmap* image);
 // its natural size on white.
 TBitmap DisplayedBitmap(TBrowserContext& browser);
 
-// "--scale" values: "stretch", "fit", "original"; false for anything else.
-bool ParsePrintScale(const std::string& text, TPrintScale& scale);
+// The page size a "--paper" name gives (Qt's name or key, any case);
+// invalid for a name Qt does not know.
+QPageSize PaperSize(const std::string& name);
+// The print scale a "--scale" name gives; "fit" for a name not among PrintScaleNames().
+TPrintScale PrintScaleNamed(const std::string& name);
 
-// lumeno --print FILE [--pdf OUT.pdf] [--paper NAME] [--scale stretch|fit|original] [--landscape]
+// Runs a parsed "--print" line (its options declared in core/windowmodes.h).
 int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
-inline const char* const kPrintUsage =
-    "lumeno --print FILE [--pdf OUT.pdf] [--paper NAME] [--scale stretch|fit|original] [--landscape]";
 
 }  // namespace lumeno

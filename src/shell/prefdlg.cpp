@@ -19,6 +19,7 @@
 
 #include "controls/browsercontext.h"
 #include "controls/fitview.h"
+#include "controls/settingsoptions.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
 #include "platform/registry.h"
@@ -182,12 +183,11 @@ QWidget* Tprefdlg::buildImagePage() {
   auto* page = new QWidget(this);
 
   auto* gif = group(page, "GIF (Write)", "Gif write options");
-  GIFColours = list(gif, "GIFColours",
-                    {"20 Colour Windows", "256 Colour Windows", "256 Greyscale Windows", "Monochrome",
-                     "Optimized GrayScale", "Netscape 216 Colour", "Optimized Pallette", "Optimized Windows Pallette"});
-  GIFDither = list(gif, "GIFDither",
-                   {"Nearest color", "Floyd Steinberg", "Stucki", "Sierra", "Jarvis, Judice & Ninke",
-                    "Stevenson & Arche ", "Burkes"});
+  QStringList palettes, ditherers;
+  for (const auto& row : kGIFPaletteSettings) palettes << row.name;
+  for (const auto& row : kGIFDitherSettings) ditherers << row.name;
+  GIFColours = list(gif, "GIFColours", palettes);
+  GIFDither = list(gif, "GIFDither", ditherers);
   auto* gifLayout = new QFormLayout(gif);
   gifLayout->addRow("Colour Pallette:", GIFColours);
   gifLayout->addRow("Dither Method:", GIFDither);

@@ -21,7 +21,6 @@
 #include <system_error>
 
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
 #include "controls/fitview.h"
 #include "controls/loupescreen.h"
 #include "controls/messages.h"
@@ -30,6 +29,7 @@
 #include "platform/gui/qtbitmap.h"
 #include "platform/gui/sounds.h"
 #include "controls/folderbrowse.h"
+#include "core/commandmodes.h"
 #include "viewers/captureoverlay.h"
 
 namespace lumeno {
@@ -111,10 +111,6 @@ QImage CaptureWholeScreen() {
 }
 
 int RunCaptureCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
-  if (command.modeValue != "screen" || !command.files.empty()) {
-    err << "usage: lumeno --capture screen [--output DIR] [--prefix P]\n";
-    return 2;
-  }
   std::unique_ptr<QGuiApplication> own;
   if (!qGuiApp) {
     // Grabs need the X server itself, whatever platform was asked for.

@@ -72,7 +72,7 @@ QImage CaptureWholeScreen();
 
 inline const char* const kCaptureSelectionError = "Error selecting rectangle, try again!";
 
-// `lumeno --capture screen [--output DIR] [--prefix P]`.
+// Runs a parsed `--capture screen` line (its options declared in core/windowmodes.h).
 int RunCaptureCommand(const TCommandLine& command, std::ostream& out, std::ostream& err);
 
 class TCapture : public QDialog {

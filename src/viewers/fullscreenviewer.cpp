@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
+#include "core/windowmodes.h"
 #include "viewers/fullscreen.h"
 #include "viewers/slideshow.h"
 
@@ -36,13 +36,6 @@ void failMode(const QString& line, int status) {
   std::cerr << line.toStdString() << "\n";
   // Queued: the modes run before the event loop starts, and exit() outside it does nothing.
   QMetaObject::invokeMethod(qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
-}
-
-const std::string* onlyArgument(const TCommandLine& line, const std::string& value, const char* usage) {
-  if (!value.empty() && line.files.empty()) return &value;
-  if (value.empty() && line.files.size() == 1) return &line.files.front();
-  failMode(QString("usage: ") + usage, 2);
-  return nullptr;
 }
 
 }  // namespace
@@ -98,26 +91,18 @@ void RegisterFullScreenViewer() {
     dialog.activateWindow();
   };
 
-  TCommandLineMode slideShow;
-  slideShow.name = "--slideshow";
-  slideShow.takesValue = true;
-  slideShow.usage = "lumeno --slideshow LIST.ssf";
+  // Their declarations leave one list or one file on the line.
+  TCommandLineMode slideShow = DeclaredWindowMode("--slideshow");
   slideShow.runInBrowser = [](TBrowserContext& browser, const TCommandLine& line) {
-    const std::string* list = onlyArgument(line, line.modeValue, "lumeno --slideshow LIST.ssf");
-    if (!list) return;
-    const QString error = StartSlideShowFromFile(browser, QString::fromStdString(*list));
+    const QString error = StartSlideShowFromFile(browser, QString::fromStdString(line.modeValue));
     if (!error.isEmpty()) return failMode(error, 1);
     endProgramWhenClosed(browser, FullscreenWindow(browser));
   };
   RegisterCommandLineMode(std::move(slideShow));
 
-  TCommandLineMode fullScreen;
-  fullScreen.name = "--fullscreen";
-  fullScreen.usage = "lumeno --fullscreen FILE";
+  TCommandLineMode fullScreen = DeclaredWindowMode("--fullscreen");
   fullScreen.runInBrowser = [](TBrowserContext& browser, const TCommandLine& line) {
-    const std::string* file = onlyArgument(line, {}, "lumeno --fullscreen FILE");
-    if (!file) return;
-    const QString error = ShowFileFullScreen(browser, QString::fromStdString(*file));
+    const QString error = ShowFileFullScreen(browser, QString::fromStdString(line.files.front()));
     if (!error.isEmpty()) return failMode(error, 1);
     endProgramWhenClosed(browser, FullscreenWindow(browser));
   };

@@ -2,11 +2,13 @@
 
 #include <ostream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "formats/gif/gifstructure.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "formats/pcx/pcxstructure.h"
+#include "formats/png/pngstructure.h"
 #include "formats/tiff/tiffstructure.h"
+#include "formats/webp/webpstructure.h"
 #include "platform/bmpstructure.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
@@ -19,6 +21,8 @@ TFileStructure ReadFileStructure(ByteSpan data) {
   if (LooksLikeBmp(data)) return ReadBmpStructure(data);
   if (LooksLikeGif(data)) return ReadGifStructure(data);
   if (LooksLikeJpeg(data)) return ReadJpegStructure(data);
+  if (LooksLikePng(data)) return ReadPngStructure(data);
+  if (LooksLikeWebP(data)) return ReadWebPStructure(data);
   if (LooksLikeTiff(data)) return ReadTiffStructure(data);
   if (LooksLikeEmf(data)) return ReadEmfStructure(data);
   if (LooksLikeWmf(data)) return ReadWmfStructure(data);
@@ -31,10 +35,6 @@ TFileStructure ReadFileStructure(ByteSpan data) {
 }
 
 int RunStructureCommand(const TCommandLine& command, std::ostream& out, std::ostream& err) {
-  if (command.files.size() != 1) {
-    err << "usage: lumeno --structure FILE\n";
-    return 2;
-  }
   const std::string& name = command.files.front();
   TBytes data;
   try {

@@ -1,7 +1,7 @@
 #include "viewers/viewingtools.h"
 
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
+#include "core/windowmodes.h"
 #include "viewers/capture.h"
 #include "viewers/hexform.h"
 #include "viewers/loupeform.h"
@@ -41,33 +41,12 @@ void RegisterViewingTools() {
     capture->exec();
   };
 
-  TCommandLineMode structure;
-  structure.name = "--structure";
-  structure.usage = "lumeno --structure FILE";
-  structure.summary = "prints FILE's structure, one element a line: offset, length, name and value";
-  structure.check = [](const TCommandLine& line) {
-    return line.files.size() == 1 ? std::string() : std::string("--structure takes one FILE");
-  };
+  TCommandLineMode structure = DeclaredWindowMode("--structure");
   structure.runHeadless = RunStructureCommand;
   RegisterCommandLineMode(std::move(structure));
 
-  TCommandLineMode grab;
-  grab.name = "--capture";
-  grab.takesValue = true;
-  grab.usage = "lumeno --capture screen [--output DIR] [--prefix P]";
-  grab.summary = "grabs the whole screen into DIR/P<N>.bmp, the next free number, and prints its name";
-  grab.checkValue = [](const std::string& value) {
-    return value == "screen" ? std::string() : std::string("--capture can only take \"screen\"");
-  };
-  grab.check = [](const TCommandLine& line) {
-    return line.files.empty() ? std::string() : std::string("--capture takes no FILE");
-  };
-  grab.options = {
-      {"--output", true, {}, "--output DIR         write into DIR (default: the current folder)"},
-      {"--prefix", true, {}, "--prefix P           start the file name with P (default: capture)"},
-  };
+  TCommandLineMode grab = DeclaredWindowMode("--capture");
   grab.runHeadless = RunCaptureCommand;
-  grab.needsDisplay = true;
   RegisterCommandLineMode(std::move(grab));
 }
 

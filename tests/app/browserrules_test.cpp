@@ -6,7 +6,7 @@
 #include <map>
 
 #include "controls/statuspanels.h"
-#include "app/commandline.h"
+#include "app/displaycheck.h"
 #include "controls/browserrules.h"
 #include "controls/fileclass.h"
 #include "app/filelists.h"

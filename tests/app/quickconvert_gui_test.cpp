@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QToolButton>
 #include <cstdio>
@@ -126,21 +127,25 @@ TEST_F(QuickConvertWindow, EverySenderWritesItsTagsFormatBesideTheSource) {
 TEST_F(QuickConvertWindow, NoKeepsTheTargetAndDoesNotReadTheFolderAgain) {
   const TBytes old{'o', 'l', 'd'};
   test::WriteFileBytes(folder_.file("photo.gif"), old);
-  test::WriteFileBytes(folder_.file("later.jpg"), TBytes{1});  // listed only if the folder is read again
+  // The folder watcher reads the folder again after those writes: let it, so
+  // that only the command's own reads are counted.
+  for (QDeadlineTimer wait(400); !wait.hasExpired();) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  Settle();
+  const int reads = w().FileListBox1->FolderReads();
   answer_ = mrNo;
   w().GIF1->trigger();
   Settle();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].text, "photo.gif already exists.  Do you wish to overwrite it?");
   EXPECT_EQ(test::ReadFileBytes(folder_.file("photo.gif")), old);
-  EXPECT_FALSE(w().FileListBox1->Items().contains("later.jpg"));
+  EXPECT_EQ(w().FileListBox1->FolderReads(), reads);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
   answer_ = mrYes;
   w().GIF1->trigger();
   Settle();
   EXPECT_NE(test::ReadFileBytes(folder_.file("photo.gif")), old);
-  EXPECT_TRUE(w().FileListBox1->Items().contains("later.jpg"));
+  EXPECT_GT(w().FileListBox1->FolderReads(), reads);
   EXPECT_TRUE(w().FileListBox1->Items().contains("photo.gif"));
   EXPECT_EQ(w().FileListBox1->FileName(), QString::fromStdString(folder_.file("photo.bmp")));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/gifanimator.h"
+#include "formats/webp/webpimage.h"
 #include "test_support.h"
 
 namespace lumeno {
@@ -153,6 +154,31 @@ TEST(GifAnimator, PaintsTheComposedFrame) {
   EXPECT_EQ(PixelAt(a, 3, 3), qRgb(0, 0, 255));
   a.SetStretch(true);
   EXPECT_EQ(PixelAt(a, 9, 8), qRgb(0, 0, 255));
+}
+
+TEST(GifAnimator, PlaysAnAnimatedWebPAsItPlaysAGif) {
+  // Two frames of 16 x 12, shown for 80 and 120 ms (tests/data/webp/make_files.sh).
+  const TBytes file = test::ReadFileBytes(test::TestDataPath("webp/anim_lossless.webp"));
+  TAnimWebPImage webp;
+  webp.LoadFromStream(file);
+  TGIFAnimator a;
+  a.SetImage(webp);
+  ASSERT_EQ(a.Image().Count(), 2);
+  EXPECT_EQ(a.size(), QSize(16, 12));
+  EXPECT_EQ(a.TimerInterval(), 80);
+  a.show();
+  a.SetAnimate(true);
+  a.TimerTick();
+  EXPECT_EQ(a.FrameIndex(), 1);
+  EXPECT_EQ(a.TimerInterval(), 120);
+  const std::vector<TWebPFrame> frames = DecodeWebPAnimation(file);
+  for (const int n : {1, 0}) {
+    a.SetFrameIndex(n);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{7, 5}, std::pair{15, 11}}) {
+      const TColor c = frames[std::size_t(n)].Picture.GetPixel(x, y);
+      EXPECT_EQ(PixelAt(a, x, y), qRgb(GetRValue(c), GetGValue(c), GetBValue(c))) << n << " at " << x << "," << y;
+    }
+  }
 }
 
 TEST(GifAnimator, TransparentBackgroundShowsWhatLiesBeneath) {

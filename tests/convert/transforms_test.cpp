@@ -506,17 +506,6 @@ TEST(CropBitmap, CopiesTheAreaUnchangedInAnyCornerOrder) {
 namespace lumeno {
 namespace {
 
-TEST(ParseResizeValue, TakesWxHWithinTheRange) {
-  int w = 0, h = 0;
-  EXPECT_TRUE(ParseResizeValue("600x400", w, h));
-  EXPECT_EQ(w, 600);
-  EXPECT_EQ(h, 400);
-  EXPECT_TRUE(ParseResizeValue("1X65535", w, h));
-  EXPECT_EQ(h, 65535);
-  for (const char* bad : {"0x5", "5x0", "65536x2", "600", "x400", "600x", "-1x5", "+5x5", "5x5x5", "5 x5", ""})
-    EXPECT_FALSE(ParseResizeValue(bad, w, h)) << bad;
-}
-
 class ConvertSteps : public ::testing::Test {
  protected:
   void SetUp() override {

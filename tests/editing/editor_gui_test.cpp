@@ -24,7 +24,7 @@
 #include <string>
 
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "controls/messages.h"
 #include "convert/formatregistration.h"
 #include "convert/transforms.h"

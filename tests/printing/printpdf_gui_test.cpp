@@ -13,7 +13,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
+#include "core/windowmodes.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
 #include "printing/printcommands.h"
@@ -79,14 +80,18 @@ std::string writePicture(const test::TempDir& dir, const std::string& name, int 
   return path;
 }
 
+// Runs "--print FILES --OPTION=VALUE..." as the program does: parsed first,
+// a malformed line answered with status 2, the rest run.
 int runPrint(std::vector<std::pair<std::string, std::string>> options, std::vector<std::string> files,
              std::string* output = nullptr, std::string* errors = nullptr) {
-  TCommandLine command;
-  command.mode = "--print";
-  command.options = std::move(options);
-  command.files = std::move(files);
+  RegisterPrintingCommands();
+  std::vector<std::string> args = {"--print"};
+  args.insert(args.end(), files.begin(), files.end());
+  for (const auto& [name, value] : options) args.push_back(name == "--landscape" ? name : name + "=" + value);
+  const TParsedCommandLine parsed = ParseCommandLine(args);
   std::ostringstream out, err;
-  const int status = RunPrintCommand(command, out, err);
+  const auto answered = AnswerCommandLine(parsed, out, err);
+  const int status = answered ? *answered : RunPrintCommand(parsed.line, out, err);
   if (output) *output = out.str();
   if (errors) *errors = err.str();
   return status;
@@ -249,6 +254,23 @@ TEST(PrintPdf, ModeRegistered) {
       EXPECT_EQ(parsed.mode, FindCommandLineMode("--print"));
     }
   }
+}
+
+// Every --paper name the declaration offers is a page size, in any case;
+// the B series is the ISO one.
+TEST(PrintPdf, EveryPaperNameIsAPageSize) {
+  for (const std::string& name : PaperNames()) EXPECT_TRUE(PaperSize(name).isValid()) << name;
+  const struct {
+    const char* name;
+    double width, height;  // millimetres, portrait
+  } sizes[] = {{"A4", 210, 297}, {"a3", 297, 420}, {"A10", 26, 37}, {"B5", 176, 250},
+               {"LETTER", 215.9, 279.4}, {"Legal", 215.9, 355.6}, {"Tabloid", 279.4, 431.8}};
+  for (const auto& size : sizes) {
+    const QSizeF mm = PaperSize(size.name).size(QPageSize::Millimeter);
+    EXPECT_NEAR(mm.width(), size.width, 0.5) << size.name;
+    EXPECT_NEAR(mm.height(), size.height, 0.5) << size.name;
+  }
+  EXPECT_FALSE(PaperSize("A99").isValid());
 }
 
 struct ResolutionCase {

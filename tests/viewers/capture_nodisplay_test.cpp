@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "controls/loupescreen.h"
 #include "test_support.h"
 #include "viewers/capture.h"
+#include "viewers/viewingtools.h"
 
 namespace lumeno {
 namespace {
@@ -45,11 +46,10 @@ TEST(CaptureWithoutDisplay, NoDisplayOrWaylandOnlyIsAClearFailure) {
 }
 
 TEST(CaptureWithoutDisplay, OnlyTheScreenModeFromTheCommandLine) {
-  TCommandLine command;
-  command.mode = "--capture";
-  command.modeValue = "window";
+  RegisterViewingTools();
+  const TParsedCommandLine parsed = ParseCommandLine({"--capture", "window"});
   std::ostringstream o, e;
-  EXPECT_EQ(RunCaptureCommand(command, o, e), 2);
+  EXPECT_EQ(AnswerCommandLine(parsed, o, e), 2);
   EXPECT_NE(e.str().find("usage: lumeno --capture screen"), std::string::npos);
 }
 

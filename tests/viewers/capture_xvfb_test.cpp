@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "capture_xvfb.h"
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "controls/loupe.h"
 #include "controls/loupescreen.h"
 #include "controls/messages.h"

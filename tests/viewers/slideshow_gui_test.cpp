@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
 #include "fake_context.h"
 #include "fullscreen_support.h"
 #include "platform/registry.h"

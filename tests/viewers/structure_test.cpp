@@ -9,7 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "controls/commandmodes.h"
+#include "core/commandmodes.h"
+#include "viewers/viewingtools.h"
 #include "formats/jpeg/jpegstructure.h"
 #include "platform/iconfile.h"
 #include "structure_support.h"
@@ -276,6 +277,16 @@ TEST(StructureDamaged, ReadsWhatItCanAndSaysWhereItStops) {
     EXPECT_FALSE(s.Roots.empty()) << c.what << " shows what could be read";
     ExpectInsideFile(s, c.file.size(), c.what);
   }
+}
+
+TEST(StructureHandBuilt, PngAndWebPArePickedByTheirBytes) {
+  // A PNG signature and IEND alone; a RIFF WEBP header with an empty VP8L chunk.
+  const TBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  EXPECT_EQ(ReadFileStructure(png).Format, "PNG");
+  EXPECT_EQ(ReadFileStructure(png).Error, "");
+  const TBytes webp = Concat({Text("RIFF"), Le32(12), Text("WEBPVP8L"), Le32(0)});
+  EXPECT_EQ(ReadFileStructure(webp).Format, "WebP");
+  EXPECT_EQ(ReadFileStructure(webp).Error, "");
 }
 
 TEST(StructureDamaged, ForeignFileHasNoFormat) {
@@ -567,12 +578,16 @@ TEST(StructureFixtures, BmpPixelsAtTheHeadersOffset) {
 
 // ---- The command line
 
+// "--structure FILES" as the program runs it: parsed first, a malformed
+// line answered with status 2.
 int RunStructure(const std::vector<std::string>& files, std::string& out, std::string& err) {
-  TCommandLine command;
-  command.mode = "--structure";
-  command.files = files;
+  RegisterViewingTools();
+  std::vector<std::string> args = {"--structure"};
+  args.insert(args.end(), files.begin(), files.end());
+  const TParsedCommandLine parsed = ParseCommandLine(args);
   std::ostringstream o, e;
-  const int status = RunStructureCommand(command, o, e);
+  const auto answered = AnswerCommandLine(parsed, o, e);
+  const int status = answered ? *answered : RunStructureCommand(parsed.line, o, e);
   out = o.str();
   err = e.str();
   return status;

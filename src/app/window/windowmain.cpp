@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/aboutbox.h"
-#include "app/commandline.h"
+#include "app/displaycheck.h"
 #include "app/mainfrm.h"
 #include "controls/browsercontext.h"
-#include "controls/commandmodes.h"
 #include "controls/settings.h"
 #include "convert/batchdlg.h"
 #include "convert/commandline.h"
+#include "core/commandmodes.h"
+#include "core/windowmodes.h"
 #include "printing/printcommands.h"
 #include "viewers/viewingtools.h"
 #include "viewers/fullscreenviewer.h"
@@ -27,30 +27,25 @@
 
 extern "C" __attribute__((visibility("default"))) int LumenoWindowMain(int argc, char** argv) {
   using namespace lumeno;
-  // Each folder registers its command-line modes and its windows' commands.
+  // Each folder registers its command-line modes, declared in the core, with
+  // their runners, and its windows' commands.
   RegisterConvertCommandLine();
+  RegisterWindowModeDeclarations();
   RegisterBatchConversion();
   RegisterPrintingCommands();
   RegisterEditingCommands();
   RegisterFullScreenViewer();
   RegisterViewingTools();
 
+  // The program entry answered help, the version and malformed lines; the
+  // line parses the same here, against the same declarations.
   const TParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  switch (parsed.action) {
-    case TCommandLineAction::Help:
-      std::fputs(CommandLineUsage().c_str(), stdout);
-      return 0;
-    case TCommandLineAction::Version:
-      std::printf("Lumeno %s\n", kLumenoVersion);
-      return 0;
-    case TCommandLineAction::Error:
-      std::fprintf(stderr, "lumeno: %s (see lumeno --help)\n", parsed.error.c_str());
-      return kUsageErrorStatus;
-    case TCommandLineAction::Mode:
-    case TCommandLineAction::Browse:
-      break;
-  }
+  if (const auto answered = AnswerCommandLine(parsed, std::cout, std::cerr)) return *answered;
   const TCommandLineMode* mode = parsed.mode;
+  if (mode && !mode->runHeadless && !mode->runInBrowser) {
+    std::fprintf(stderr, "lumeno: the window library has no runner for %s\n", mode->name.c_str());
+    return 1;
+  }
 
   if (mode && mode->runHeadless) {
     // No window: drawing metafiles and text still wants a GUI application,
@@ -66,6 +61,7 @@ extern "C" __attribute__((visibility("default"))) int LumenoWindowMain(int argc,
     QuietRuntimeFolderWarning();
     std::unique_ptr<QGuiApplication> headless;
     auto makeApplication = [&] {
+      if (QCoreApplication::instance()) return;
       if (mode->needsWidgets) headless = std::make_unique<QApplication>(argc, argv);
       else headless = std::make_unique<QGuiApplication>(argc, argv);
       headless->setApplicationName("Lumeno");

@@ -84,6 +84,19 @@ void TAnimGIFImage::Clear() {
   frameIndex_ = 0;
 }
 
+void TAnimGIFImage::SetComposedFrames(int width, int height, std::vector<TComposedFrame> frames) {
+  Clear();
+  data_->ScreenWidth = width;
+  data_->ScreenHeight = height;
+  frames_.reserve(frames.size());
+  for (TComposedFrame& f : frames) {
+    TGIFFrame frame;
+    frame.bitmap_ = std::move(f.Picture);
+    frame.AnimateInterval = f.DelayMs;
+    frames_.push_back(std::move(frame));
+  }
+}
+
 void TAnimGIFImage::SetFrameIndex(int index) {
   if (index >= 0 && index < Count()) frameIndex_ = index;
 }
@@ -296,6 +309,8 @@ void TAnimGIFImage::SaveToStream(TBytes& out) const {
     putWord(out, unsigned(d.Loops));
     out.push_back(0);
   }
+  for (const TGIFFrame& f : frames_)
+    if (!f.item_) throw EInvalidGraphicOperation("These frames cannot be written as a GIF image");
   for (const TGIFFrame& f : frames_) {
     out.insert(out.end(), {0x21, 0xF9, 4});
     out.push_back(std::uint8_t((int(f.Disposal) << 2) | (f.UserInput ? 2 : 0) | (f.TransparentIndex >= 0 ? 1 : 0)));

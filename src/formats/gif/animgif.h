@@ -53,7 +53,8 @@ class TGIFFrame {
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }
   TRect Bounds() const { return Rect(Origin.X, Origin.Y, Origin.X + Width(), Origin.Y + Height()); }
-  // 8-bit indices with the frame's palette (its local table, else the global one).
+  // 8-bit indices with the frame's palette (its local table, else the global
+  // one); for a frame composed already (SetComposedFrames), 32 bits.
   const TBitmap& Bitmap() const { return bitmap_; }
   TDisposalMethod Disposal = TDisposalMethod::dmUndefined;
   // The colour the transparent index selects, when the index is inside the table.
@@ -83,7 +84,8 @@ class TAnimGIFImage : public TGraphic {
   bool Empty() const override { return frames_.empty() || TGraphic::Empty(); }
   // Raises EInvalidGraphicOperation with the reader's message; the image is left empty.
   void LoadFromStream(ByteSpan data) override;
-  // Writes the frames back (GIF89a) from their encoded data.
+  // Writes the frames back (GIF89a) from their encoded data; frames composed
+  // by another format's reader have none, and are refused.
   void SaveToStream(TBytes& out) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TAnimGIFImage>(*this); }
   // The current frame's bitmap, nullptr when there are no frames.
@@ -101,6 +103,20 @@ class TAnimGIFImage : public TGraphic {
   // The background colour: the global table's entry at the background index,
   // when there is a global table holding that index.
   std::optional<TColor> BackgroundColor() const;
+
+  // A frame that is a whole picture already.
+  struct TComposedFrame {
+    TBitmap Picture;  // 32 bits: blue, green, red, alpha (not premultiplied)
+    int DelayMs = 0;
+  };
+
+ protected:
+  // Replaces the content with frames of `width` x `height` pixels that the
+  // readers of other animated formats composed themselves, so the animator
+  // plays them as it plays a GIF's: each covers the screen and is shown as it
+  // is, for its delay (under the animator's delay rule). The loop count is
+  // left unset, as the animator ignores it.
+  void SetComposedFrames(int width, int height, std::vector<TComposedFrame> frames);
 
  private:
   std::shared_ptr<TGIFData> data_;

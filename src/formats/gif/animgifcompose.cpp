@@ -36,6 +36,14 @@ void TGIFComposer::Draw(const TGIFFrame& frame) {
   const TRect bounds = frame.Bounds();
   const TRect r = Clip(bounds);
   if (r.Width() <= 0 || r.Height() <= 0) return;
+  if (frame.Bitmap().PixelFormat() == TPixelFormat::pf32bit) {
+    // A frame composed by its own reader replaces what lies under it.
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::memcpy(cache_.ScanLine(y) + std::size_t(r.Left) * 4,
+                  frame.Bitmap().ScanLine(y - bounds.Top) + std::size_t(r.Left - bounds.Left) * 4,
+                  std::size_t(r.Width()) * 4);
+    return;
+  }
   // One colour per index; the transparent index leaves the pixel untouched.
   std::uint32_t lookup[256];
   const TPalette& palette = frame.Bitmap().Palette();

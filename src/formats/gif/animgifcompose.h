@@ -25,7 +25,8 @@ class TGIFComposer {
   // The picture for frame n (clamped to the frames), a 32-bit bitmap the
   // size of the logical screen in blue, green, red, alpha order: alpha 255
   // where something is painted, 0 where the transparent background brush
-  // shows (only when the frame that started the composite is transparent).
+  // shows (only when the frame that started the composite is transparent);
+  // a frame composed by its own reader (32 bits) brings its own alpha.
   // Sequential frames continue from the cached frame n - 1, costing at most
   // the area of two frame rectangles; a frame with disposal 3 saves what lies
   // under it so the next frame restores it instead of starting over.

@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "app/displaycheck.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 // What the program entry checks before any window toolkit starts (the
-// command line itself is parsed by ParseCommandLine, controls/commandmodes.h).
+// command line itself is parsed by ParseCommandLine, core/commandmodes.h).
 #include <functional>
 #include <string>
 
