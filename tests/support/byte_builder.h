@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumeno::test {
@@ -60,9 +61,9 @@ class TByteBuilder {
   }
 
   std::size_t Size() const { return bytes_.size(); }
-  const TBuiltBytes& Data() const& { return bytes_; }
-  TBuiltBytes& Data() & { return bytes_; }
-  operator const TBuiltBytes&() const& { return bytes_; }
+  const TBuiltBytes& Data() const { return bytes_; }
+  TBuiltBytes& Data() { return bytes_; }
+  operator TBuiltBytes() const& { return bytes_; }
   operator TBuiltBytes() && { return std::move(bytes_); }
 
  private:
@@ -90,6 +91,10 @@ inline std::uint16_t Read16At(const TBuiltBytes& b, std::size_t at) {
 }
 inline std::uint32_t Read32At(const TBuiltBytes& b, std::size_t at) {
   return Read16At(b, at) | (std::uint32_t(Read16At(b, at + 2)) << 16);
+}
+inline std::uint32_t ReadBe32At(const TBuiltBytes& b, std::size_t at) {
+  return (std::uint32_t(b.at(at)) << 24) | (std::uint32_t(b.at(at + 1)) << 16) | (std::uint32_t(b.at(at + 2)) << 8) |
+         b.at(at + 3);
 }
 
 }  // namespace lumeno::test

@@ -23,9 +23,7 @@ namespace {
 using test::AllNamed;
 using test::FindNode;
 
-using test::Concat;
-using test::Le16;
-using test::Le32;
+using test::TByteBuilder;
 TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
 void ExpectNode(const TFileStructure& s, const std::string& name, std::size_t offset, std::size_t length) {
@@ -58,11 +56,11 @@ void ExpectRootsTileFile(const TFileStructure& s, std::size_t size, const std::s
 
 TEST(StructureHandBuilt, BmpHeadersTableAndRows) {
   // 3 x 2 pixels at 8 bits: rows of 4 bytes (3 padded), a 2-entry table.
-  const TBytes info = Concat({Le32(40), Le32(3), Le32(2), Le16(1), Le16(8), Le32(0), Le32(8), Le32(0), Le32(0),
-                              Le32(2), Le32(0)});
+  const TBytes info = TByteBuilder().U32(40).U32(3).U32(2).U16(1).U16(8).U32(0).U32(8).U32(0).U32(0)
+                          .U32(2).U32(0);
   const TBytes table = {0, 0, 255, 0, 0, 255, 0, 0};
   const TBytes pixels(8, 1);
-  const TBytes file = Concat({Text("BM"), Le32(14 + 40 + 8 + 8), Le32(0), Le32(62), info, table, pixels});
+  const TBytes file = TByteBuilder().Text("BM").U32(14 + 40 + 8 + 8).U32(0).U32(62).Bytes(info).Bytes(table).Bytes(pixels);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Format, "BMP");
   EXPECT_EQ(s.Error, "");
@@ -79,10 +77,10 @@ TEST(StructureHandBuilt, BmpHeadersTableAndRows) {
 }
 
 TEST(StructureHandBuilt, BmpBitfieldMasksAfterTheInfoHeader) {
-  const TBytes info = Concat({Le32(40), Le32(1), Le32(1), Le16(1), Le16(16), Le32(3), Le32(4), Le32(0), Le32(0),
-                              Le32(0), Le32(0)});
-  const TBytes file = Concat({Text("BM"), Le32(70), Le32(0), Le32(66), info, Le32(0xF800), Le32(0x07E0),
-                              Le32(0x001F), {0x12, 0x34, 0, 0}});
+  const TBytes info = TByteBuilder().U32(40).U32(1).U32(1).U16(1).U16(16).U32(3).U32(4).U32(0).U32(0)
+                          .U32(0).U32(0);
+  const TBytes file = TByteBuilder().Text("BM").U32(70).U32(0).U32(66).Bytes(info).U32(0xF800).U32(0x07E0)
+                          .U32(0x001F).Bytes({0x12, 0x34, 0, 0});
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Error, "");
   ExpectNode(s, "Colour masks", 54, 12);
@@ -93,14 +91,14 @@ TEST(StructureHandBuilt, BmpBitfieldMasksAfterTheInfoHeader) {
 // A GIF89a of one 1 x 1 image with a comment, a graphic control extension and
 // an application extension; every offset counted by hand below.
 TBytes HandGif() {
-  return Concat({Text("GIF89a"), Le16(1), Le16(1), {0x80, 0, 0},  // 0: header, 6: screen, table of 2
-                 {0, 0, 0, 255, 255, 255},                        // 13: global table
-                 {0x21, 0xFE, 3, 'a', '\n', 0xE9, 0},             // 19: comment (7 bytes)
-                 {0x21, 0xF9, 4, 0x09, 10, 0, 1, 0},              // 26: GCE (8 bytes)
-                 {0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0, 0, 0},  // 34: application (19)
-                 {0x2C}, Le16(0), Le16(0), Le16(1), Le16(1), {0},  // 53: descriptor (10)
-                 {2, 2, 0x4C, 0x01, 0},                            // 63: image data (5)
-                 {0x3B}});                                         // 68: trailer
+  return TByteBuilder().Text("GIF89a").U16(1).U16(1).Bytes({0x80, 0, 0})  // 0: header, 6: screen, table of 2
+             .Bytes({0, 0, 0, 255, 255, 255})  // 13: global table
+             .Bytes({0x21, 0xFE, 3, 'a', '\n', 0xE9, 0})  // 19: comment (7 bytes)
+             .Bytes({0x21, 0xF9, 4, 0x09, 10, 0, 1, 0})  // 26: GCE (8 bytes)
+             .Bytes({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Bytes({3, 1, 0, 0, 0})  // 34: application (19)
+             .Bytes({0x2C}).U16(0).U16(0).U16(1).U16(1).Bytes({0})  // 53: descriptor (10)
+             .Bytes({2, 2, 0x4C, 0x01, 0})  // 63: image data (5)
+             .Bytes({0x3B});  // 68: trailer
 }
 
 TEST(StructureHandBuilt, GifBlocksAndSubBlocks) {
@@ -128,20 +126,19 @@ TEST(StructureHandBuilt, GifBlocksAndSubBlocks) {
 }
 
 TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
-  const TBytes file = Concat({{0xFF, 0xD8},                                           // 0 SOI
-                              {0xFF, 0xE0}, Le16(0), {},                              // patched below
-                              {0xFF, 0xFE, 0, 5, 'h', 'i', '!'},                      // 20 COM
-                              {0xFF, 0xDD, 0, 4, 0, 8},                               // 27 DRI
-                              {0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 3, 1, 1, 0x11, 0},      // 33 SOF0
-                              {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0},               // 46 SOS
-                              {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56},             // 56 scan data
-                              {0xFF, 0xD9}});                                         // 63 EOI
+  const TBytes file = TByteBuilder().Bytes({0xFF, 0xD8})  // 0 SOI
+                          .Bytes({0xFF, 0xE0}).U16(0)  // patched below
+                          .Bytes({0xFF, 0xFE, 0, 5, 'h', 'i', '!'})  // 20 COM
+                          .Bytes({0xFF, 0xDD, 0, 4, 0, 8})  // 27 DRI
+                          .Bytes({0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 3, 1, 1, 0x11, 0})  // 33 SOF0
+                          .Bytes({0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0})  // 46 SOS
+                          .Bytes({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56})  // 56 scan data
+                          .Bytes({0xFF, 0xD9});  // 63 EOI
   TBytes jpeg = file;
   // APP0 of 16 bytes: "JFIF\0" and filler.
-  const TBytes app0 = Concat({{0xFF, 0xE0, 0, 16}, Text("JFIF"), {0}, TBytes(9, 0)});
+  const TBytes app0 = TByteBuilder().Bytes({0xFF, 0xE0, 0, 16}).Text("JFIF").Bytes({0}).Fill(9, 0);
   jpeg.erase(jpeg.begin() + 2, jpeg.begin() + 6);
-  jpeg.insert(jpeg.begin() + 2, app0.begin(), app0.end());
-  // APP0 is 18 bytes at 2, so COM starts at 20.
+  jpeg.insert(jpeg.begin() + 2, app0.begin(), app0.end());  // APP0 is 18 bytes at 2, so COM starts at 20.
   const TFileStructure s = ReadFileStructure(jpeg);
   EXPECT_EQ(s.Format, "JPEG");
   EXPECT_EQ(s.Error, "");
@@ -173,14 +170,14 @@ TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
   file[65] = 'E';
   put16(64 + 0x24, 64);  // resource table at 128
   put16(64 + 0x26, 88);  // resident names at 152
-  put16(128, 4);         // alignment shift
-  put16(130, 0x8003);    // RT_ICON
+  put16(128, 4);  // alignment shift
+  put16(130, 0x8003);  // RT_ICON
   put16(132, 1);
   put16(138, 256 >> 4);  // the image at 256 ...
   put16(140, 176 >> 4);  // ... of 176 bytes
-  put16(144, 0x8001);    // resource 1
-  put16(150, 0);         // end of types
-  const TBytes dib = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(1), TBytes(24, 0), {0, 0, 0, 0, 255, 255, 255, 0}});
+  put16(144, 0x8001);  // resource 1
+  put16(150, 0);  // end of types
+  const TBytes dib = TByteBuilder().U32(40).U32(16).U32(32).U16(1).U16(1).Fill(24, 0).Bytes({0, 0, 0, 0, 255, 255, 255, 0});
   std::copy(dib.begin(), dib.end(), file.begin() + 256);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Format, "NE");
@@ -196,9 +193,7 @@ TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
   ExpectNode(s, "Colour table", 296, 8);
   ExpectNode(s, "XOR image", 304, 64);
   ExpectNode(s, "AND mask", 368, 64);
-  EXPECT_EQ(FindNode(s.Roots, "End of types")->Offset, 150u);
-
-  // The image pointed past the end: what was read, and the reason.
+  EXPECT_EQ(FindNode(s.Roots, "End of types")->Offset, 150u);  // The image pointed past the end: what was read, and the reason.
   put16(138, 0x100);
   const TFileStructure cut = ReadFileStructure(file);
   EXPECT_NE(cut.Error.find("outside the file"), std::string::npos) << cut.Error;
@@ -207,8 +202,8 @@ TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
 
 TEST(StructureHandBuilt, WmfAndEmfRecordsByName) {
   // Standard header of 9 words, a LINETO (5 words), EOF (3 words).
-  const TBytes wmf = Concat({Le16(1), Le16(9), Le16(0x300), Le32(17), Le16(0), Le32(5), Le16(0), Le32(5),
-                             Le16(0x0213), Le16(10), Le16(20), Le32(3), Le16(0)});
+  const TBytes wmf = TByteBuilder().U16(1).U16(9).U16(0x300).U32(17).U16(0).U32(5).U16(0).U32(5)
+                         .U16(0x0213).U16(10).U16(20).U32(3).U16(0);
   TFileStructure s = ReadFileStructure(wmf);
   EXPECT_EQ(s.Format, "WMF");
   EXPECT_EQ(s.Error, "");
@@ -217,9 +212,9 @@ TEST(StructureHandBuilt, WmfAndEmfRecordsByName) {
   ExpectNode(s, "META_EOF", 28, 6);
   ExpectRootsTileFile(s, wmf.size(), "wmf");
 
-  TBytes header = Concat({Le32(1), Le32(88), TBytes(32, 0), Le32(0x464D4520), Le32(0x10000), Le32(88 + 12 + 20),
-                          Le32(3), Le16(1), Le16(0), Le32(0), Le32(0), Le32(0), TBytes(16, 0)});
-  const TBytes emf = Concat({header, Le32(17), Le32(12), Le32(1), Le32(14), Le32(20), TBytes(12, 0)});
+  TBytes header = TByteBuilder().U32(1).U32(88).Fill(32, 0).U32(0x464D4520).U32(0x10000).U32(88 + 12 + 20)
+                      .U32(3).U16(1).U16(0).U32(0).U32(0).U32(0).Fill(16, 0);
+  const TBytes emf = TByteBuilder().Bytes(header).U32(17).U32(12).U32(1).U32(14).U32(20).Fill(12, 0);
   s = ReadFileStructure(emf);
   EXPECT_EQ(s.Format, "EMF");
   EXPECT_EQ(s.Error, "");
@@ -251,23 +246,23 @@ TEST(StructureDamaged, ReadsWhatItCanAndSaysWhereItStops) {
       {"jpeg zero segment length", {0xFF, 0xD8, 0xFF, 0xFE, 0, 0, 0xFF, 0xD9}, "impossible length 0"},
       {"jpeg segment past the end", {0xFF, 0xD8, 0xFF, 0xE1, 0x40, 0, 1, 2}, "runs past the end"},
       {"jpeg without EOI", {0xFF, 0xD8, 0xFF, 0xFE, 0, 3, 'x'}, "before EOI"},
-      {"wmf record of zero size", Concat({Le16(1), Le16(9), Le16(0x300), Le32(12), Le16(0), Le32(3), Le16(0),
-                                          Le32(0), Le16(0x0213)}),
+      {"wmf record of zero size", TByteBuilder().U16(1).U16(9).U16(0x300).U32(12).U16(0).U32(3).U16(0)
+                                      .U32(0).U16(0x0213),
        "impossible size of 0"},
-      {"emf record of zero size", Concat({Le32(1), Le32(88), TBytes(32, 0), Le32(0x464D4520), TBytes(44, 0),
-                                          Le32(2), Le32(0)}),
+      {"emf record of zero size", TByteBuilder().U32(1).U32(88).Fill(32, 0).U32(0x464D4520).Fill(44, 0)
+                                      .U32(2).U32(0),
        "impossible size of 0"},
-      {"bmp pixels cut short", Concat({Text("BM"), Le32(0), Le32(0), Le32(54), Le32(40), Le32(100), Le32(100),
-                                       Le16(1), Le16(24), TBytes(24, 0), TBytes(10, 0)}),
+      {"bmp pixels cut short", TByteBuilder().Text("BM").U32(0).U32(0).U32(54).U32(40).U32(100).U32(100)
+                                   .U16(1).U16(24).Fill(24, 0).Fill(10, 0),
        "the file holds 10"},
-      {"bmp huge width", Concat({Text("BM"), Le32(0), Le32(0), Le32(54), Le32(40), Le32(0x7FFFFFFF),
-                                 Le32(0x7FFFFFFF), Le16(1), Le16(32), TBytes(24, 0)}),
+      {"bmp huge width", TByteBuilder().Text("BM").U32(0).U32(0).U32(54).U32(40).U32(0x7FFFFFFF)
+                             .U32(0x7FFFFFFF).U16(1).U16(32).Fill(24, 0),
        "the file holds 0"},
-      {"ico image outside the file", Concat({Le16(0), Le16(1), Le16(1), {16, 16, 0, 0}, Le16(1), Le16(32),
-                                             Le32(1000), Le32(22)}),
+      {"ico image outside the file", TByteBuilder().U16(0).U16(1).U16(1).Bytes({16, 16, 0, 0}).U16(1).U16(32)
+                                         .U32(1000).U32(22),
        "outside the file"},
-      {"pcx cut in the rows", Concat({{10, 5, 1, 8}, Le16(0), Le16(0), Le16(9), Le16(9), TBytes(53, 0), {1},
-                                      Le16(10), TBytes(60, 0), {0xC5, 7}}),
+      {"pcx cut in the rows", TByteBuilder().Bytes({10, 5, 1, 8}).U16(0).U16(0).U16(9).U16(9).Fill(53, 0).Bytes({1})
+                                  .U16(10).Fill(60, 0).Bytes({0xC5, 7}),
        "ends after"},
   };
   for (const DamagedCase& c : cases) {
@@ -284,7 +279,7 @@ TEST(StructureHandBuilt, PngAndWebPArePickedByTheirBytes) {
   const TBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   EXPECT_EQ(ReadFileStructure(png).Format, "PNG");
   EXPECT_EQ(ReadFileStructure(png).Error, "");
-  const TBytes webp = Concat({Text("RIFF"), Le32(12), Text("WEBPVP8L"), Le32(0)});
+  const TBytes webp = TByteBuilder().Text("RIFF").U32(12).Text("WEBPVP8L").U32(0);
   EXPECT_EQ(ReadFileStructure(webp).Format, "WebP");
   EXPECT_EQ(ReadFileStructure(webp).Error, "");
 }
@@ -302,13 +297,13 @@ TEST(StructureDamaged, ForeignFileHasNoFormat) {
 TEST(StructureDamaged, SharedIconImagesAreReadOnce) {
   const int count = 4000;
   const std::size_t imageOffset = 6 + 16 * std::size_t(count);
-  const TBytes image = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(8), TBytes(24, 0), TBytes(1024, 7),
-                               TBytes(256, 1), TBytes(64, 0)});
-  TBytes file = Concat({Le16(0), Le16(1), Le16(count)});
+  const TBytes image = TByteBuilder().U32(40).U32(16).U32(32).U16(1).U16(8).Fill(24, 0).Fill(1024, 7)
+                           .Fill(256, 1).Fill(64, 0);
+  TBytes file = TByteBuilder().U16(0).U16(1).U16(count);
   for (int i = 0; i < count; ++i) {
-    file = Concat({file, {16, 16, 0, 0}, Le16(1), Le16(8), Le32(unsigned(image.size())), Le32(unsigned(imageOffset))});
+    file = TByteBuilder().Bytes(file).Bytes({16, 16, 0, 0}).U16(1).U16(8).U32(unsigned(image.size())).U32(unsigned(imageOffset));
   }
-  file = Concat({file, image});
+  file = TByteBuilder().Bytes(file).Bytes(image);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Error, "");
   std::size_t nodes = 0;
@@ -332,8 +327,7 @@ TEST(StructureDamaged, PeResourceTreeLoopIsCut) {
   const TFileStructure good = ReadFileStructure(file);
   ASSERT_EQ(good.Error, "");
   const TStructureNode* type = FindNode(good.Roots, "Icon");
-  ASSERT_NE(type, nullptr);
-  // Point the type's first entry (a directory) back at the root directory.
+  ASSERT_NE(type, nullptr);  // Point the type's first entry (a directory) back at the root directory.
   const TStructureNode* root = FindNode(good.Roots, "Resource directory");
   const std::size_t entry = type->Offset + 16;
   file[entry + 4] = 0;
@@ -606,8 +600,7 @@ TEST(StructureCommand, PrintsTheTreeOneElementPerLine) {
   std::getline(lines, third);
   EXPECT_EQ(first, "00000000: 6 Header: GIF89a");
   EXPECT_EQ(second, "00000006: 7 Logical screen descriptor");
-  EXPECT_EQ(third, "00000006: 2   Logical screen width: 1");
-  // The comment's line break and its non-ASCII byte are escaped.
+  EXPECT_EQ(third, "00000006: 2   Logical screen width: 1");  // The comment's line break and its non-ASCII byte are escaped.
   EXPECT_NE(out.find("00000015: 4   Data sub-block: a\\n\\xE9\n"), std::string::npos) << out;
   EXPECT_NE(out.find("00000044: 1 Trailer\n"), std::string::npos);
 }

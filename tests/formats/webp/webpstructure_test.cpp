@@ -104,7 +104,7 @@ TBytes builtFile() {
   const TBytes inner = fourcc("VP8L", {0x2F, 0x09, 0x40, 0x01, 0x10});  // 10 x 6 (width-1 = 9, height-1 = 5)
   TBytes frame = {5, 0, 0, 1, 0, 0, 9, 0, 0, 5, 0, 0, 0x78, 0, 0, 0x03};
   frame.insert(frame.end(), inner.begin(), inner.end());
-  return riff(test::Concat({vp8x, anim, fourcc("ANMF", frame), fourcc("EXIF", {'M', 'M', 0})}));
+  return riff(test::TByteBuilder().Bytes(vp8x).Bytes(anim).Bytes(fourcc("ANMF", frame)).Bytes(fourcc("EXIF", {'M', 'M', 0})));
 }
 
 TEST(WebPStructure, FieldsOfABuiltFile) {
