@@ -115,7 +115,8 @@ TEST(BmpReaderTree, BitfieldsAndRowsWhereTheReaderFindsThem) {
   ExpectAt(s, {"Info header", "biCompression"}, 30, 4, "BI_BITFIELDS");
   ExpectAt(s, {"Colour masks"}, 54, 12);
   ExpectAt(s, {"Colour masks", "Red mask"}, 54, 4, "0x0000F800");
-  ExpectAt(s, {"Colour masks", "Blue mask"}, 62, 4, "0x0000001F");  // The last row may lack its padding: the reader takes it, so does the tree.
+  ExpectAt(s, {"Colour masks", "Blue mask"}, 62, 4, "0x0000001F");
+  // The last row may lack its padding: the reader takes it, so does the tree.
   ExpectAt(s, {"Pixels"}, 66, 14, "3 x 2, 16 bits per pixel");
   ExpectAt(s, {"Pixels", "Row 0"}, 66, 8);
   ExpectAt(s, {"Pixels", "Row 1"}, 74, 6);
@@ -258,7 +259,9 @@ TEST(IcoReaderTree, DirectoryAndBothImagesAtTheirOffsets) {
   ExpectAt(s, {"Image 0", "AND mask"}, 94, 8, "");
   ExpectAt(s, {"Image 1"}, 102, 48);
   ExpectAt(s, {"Image 1", "XOR image"}, 142, 4, "1 x 1");
-  ExpectAt(s, {"Image 1", "AND mask"}, 146, 4);  // The icon reader finds the same images, and decodes each.
+  ExpectAt(s, {"Image 1", "AND mask"}, 146, 4);
+
+  // The icon reader finds the same images, and decodes each.
   const TIconFile icons{TBytes(file)};
   ASSERT_EQ(icons.GroupCount(), 1);
   const TIconGroupInfo group = icons.Group(0);
@@ -304,7 +307,8 @@ TEST(IcoReaderTree, StopsWhereTheImageDecoderStops) {
     const TFileStructure s = ReadIcoStructure(c.file);
     EXPECT_NE(s.Error.find(c.errorPart), std::string::npos) << c.what << ": " << s.Error;
     EXPECT_FALSE(s.Roots.empty()) << c.what;
-    ExpectInside(s, c.file.size(), c.what);  // The decoder's view: the file, or one of its images, is refused or left out.
+    ExpectInside(s, c.file.size(), c.what);
+    // The decoder's view: the file, or one of its images, is refused or left out.
     bool refused = false;
     try {
       const TIconFile icons{TBytes(c.file)};
@@ -383,18 +387,18 @@ TBytes HandPe() {
   f[0x40] = 'P';
   f[0x41] = 'E';
   Write16At(f, 0x44, 0x14C);
-  Write16At(f, 0x46, 1);  // sections
+  Write16At(f, 0x46, 1);    // sections
   Write16At(f, 0x54, 120);  // optional header: 96 bytes and three data directories
   Write16At(f, 0x58, 0x10B);
   Write32At(f, 0x58 + 92, 3);
   Write32At(f, 0x58 + 96 + 16, 0x1000);  // resource table RVA ...
-  Write32At(f, 0x58 + 96 + 20, 228);  // ... and size
+  Write32At(f, 0x58 + 96 + 20, 228);     // ... and size
   const std::size_t sec = 0x58 + 120;
   std::copy_n(".rsrc", 5, f.begin() + std::ptrdiff_t(sec));
-  Write32At(f, sec + 8, 240);  // virtual size
+  Write32At(f, sec + 8, 240);      // virtual size
   Write32At(f, sec + 12, 0x1000);  // RVA
-  Write32At(f, sec + 16, 240);  // raw size
-  Write32At(f, sec + 20, 512);  // raw pointer
+  Write32At(f, sec + 16, 240);     // raw size
+  Write32At(f, sec + 20, 512);     // raw pointer
   const std::size_t r = 512;
   auto directory = [&](std::size_t at, std::uint32_t id, std::uint32_t target) {
     Write16At(f, r + at + 14, 1);
@@ -406,7 +410,7 @@ TBytes HandPe() {
   Write32At(f, r + 20, 0x80000000u | 32);
   Write32At(f, r + 24, 14);
   Write32At(f, r + 28, 0x80000000u | 56);
-  directory(32, 1, 0x80000000u | 80);  // icon 1
+  directory(32, 1, 0x80000000u | 80);   // icon 1
   directory(56, 1, 0x80000000u | 104);  // group 1
   directory(80, 1033, 128);
   directory(104, 1033, 144);
@@ -450,7 +454,9 @@ TEST(PeReaderTree, ResourceTreeDownToTheIconAndItsGroup) {
   ExpectAt(s, {"Resource directory", "Group icon", "Resource 1", "Language 1033", "Icon group"}, 720, 20);
   ExpectAt(s, {"Icon group 0"}, 720, 20);
   ExpectAt(s, {"Icon group 0", "Group header"}, 720, 6, "1 images");
-  ExpectAt(s, {"Icon group 0", "Group entry 0"}, 726, 14, "1 x 1, 32 bits, icon 1");  // The icon reader's group holds that image.
+  ExpectAt(s, {"Icon group 0", "Group entry 0"}, 726, 14, "1 x 1, 32 bits, icon 1");
+
+  // The icon reader's group holds that image.
   const TIconFile icons{TBytes(file)};
   ASSERT_EQ(icons.GroupCount(), 1);
   const TIconGroupInfo group = icons.Group(0);
@@ -467,24 +473,32 @@ TEST(PeReaderTree, WhatTheReaderLeavesOutOrStopsAt) {
   const TFileStructure s = ReadExecutableStructure(missing);
   EXPECT_NE(s.Error.find("names icon 2, which the file does not hold"), std::string::npos) << s.Error;
   EXPECT_NE(At(s.Roots, {"Icon group 0", "Group entry 0"})->Value.find("left out"), std::string::npos);
-  EXPECT_TRUE(TIconFile{TBytes(missing)}.Group(0).Entries.empty());  // The icon's data entry points past the section: the icon is left out.
+  EXPECT_TRUE(TIconFile{TBytes(missing)}.Group(0).Entries.empty());
+
+  // The icon's data entry points past the section: the icon is left out.
   TBytes dataOutside = HandPe();
   Write32At(dataOutside, 512 + 128, 0x9000);
   const TFileStructure d = ReadExecutableStructure(dataOutside);
   EXPECT_NE(d.Error.find("Resource data at RVA 0x00009000 lies outside the file"), std::string::npos) << d.Error;
-  EXPECT_EQ(At(d.Roots, {"Resource directory", "Icon", "Resource 1", "Language 1033", "Icon image"}), nullptr);  // A resource table the sections do not map: the reader has no icons at all.
+  EXPECT_EQ(At(d.Roots, {"Resource directory", "Icon", "Resource 1", "Language 1033", "Icon image"}), nullptr);
+
+  // A resource table the sections do not map: the reader has no icons at all.
   TBytes unmapped = HandPe();
   Write32At(unmapped, 0x58 + 96 + 16, 0x5000);
   const TFileStructure u = ReadExecutableStructure(unmapped);
   EXPECT_EQ(u.Error, "The resource table lies outside the file");
   EXPECT_NE(At(u.Roots, {"Section table"}), nullptr);
-  EXPECT_EQ(TIconFile{TBytes(unmapped)}.GroupCount(), 0);  // Cut inside the optional header.
+  EXPECT_EQ(TIconFile{TBytes(unmapped)}.GroupCount(), 0);
+
+  // Cut inside the optional header.
   TBytes cut = HandPe();
   cut.resize(150);
   const TFileStructure c = ReadExecutableStructure(cut);
   EXPECT_EQ(c.Error, "The optional header at offset 00000058 runs past the end of the file");
   ExpectAt(c, {"COFF header"}, 68, 20);
-  ExpectInside(c, cut.size(), "cut");  // A bad image stops the tree inside it, as the decoder stops.
+  ExpectInside(c, cut.size(), "cut");
+
+  // A bad image stops the tree inside it, as the decoder stops.
   TBytes badImage = HandPe();
   Write16At(badImage, 672 + 14, 3);
   const TFileStructure b = ReadExecutableStructure(badImage);
@@ -546,9 +560,9 @@ TEST(NeReaderTree, GroupBeforeItsIconIsReadWithIt) {
   Write32At(f, 0x3C, 64);
   f[64] = 'N';
   f[65] = 'E';
-  Write16At(f, 64 + 0x24, 64);  // resource table at 128
+  Write16At(f, 64 + 0x24, 64);   // resource table at 128
   Write16At(f, 64 + 0x26, 108);  // resident names at 172
-  Write16At(f, 128, 4);  // alignment shift
+  Write16At(f, 128, 4);          // alignment shift
   Write16At(f, 130, 0x800E);
   Write16At(f, 132, 1);
   Write16At(f, 138, 432 >> 4);
@@ -579,7 +593,9 @@ TEST(NeReaderTree, GroupBeforeItsIconIsReadWithIt) {
   const TIconFile icons{TBytes(f)};
   ASSERT_EQ(icons.GroupCount(), 1);
   ASSERT_EQ(icons.Group(0).Entries.size(), 1u);
-  EXPECT_EQ(icons.Group(0).Entries[0].Offset, 256u);  // An alignment shift the reader refuses: the table stops at it.
+  EXPECT_EQ(icons.Group(0).Entries[0].Offset, 256u);
+
+  // An alignment shift the reader refuses: the table stops at it.
   Write16At(f, 128, 25);
   const TFileStructure shifted = ReadExecutableStructure(f);
   EXPECT_EQ(shifted.Error, "The resource alignment shift 25 is impossible");
@@ -626,7 +642,8 @@ TEST(PeReaderTree, OverlappingLanguageDirectoriesStayInProportion) {
     ++nodes;
     toldWhereItStopped |= n.Value.find("resource directories overlap over and over") != std::string::npos;
   });
-  EXPECT_TRUE(toldWhereItStopped);  // The section holds names + 2 * languages + ... entries' room; the tree
+  EXPECT_TRUE(toldWhereItStopped);
+  // The section holds names + 2 * languages + ... entries' room; the tree
   // shows at most that many entries and a few nodes for each name.
   EXPECT_LT(nodes, std::size_t(8 * (names + languages)));
   ExpectInside(s, f.size(), "overlapping directories");

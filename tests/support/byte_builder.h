@@ -1,7 +1,8 @@
 #pragma once
 // Files built byte by byte in tests, benchmarks and hostile inputs: one way to
-// write them. TByteBuilder appends (little-endian unless the name says Be);
-// the *At functions write over or read bytes already there, at an offset.
+// write them. TByteBuilder appends (little-endian unless the name says Be),
+// and so does every builder of one format made on TByteBuilderBase; the *At
+// functions write over or read bytes already there, at an offset.
 // Header-only, so the benchmarks can build their files the same way.
 #include <cstdint>
 #include <cstring>
@@ -14,50 +15,53 @@ namespace lumeno::test {
 
 using TBuiltBytes = std::vector<std::uint8_t>;
 
-class TByteBuilder {
+// The appending calls, for TByteBuilder and for builders of one format
+// (`Self`) that add calls of their own and keep chaining.
+template <class Self>
+class TByteBuilderBase {
  public:
-  TByteBuilder() = default;
-  TByteBuilder(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
+  TByteBuilderBase() = default;
+  TByteBuilderBase(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
 
-  TByteBuilder& U8(unsigned v) {
+  Self& U8(unsigned v) {
     bytes_.push_back(std::uint8_t(v));
-    return *this;
+    return self();
   }
-  TByteBuilder& U16(unsigned v) { return U8(v).U8(v >> 8); }
-  TByteBuilder& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-  TByteBuilder& Be16(unsigned v) { return U8(v >> 8).U8(v); }
-  TByteBuilder& Be32(std::uint32_t v) { return Be16(v >> 16).Be16(v & 0xFFFF); }
-  TByteBuilder& F32(float f) {
+  Self& U16(unsigned v) { return U8(v).U8(v >> 8); }
+  Self& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  Self& Be16(unsigned v) { return U8(v >> 8).U8(v); }
+  Self& Be32(std::uint32_t v) { return Be16(v >> 16).Be16(v & 0xFFFF); }
+  Self& F32(float f) {
     std::uint32_t v;
     std::memcpy(&v, &f, 4);
     return U32(v);
   }
-  TByteBuilder& Bytes(const TBuiltBytes& bytes) {
+  Self& Bytes(const TBuiltBytes& bytes) {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    return *this;
+    return self();
   }
-  TByteBuilder& Bytes(std::initializer_list<std::uint8_t> bytes) {
+  Self& Bytes(std::initializer_list<std::uint8_t> bytes) {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    return *this;
+    return self();
   }
-  TByteBuilder& Bytes(const std::uint8_t* bytes, std::size_t n) {
+  Self& Bytes(const std::uint8_t* bytes, std::size_t n) {
     bytes_.insert(bytes_.end(), bytes, bytes + n);
-    return *this;
+    return self();
   }
   // The characters, without a terminator.
-  TByteBuilder& Text(std::string_view text) {
+  Self& Text(std::string_view text) {
     bytes_.insert(bytes_.end(), text.begin(), text.end());
-    return *this;
+    return self();
   }
   // `n` bytes of `v`.
-  TByteBuilder& Fill(std::size_t n, std::uint8_t v = 0) {
+  Self& Fill(std::size_t n, std::uint8_t v = 0) {
     bytes_.insert(bytes_.end(), n, v);
-    return *this;
+    return self();
   }
   // Zeros up to `size` bytes in all (nothing when there are as many already).
-  TByteBuilder& PadTo(std::size_t size) {
+  Self& PadTo(std::size_t size) {
     if (bytes_.size() < size) bytes_.resize(size, 0);
-    return *this;
+    return self();
   }
 
   std::size_t Size() const { return bytes_.size(); }
@@ -67,7 +71,14 @@ class TByteBuilder {
   operator TBuiltBytes() && { return std::move(bytes_); }
 
  private:
+  Self& self() { return static_cast<Self&>(*this); }
+
   TBuiltBytes bytes_;
+};
+
+class TByteBuilder : public TByteBuilderBase<TByteBuilder> {
+ public:
+  using TByteBuilderBase::TByteBuilderBase;
 };
 
 inline void Write16At(TBuiltBytes& b, std::size_t at, unsigned v) {
@@ -91,6 +102,9 @@ inline std::uint16_t Read16At(const TBuiltBytes& b, std::size_t at) {
 }
 inline std::uint32_t Read32At(const TBuiltBytes& b, std::size_t at) {
   return Read16At(b, at) | (std::uint32_t(Read16At(b, at + 2)) << 16);
+}
+inline std::uint16_t ReadBe16At(const TBuiltBytes& b, std::size_t at) {
+  return std::uint16_t((b.at(at) << 8) | b.at(at + 1));
 }
 inline std::uint32_t ReadBe32At(const TBuiltBytes& b, std::size_t at) {
   return (std::uint32_t(b.at(at)) << 24) | (std::uint32_t(b.at(at + 1)) << 16) | (std::uint32_t(b.at(at + 2)) << 8) |

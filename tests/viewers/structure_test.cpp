@@ -24,7 +24,7 @@ using test::AllNamed;
 using test::FindNode;
 
 using test::TByteBuilder;
-TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
+using test::Write16At;
 
 void ExpectNode(const TFileStructure& s, const std::string& name, std::size_t offset, std::size_t length) {
   const TStructureNode* n = FindNode(s.Roots, name);
@@ -138,7 +138,8 @@ TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
   // APP0 of 16 bytes: "JFIF\0" and filler.
   const TBytes app0 = TByteBuilder().Bytes({0xFF, 0xE0, 0, 16}).Text("JFIF").Bytes({0}).Fill(9, 0);
   jpeg.erase(jpeg.begin() + 2, jpeg.begin() + 6);
-  jpeg.insert(jpeg.begin() + 2, app0.begin(), app0.end());  // APP0 is 18 bytes at 2, so COM starts at 20.
+  jpeg.insert(jpeg.begin() + 2, app0.begin(), app0.end());
+  // APP0 is 18 bytes at 2, so COM starts at 20.
   const TFileStructure s = ReadFileStructure(jpeg);
   EXPECT_EQ(s.Format, "JPEG");
   EXPECT_EQ(s.Error, "");
@@ -160,23 +161,16 @@ TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
 
 // A segmented executable holding one 16 x 16 monochrome icon, laid out by hand.
 TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
-  TBytes file(448, 0);
-  auto put16 = [&](std::size_t at, unsigned v) { file[at] = std::uint8_t(v); file[at + 1] = std::uint8_t(v >> 8); };
-  auto put32 = [&](std::size_t at, unsigned v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  file[0] = 'M';
-  file[1] = 'Z';
-  put32(0x3C, 64);
-  file[64] = 'N';
-  file[65] = 'E';
-  put16(64 + 0x24, 64);  // resource table at 128
-  put16(64 + 0x26, 88);  // resident names at 152
-  put16(128, 4);  // alignment shift
-  put16(130, 0x8003);  // RT_ICON
-  put16(132, 1);
-  put16(138, 256 >> 4);  // the image at 256 ...
-  put16(140, 176 >> 4);  // ... of 176 bytes
-  put16(144, 0x8001);  // resource 1
-  put16(150, 0);  // end of types
+  TBytes file = TByteBuilder().Text("MZ").PadTo(0x3C).U32(64).Text("NE").PadTo(448);
+  Write16At(file, 64 + 0x24, 64);  // resource table at 128
+  Write16At(file, 64 + 0x26, 88);  // resident names at 152
+  Write16At(file, 128, 4);         // alignment shift
+  Write16At(file, 130, 0x8003);    // RT_ICON
+  Write16At(file, 132, 1);
+  Write16At(file, 138, 256 >> 4);  // the image at 256 ...
+  Write16At(file, 140, 176 >> 4);  // ... of 176 bytes
+  Write16At(file, 144, 0x8001);    // resource 1
+  Write16At(file, 150, 0);         // end of types
   const TBytes dib = TByteBuilder().U32(40).U32(16).U32(32).U16(1).U16(1).Fill(24, 0).Bytes({0, 0, 0, 0, 255, 255, 255, 0});
   std::copy(dib.begin(), dib.end(), file.begin() + 256);
   const TFileStructure s = ReadFileStructure(file);
@@ -193,8 +187,10 @@ TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
   ExpectNode(s, "Colour table", 296, 8);
   ExpectNode(s, "XOR image", 304, 64);
   ExpectNode(s, "AND mask", 368, 64);
-  EXPECT_EQ(FindNode(s.Roots, "End of types")->Offset, 150u);  // The image pointed past the end: what was read, and the reason.
-  put16(138, 0x100);
+  EXPECT_EQ(FindNode(s.Roots, "End of types")->Offset, 150u);
+
+  // The image pointed past the end: what was read, and the reason.
+  Write16At(file, 138, 0x100);
   const TFileStructure cut = ReadFileStructure(file);
   EXPECT_NE(cut.Error.find("outside the file"), std::string::npos) << cut.Error;
   EXPECT_NE(FindNode(cut.Roots, "Resource 1"), nullptr);
@@ -285,7 +281,7 @@ TEST(StructureHandBuilt, PngAndWebPArePickedByTheirBytes) {
 }
 
 TEST(StructureDamaged, ForeignFileHasNoFormat) {
-  const TFileStructure s = ReadFileStructure(Text("hello, world\n"));
+  const TFileStructure s = ReadFileStructure(TBytes(TByteBuilder().Text("hello, world\n")));
   EXPECT_EQ(s.Format, "");
   EXPECT_EQ(s.Error, kNoStructureFormat);
   EXPECT_TRUE(s.Roots.empty());
@@ -327,7 +323,8 @@ TEST(StructureDamaged, PeResourceTreeLoopIsCut) {
   const TFileStructure good = ReadFileStructure(file);
   ASSERT_EQ(good.Error, "");
   const TStructureNode* type = FindNode(good.Roots, "Icon");
-  ASSERT_NE(type, nullptr);  // Point the type's first entry (a directory) back at the root directory.
+  ASSERT_NE(type, nullptr);
+  // Point the type's first entry (a directory) back at the root directory.
   const TStructureNode* root = FindNode(good.Roots, "Resource directory");
   const std::size_t entry = type->Offset + 16;
   file[entry + 4] = 0;
@@ -600,7 +597,8 @@ TEST(StructureCommand, PrintsTheTreeOneElementPerLine) {
   std::getline(lines, third);
   EXPECT_EQ(first, "00000000: 6 Header: GIF89a");
   EXPECT_EQ(second, "00000006: 7 Logical screen descriptor");
-  EXPECT_EQ(third, "00000006: 2   Logical screen width: 1");  // The comment's line break and its non-ASCII byte are escaped.
+  EXPECT_EQ(third, "00000006: 2   Logical screen width: 1");
+  // The comment's line break and its non-ASCII byte are escaped.
   EXPECT_NE(out.find("00000015: 4   Data sub-block: a\\n\\xE9\n"), std::string::npos) << out;
   EXPECT_NE(out.find("00000044: 1 Trailer\n"), std::string::npos);
 }
@@ -610,7 +608,7 @@ TEST(StructureCommand, DamagedForeignAndMissingFiles) {
   TBytes cut = HandGif();
   cut.resize(66);
   test::WriteFileBytes(dir.file("cut.gif"), cut);
-  test::WriteFileBytes(dir.file("notes.txt"), Text("plain text\n"));
+  test::WriteFileBytes(dir.file("notes.txt"), TBytes(TByteBuilder().Text("plain text\n")));
   std::string out, err;
   EXPECT_EQ(RunStructure({dir.file("cut.gif")}, out, err), 1);
   EXPECT_NE(out.find("Image descriptor"), std::string::npos) << "what was read is printed";

@@ -161,7 +161,8 @@ TEST_P(PNGDecode, GivesThePixelsPutIn) {
   const TSource source = row.fewColours ? makeFewColours(row.channels) : makeSource(row.channels, row.maxval);
   TempDir dir;
   const int colour = row.alphaFile ? row.channels - 1 : row.channels;
-  test::WriteFileBytes(dir.file("in.pnm"), netpbm(source, 0, colour));  // -force keeps the tool from choosing a palette or another depth itself.
+  test::WriteFileBytes(dir.file("in.pnm"), netpbm(source, 0, colour));
+  // -force keeps the tool from choosing a palette or another depth itself.
   std::string command = std::string("pnmtopng ") + (row.fewColours ? "" : "-force ") + row.options + " ";
   if (row.alphaFile) {
     test::WriteFileBytes(dir.file("alpha.pgm"), netpbm(source, colour, 1));
@@ -258,7 +259,8 @@ TEST(PNGDecode, TextChunksAreReadInFileOrder) {
   const std::string compressed = "Comment " + std::string(3000, 'z') + "\n";
   test::WriteFileBytes(dir.file("plain.txt"), ByteSpan(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
   test::WriteFileBytes(dir.file("z.txt"),
-                       ByteSpan(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size()));  // The tool writes one kind per file: tEXt with -text, zTXt with -ztxt.
+                       ByteSpan(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size()));
+  // The tool writes one kind per file: tEXt with -text, zTXt with -ztxt.
   const auto plainPng = RunCommand("pnmtopng -text " + ShellQuote(dir.file("plain.txt")) + " " + ShellQuote(dir.file("in.ppm")));
   const auto zPng = RunCommand("pnmtopng -ztxt " + ShellQuote(dir.file("z.txt")) + " " + ShellQuote(dir.file("in.ppm")));
   ASSERT_TRUE(plainPng && zPng);
@@ -309,8 +311,10 @@ TEST(PNGHostile, EachDamageGivesOneClearLine) {
   badHeaderCrc[8 + 8 + 3] ^= 1;  // the width, inside IHDR
 
   // 20000 x 20000 is 400 megapixels, over the default limit.
-  TBytes huge = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(20000, 20000, 8, 2)).Bytes(PngChunk("IDAT", deflate({0, 0, 0, 0}))).Bytes(PngChunk("IEND", {}));  // Within the limit, but 12 MB of pixels from a 60-byte file.
-  TBytes bomb = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(2000, 2000, 8, 2)).Bytes(PngChunk("IDAT", deflate({0, 1, 2}))).Bytes(PngChunk("IEND", {}));  // An ancillary chunk that claims 2 GB.
+  TBytes huge = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(20000, 20000, 8, 2)).Bytes(PngChunk("IDAT", deflate({0, 0, 0, 0}))).Bytes(PngChunk("IEND", {}));
+  // Within the limit, but 12 MB of pixels from a 60-byte file.
+  TBytes bomb = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(2000, 2000, 8, 2)).Bytes(PngChunk("IDAT", deflate({0, 1, 2}))).Bytes(PngChunk("IEND", {}));
+  // An ancillary chunk that claims 2 GB.
   TBytes claim = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(2, 2, 8, 2));
   const TBytes claimHeader = test::TByteBuilder().Be32(0x7FFFFFF0).Bytes({'t', 'E', 'X', 't'});
   claim.insert(claim.end(), claimHeader.begin(), claimHeader.end());
@@ -358,7 +362,8 @@ TEST(PNGHostile, AFileCutAfterItsImageDataStillShows) {
   const auto pattern = [](int x, int y, int c) { return std::uint8_t(x + y + c); };
   TBytes file = rgbPng(5, 4, pattern);
   file.resize(file.size() - 12);  // IEND gone
-  EXPECT_EQ(pixelOf(DecodePNG(file).Bitmap, 4, 3).b, 9u);  // A text chunk after the image data that claims more than the file holds.
+  EXPECT_EQ(pixelOf(DecodePNG(file).Bitmap, 4, 3).b, 9u);
+  // A text chunk after the image data that claims more than the file holds.
   TBytes claim = rgbPng(5, 4, pattern, {}, {PngChunk("tEXt", TBytes(50, 'a'))});
   claim.resize(claim.size() - 12 - 40);
   EXPECT_EQ(pixelOf(DecodePNG(claim).Bitmap, 4, 3).b, 9u);
@@ -473,7 +478,8 @@ TEST(PNGWrite, TextChunksGoOutAndComeBack) {
   options.Texts = {{"Thumb::URI", "file:///home/a/photo.jpg"}, {"Thumb::MTime", "1700000000"}, {"Title", "Gr\xC3\xBC\xC3\x9F"}};
   TBytes png;
   EncodePNG(sampleBitmap(TPixelFormat::pf24bit), options, png);
-  EXPECT_EQ(DecodePNG(png).Texts, options.Texts);  // The ASCII ones as tEXt, the other as iTXt.
+  EXPECT_EQ(DecodePNG(png).Texts, options.Texts);
+  // The ASCII ones as tEXt, the other as iTXt.
   const std::string bytes(png.begin(), png.end());
   EXPECT_NE(bytes.find("tEXtThumb::URI"), std::string::npos);
   EXPECT_NE(bytes.find("iTXtTitle"), std::string::npos);
@@ -522,7 +528,8 @@ TEST(PNGImage, LoadsKeepingItsLimitsAndSavesItsTexts) {
   EXPECT_EQ(image.Texts(), options.Texts);
   TBytes again;
   image.SaveToStream(again);
-  EXPECT_EQ(DecodePNG(again).Texts, options.Texts);  // A failed load leaves the picture as it was.
+  EXPECT_EQ(DecodePNG(again).Texts, options.Texts);
+  // A failed load leaves the picture as it was.
   EXPECT_THROW(image.LoadFromStream(TBytes(png.begin(), png.begin() + 30)), EPNGError);
   EXPECT_EQ(image.Width(), kWidth);
 }

@@ -54,7 +54,8 @@ TEST(PNGStructure, OneNodePerChunkFromItsLengthToItsCrc) {
   EXPECT_EQ(crc->Offset, 67u);
   EXPECT_EQ(crc->Length, 4u);
   EXPECT_EQ(crc->Value.find("does not match"), std::string::npos);
-  EXPECT_EQ(s.Roots[2].Value, "Title");  // The lines keep the form every structure has.
+  EXPECT_EQ(s.Roots[2].Value, "Title");
+  // The lines keep the form every structure has.
   const std::string lines = FormatStructureLines(s);
   EXPECT_NE(lines.find("00000021: 21 tEXt: Title\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("00000043: 4   CRC: 0x"), std::string::npos) << lines;
