@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "byte_builder.h"
 #include "formats/tiff/tiff.h"
+#include "metafile_builder.h"
 #include "platform/bitmap.h"
 #include "platform/gui/metafileplayer.h"
 #include "platform/iconfile.h"
@@ -16,46 +18,30 @@
 namespace lumeno {
 namespace {
 
-void put16(TBytes& b, unsigned v) {
-  b.push_back(std::uint8_t(v));
-  b.push_back(std::uint8_t(v >> 8));
-}
-void put32(TBytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
+using test::TByteBuilder;
 
 // A 40-byte information header.
-void infoHeader(TBytes& b, int width, int height, int bits, std::uint32_t compression, std::uint32_t colours) {
-  put32(b, 40);
-  put32(b, std::uint32_t(width));
-  put32(b, std::uint32_t(height));
-  put16(b, 1);
-  put16(b, unsigned(bits));
-  put32(b, compression);
-  for (int i = 0; i < 3; ++i) put32(b, 0);
-  put32(b, colours);
-  put32(b, 0);
+void infoHeader(TByteBuilder& b, int width, int height, int bits, std::uint32_t compression, std::uint32_t colours) {
+  b.U32(40).U32(std::uint32_t(width)).U32(std::uint32_t(height)).U16(1).U16(unsigned(bits));
+  b.U32(compression).U32(0).U32(0).U32(0).U32(colours).U32(0);
 }
 
-void greyTable(TBytes& b) {
-  for (int i = 0; i < 256; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+void greyTable(TByteBuilder& b) {
+  for (int i = 0; i < 256; ++i) b.U8(unsigned(i)).U8(unsigned(i)).U8(unsigned(i)).U8(0);
 }
 
 // RLE8 rows of short runs of changing values, as a drawing compresses.
 TBytes rle8Rows(int width, int height) {
-  TBytes b;
+  TByteBuilder b;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width;) {
       const int run = std::min(width - x, 3 + (x * 7 + y) % 29);
-      b.push_back(std::uint8_t(run));
-      b.push_back(std::uint8_t(x + y));
+      b.U8(unsigned(run)).U8(unsigned(x + y) & 0xFF);
       x += run;
     }
-    b.insert(b.end(), {0, 0});
+    b.Bytes({0, 0});
   }
-  b.insert(b.end(), {0, 1});
-  return b;
+  return b.Bytes({0, 1});
 }
 
 TBytes bmpFile(int width, int height, int bits, bool rle) {
@@ -68,14 +54,11 @@ TBytes bmpFile(int width, int height, int bits, bool rle) {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 2654435761u >> 24);
   }
   const std::uint32_t offBits = 14 + 40 + (bits <= 8 ? 1024 : 0);
-  TBytes b = {'B', 'M'};
-  put32(b, std::uint32_t(offBits + pixels.size()));
-  put32(b, 0);
-  put32(b, offBits);
+  TByteBuilder b;
+  b.Text("BM").U32(std::uint32_t(offBits + pixels.size())).U32(0).U32(offBits);
   infoHeader(b, width, height, bits, rle ? 1 : 0, bits <= 8 ? 256 : 0);
   if (bits <= 8) greyTable(b);
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  return b;
+  return b.Bytes(pixels);
 }
 
 void BM_BmpDecode(benchmark::State& state) {
@@ -93,21 +76,22 @@ BENCHMARK(BM_BmpDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // A 256 x 256 icon image: 32 bits with alpha, or 8 bits with its mask.
 void BM_IconImageDecode(benchmark::State& state) {
   const int bits = int(state.range(0));
-  TBytes b;
-  infoHeader(b, 256, 512, bits, 0, bits <= 8 ? 256 : 0);
-  if (bits <= 8) greyTable(b);
+  TByteBuilder image;
+  infoHeader(image, 256, 512, bits, 0, bits <= 8 ? 256 : 0);
+  if (bits <= 8) greyTable(image);
   const std::size_t stride = std::size_t((256 * bits + 31) / 32) * 4;
-  for (std::size_t i = 0; i < stride * 256; ++i) b.push_back(std::uint8_t(i * 40503u >> 8));
-  b.insert(b.end(), 32 * 256, 0x55);
+  for (std::size_t i = 0; i < stride * 256; ++i) image.U8(unsigned(i * 40503u >> 8) & 0xFF);
+  const TBytes b = image.Fill(32 * 256, 0x55);
   for (auto _ : state) benchmark::DoNotOptimize(DecodeIconBitmap(b).Pixels.data());
 }
 BENCHMARK(BM_IconImageDecode)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // A metafile bitmap record's DIB: an RLE8 picture of 2000 x 1500.
 void BM_MetafileDibDecode(benchmark::State& state) {
-  TBytes info;
-  infoHeader(info, 2000, 1500, 8, 1, 256);
-  greyTable(info);
+  TByteBuilder header;
+  infoHeader(header, 2000, 1500, 8, 1, 256);
+  greyTable(header);
+  const TBytes info = header;
   const TBytes bits = rle8Rows(2000, 1500);
   for (auto _ : state) benchmark::DoNotOptimize(DecodeDib(info, bits).Pixels.data());
 }
@@ -115,57 +99,22 @@ BENCHMARK(BM_MetafileDibDecode)->Unit(benchmark::kMillisecond);
 
 // 200,000 LINETO records between the header and META_EOF.
 TBytes manyRecordWmf() {
-  TBytes b;
-  put16(b, 1);
-  put16(b, 9);
-  put16(b, 0x0300);
-  put32(b, 0);  // size: not checked
-  put16(b, 0);
-  put32(b, 5);
-  put16(b, 0);
-  put32(b, 5);
-  put16(b, 0x020C);
-  put16(b, 100);
-  put16(b, 100);
-  for (int i = 0; i < 200000; ++i) {
-    put32(b, 5);
-    put16(b, 0x0213);
-    put16(b, unsigned(i % 100));
-    put16(b, unsigned(i % 97));
-  }
-  put32(b, 3);
-  put16(b, 0);
-  return b;
+  test::TWmfBuilder w;
+  w.Record(0x020C, {100, 100});
+  for (int i = 0; i < 200000; ++i) w.Record(0x0213, {i % 100, i % 97});
+  return w.File(false);
 }
 
+// The header names a 1024 x 768 pixel device of 320 x 240 mm.
 TBytes manyRecordEmf() {
-  TBytes b;
-  put32(b, 1);
-  put32(b, 88);
-  for (int i = 0; i < 4; ++i) put32(b, 0);                    // bounds
-  put32(b, 0); put32(b, 0); put32(b, 2540); put32(b, 2540);  // frame
-  put32(b, 0x464D4520);
-  put32(b, 0x10000);
-  put32(b, 0);
-  put32(b, 0);
-  put16(b, 1);
-  put16(b, 0);
-  put32(b, 0);
-  put32(b, 0);
-  put32(b, 0);
-  put32(b, 1024); put32(b, 768); put32(b, 320); put32(b, 240);
-  for (int i = 0; i < 200000; ++i) {
-    put32(b, 54);  // EMR_LINETO
-    put32(b, 16);
-    put32(b, std::uint32_t(i % 100));
-    put32(b, std::uint32_t(i % 97));
-  }
-  put32(b, 14);
-  put32(b, 20);
-  put32(b, 0);
-  put32(b, 0);
-  put32(b, 20);
-  return b;
+  test::TEmfBuilder e;
+  for (int i = 0; i < 200000; ++i) e.Record(54, {i % 100, i % 97});  // EMR_LINETO
+  e.Record(14, {0, 0, 20});                                            // EMR_EOF
+  return TByteBuilder()
+      .U32(1).U32(88).Fill(16).U32(0).U32(0).U32(2540).U32(2540)  // bounds, frame
+      .U32(0x464D4520).U32(0x10000).U32(0).U32(0).U16(1).U16(0).Fill(12)
+      .U32(1024).U32(768).U32(320).U32(240)
+      .Bytes(e.Records());
 }
 
 void BM_WmfRead(benchmark::State& state) {
@@ -206,15 +155,12 @@ BENCHMARK(BM_EmfPlay)->Unit(benchmark::kMillisecond);
 
 // A chain of 2,000 directories of 20 entries each, in either byte order.
 TBytes tiffChain(bool big) {
-  TBytes b = big ? TBytes{'M', 'M', 0, 42, 0, 0, 0, 8} : TBytes{'I', 'I', 42, 0, 8, 0, 0, 0};
-  const auto w16 = [&](unsigned v) {
-    if (big) b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
-    else put16(b, v);
-  };
-  const auto w32 = [&](std::uint32_t v) {
-    if (big) b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
-    else put32(b, v);
-  };
+  TByteBuilder b;
+  b.Text(big ? "MM" : "II");
+  const auto w16 = [&](unsigned v) { big ? b.Be16(v) : b.U16(v); };
+  const auto w32 = [&](std::uint32_t v) { big ? b.Be32(v) : b.U32(v); };
+  w16(42);
+  w32(8);
   const int kDirs = 2000, kEntries = 20;
   for (int d = 0; d < kDirs; ++d) {
     w16(kEntries);
@@ -224,7 +170,7 @@ TBytes tiffChain(bool big) {
       w32(1);
       w32(std::uint32_t(e * 10));
     }
-    const std::size_t next = b.size() + 4;
+    const std::size_t next = b.Size() + 4;
     w32(d + 1 < kDirs ? std::uint32_t(next) : 0);
   }
   return b;

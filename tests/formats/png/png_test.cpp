@@ -64,14 +64,14 @@ TSource makeFewColours(int channels) {
 TBytes netpbm(const TSource& s, int first, int count) {
   std::ostringstream header;
   header << (count == 1 ? "P5" : "P6") << "\n" << kWidth << " " << kHeight << "\n" << s.maxval << "\n";
-  const std::string h = header.str();
-  TBytes out(h.begin(), h.end());
+  test::TByteBuilder out;
+  out.Text(header.str());
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       for (int c = first; c < first + count; ++c) {
         const unsigned v = s.At(x, y, c);
-        if (s.maxval > 255) out.push_back(std::uint8_t(v >> 8));
-        out.push_back(std::uint8_t(v));
+        if (s.maxval > 255) out.Be16(v);
+        else out.U8(v);
       }
   return out;
 }

@@ -78,22 +78,14 @@ TEST(WebPStructure, EveryChunkLiesWhereWebpinfoSays) {
   }
 }
 
-TBytes le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
 TBytes fourcc(const char* id, const TBytes& body) {
-  TBytes out(id, id + 4);
-  const TBytes size = le32(std::uint32_t(body.size()));
-  out.insert(out.end(), size.begin(), size.end());
-  out.insert(out.end(), body.begin(), body.end());
-  if (body.size() % 2) out.push_back(0);
+  test::TByteBuilder out;
+  out.Text(std::string_view(id, 4)).U32(std::uint32_t(body.size())).Bytes(body);
+  if (body.size() % 2) out.U8(0);
   return out;
 }
 TBytes riff(const TBytes& chunks) {
-  TBytes out = {'R', 'I', 'F', 'F'};
-  const TBytes size = le32(std::uint32_t(chunks.size() + 4));
-  out.insert(out.end(), size.begin(), size.end());
-  out.insert(out.end(), {'W', 'E', 'B', 'P'});
-  out.insert(out.end(), chunks.begin(), chunks.end());
-  return out;
+  return test::TByteBuilder().Text("RIFF").U32(std::uint32_t(chunks.size() + 4)).Text("WEBP").Bytes(chunks);
 }
 
 // VP8X (canvas 640 x 480, alpha and animation), ANIM, one ANMF holding a
