@@ -26,6 +26,9 @@ declare -A seeds=(
   [metafile_fuzzer]="wmf emf"
   [fuzz_pcx]="pcx"
   [fuzz_tiff]="tiff"
+  [heif_fuzzer]="heif"
+  [jxl_fuzzer]="jxl"
+  [libtiff_fuzzer]="libtiff tiff"
   [fuzz_png]="png"
   [fuzz_webp]="webp"
 )

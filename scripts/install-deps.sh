@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libcanberra-dev libxcb1-dev
+  # HEIF/AVIF (HEVC through libde265, AV1 through dav1d and aom), JPEG XL, and every TIFF
+  libheif-dev libjxl-dev libtiff-dev
   # PNG and WebP (with libwebpdemux for animations)
   libpng-dev libwebp-dev
   fonts-liberation xvfb xauth x11-utils dbus xdg-utils
@@ -15,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools the tests compare our codecs against
   imagemagick libjpeg-turbo-progs libtiff-tools libtiff-dev giflib-tools libgif-dev netpbm
+  # the HEIF and JPEG XL encoders and reference decoders; vips for the HEIF benchmark
+  libheif-examples libjxl-tools libvips-tools
   # cwebp, dwebp, img2webp, gif2webp, webpinfo; libspng for the PNG library benchmark
   webp libspng-dev
   # the print tests render the PDF pages they write and read their paper size

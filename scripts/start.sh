@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the browser and starts it on the sample folder.
+# Installs what is missing, builds the browser with everything it ships (tips,
+# manual, icons) and starts it on the sample folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -2,47 +2,29 @@
 // and from a file (which reads through the directory cache and in place), and
 // the two must agree; whatever is read is written again and read back, which
 // must then succeed.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "../scratch_file.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiffstructure.h"
 #include "platform/errors.h"
 
-namespace {
-
-const std::string& scratchFile() {
-  static const std::string name = "/tmp/lumeno-fuzz-tiff-" + std::to_string(::getpid()) + ".tif";
-  return name;
-}
-
-bool writeScratch(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::open(scratchFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, data, size) == ssize_t(size);
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   (void)lumeno::ReadTiffStructure(lumeno::ByteSpan(data, size));
   lumeno::TFileTiff file;
-  file.SetData(lumeno::ByteSpan(data, size), scratchFile());
+  const std::string scratch = lumeno::fuzz::ScratchFile("-tiff.tif");
+  file.SetData(lumeno::ByteSpan(data, size), scratch);
   lumeno::TBitmap bitmap;
   lumeno::TTiffMessageCollector sink;
   const bool ok = lumeno::ReadTiffIntoBitmap(file, bitmap, sink);
 
-  if (writeScratch(data, size)) {
+  if (lumeno::fuzz::WriteScratch(scratch, data, size)) {
     lumeno::TBitmap fromFile;
     lumeno::TTiffMessageCollector fileSink;
-    const bool fileOk = lumeno::ReadTiffIntoBitmap(scratchFile(), fromFile, fileSink);
+    const bool fileOk = lumeno::ReadTiffIntoBitmap(scratch, fromFile, fileSink);
     if (fileOk != ok || !(fromFile == bitmap) || fileSink.Messages != sink.Messages) std::abort();
   }
 

@@ -16,6 +16,7 @@
 #include "app/zoomlayout.h"
 #include "controls/settings.h"
 #include "controls/settingsoptions.h"
+#include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/graphic.h"
 #include "viewers/decodeahead.h"
@@ -174,7 +175,7 @@ std::unique_ptr<TBitmap> decodeTiffForBrowser(const std::string& fileName, const
   auto bitmap = std::make_unique<TBitmap>();
   TTiffMessageCollector messages;
   // A file with something to tell is left to the load, which shows the messages.
-  if (!ReadTiffIntoBitmap(fileName, *bitmap, messages, o.limits) || !messages.Messages.empty() ||
+  if (!ReadTiffPicture(fileName, *bitmap, messages, o.limits) || !messages.Messages.empty() ||
       bitmap->Empty())
     return nullptr;
   return bitmap;

@@ -54,6 +54,19 @@ void reportFailure(const std::string& error) {
 
 }  // namespace
 
+std::string DeleteQuestion(const QString& path) {
+  return "Do you wish to permanently delete " + QFileInfo(path).fileName().toStdString() + "?";
+}
+
+std::string ReplaceQuestion(const QString& target) { return target.toStdString() + " already exists. Replace it?"; }
+
+std::string RenameFailure(const QString& path, const QString& target, const std::string& error) {
+  const std::string what = "Cannot rename " + QFileInfo(path).fileName().toStdString();
+  if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+    return what + ": " + target.toStdString() + " already exists.";
+  return error.empty() ? what + "." : error;
+}
+
 QString ResolveAgainstFolderOf(const QString& currentPath, const QString& typed) {
   if (typed.isEmpty()) return {};
   if (QDir::isAbsolutePath(typed)) return typed;
@@ -79,6 +92,10 @@ bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui) {
   bool folder = false;
   const QString target = intoFolder(path, ResolveAgainstFolderOf(path, to), folder);
   if (target.isEmpty() || sameFile(path, target)) return false;
+  // Replacing a file loses it: only on the user's word.
+  if (QFileInfo(target).exists() &&
+      MessageDlg(ReplaceQuestion(target), TMsgDlgType::mtConfirmation, mbYesNo | mbDefaultNo) != mrYes)
+    return false;
   std::string error;
   if (!CopyFileOverwrite(local(path), local(target), &error)) {
     // Into a folder the user named, a failure is told; a mistyped file path stays as quiet as ever.
@@ -120,7 +137,11 @@ bool RenameCurrentFile(const QString& path, const TFileCommandUi& ui) {
   }
   if (newName.isEmpty()) return false;
   const QString target = ResolveAgainstFolderOf(path, newName);
-  if (!MoveFileNoReplace(local(path), local(target))) return false;
+  std::string error;
+  if (!MoveFileNoReplace(local(path), local(target), &error)) {
+    reportFailure(RenameFailure(path, target, error));
+    return false;
+  }
   refresh(ui);
   return true;
 }
@@ -128,7 +149,7 @@ bool RenameCurrentFile(const QString& path, const TFileCommandUi& ui) {
 bool DeleteCurrentFile(const QString& path, const TFileCommandUi& ui) {
   if (path.isEmpty()) return false;
   PlaySystemSound("SystemQuestion");
-  if (MessageDlg(SDeleteQuestion, TMsgDlgType::mtConfirmation, mbYesNo) != mrYes) return false;
+  if (MessageDlg(DeleteQuestion(path), TMsgDlgType::mtConfirmation, mbYesNo | mbDefaultNo) != mrYes) return false;
   const bool removed = DeleteFileSimple(local(path));
   refresh(ui);
   return removed;

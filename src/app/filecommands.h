@@ -30,7 +30,13 @@ struct TFileCommandUi {
 
 // The texts the commands show.
 inline const char* const SCouldNotExecute = "Could not execute ";
-inline const char* const SDeleteQuestion = "Do you wish to permanently delete this file?";
+// "Do you wish to permanently delete NAME?", NAME without its folder.
+std::string DeleteQuestion(const QString& path);
+// "PATH already exists. Replace it?", asked before a copy replaces a file.
+std::string ReplaceQuestion(const QString& target);
+// Why a rename to `target` failed: an existing name is said as such, any
+// other failure in the system's words (`error`).
+std::string RenameFailure(const QString& path, const QString& target, const std::string& error);
 
 // A typed destination or new name: a bare name or a relative path is taken in
 // the folder of `currentPath` (the folder shown); an absolute path as it is.
@@ -41,8 +47,8 @@ QString ResolveAgainstFolderOf(const QString& currentPath, const QString& typed)
 void ExecuteFile(const QString& path, const TFileCommandUi& ui);
 // The file's properties; reports nothing.
 void ShowProperties(const QString& path, const TFileCommandUi& ui);
-// Copy, replacing an existing destination; refreshes after a copy that
-// worked. A destination that is the file itself fails, silently. A folder as
+// Copy; an existing destination is replaced only after the user said Yes to
+// the replace question (No focused). Refreshes after a copy that worked. A destination that is the file itself fails, silently. A folder as
 // the destination takes the file under its own name, and a failure there is
 // reported in an error box. Returns true when the file was copied.
 bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui);
@@ -51,9 +57,11 @@ bool CopyCurrentFile(const QString& path, const TFileCommandUi& ui);
 // own name). Refreshes on success.
 bool MoveCurrentFile(const QString& path, const TFileCommandUi& ui);
 // Rename within the folder (a typed path moves the file); an empty name does
-// nothing; an existing name fails silently. Refreshes on success.
+// nothing; an existing name, or any other failure, is refused in an error box
+// that says why. Refreshes on success.
 bool RenameCurrentFile(const QString& path, const TFileCommandUi& ui);
-// "SystemQuestion", then the Yes/No confirmation; on Yes the file is removed
+// "SystemQuestion", then the Yes/No confirmation naming the file (No
+// focused); on Yes the file is removed
 // for good and the list refreshed, whether the removal worked or not.
 // Returns true when the file was removed.
 bool DeleteCurrentFile(const QString& path, const TFileCommandUi& ui);

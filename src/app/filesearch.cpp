@@ -59,6 +59,9 @@ QStringList SearchFileNames(const QString& folder, const QString& pattern) {
   const QString namePattern = slash < 0 ? pattern : pattern.mid(slash + 1);
   QString folderPart = slash < 0 ? QString() : pattern.left(slash + 1);
   if (namePattern.isEmpty() || hasWildcard(folderPart)) return {};
+  // A bare word finds the names that hold it, as users of search boxes expect.
+  const QString matchPattern =
+      hasWildcard(namePattern) ? namePattern : QLatin1Char('*') + namePattern + QLatin1Char('*');
 
   QString where = folderPart.isEmpty() ? folder : QDir(folder).filePath(folderPart);
   if (where.isEmpty()) where = QStringLiteral(".");
@@ -70,7 +73,7 @@ QStringList SearchFileNames(const QString& folder, const QString& pattern) {
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const QString name = QFile::decodeName(entry->d_name);
-    if (!MatchesSearchPattern(name, namePattern) || !IsSearchableName(name)) continue;
+    if (!MatchesSearchPattern(name, matchPattern) || !IsSearchableName(name)) continue;
     // A link is judged by what it points at, so a link to a folder is a
     // folder; a dangling link is no folder and is listed like a file.
     struct stat st {};

@@ -21,7 +21,8 @@ bool MatchesSearchPattern(const QString& name, const QString& pattern);
 // the pattern is relative: hidden and special entries included, directories
 // (also links to directories) left out, only searchable names kept, sorted
 // without regard to case. The pattern may carry a path ("../other/*.gif");
-// wildcards belong to its last part only. An empty pattern, one ending in "/",
+// wildcards belong to its last part only. A last part without a wildcard
+// finds the names that contain it ("ele" as "*ele*"). An empty pattern, one ending in "/",
 // one with wildcards in its folder part or one naming a folder that cannot be
 // read gives an empty list. The pattern is never handed to a shell.
 QStringList SearchFileNames(const QString& folder, const QString& pattern);

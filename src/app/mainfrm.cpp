@@ -39,6 +39,7 @@
 #include "controls/messages.h"
 #include "controls/placementstore.h"
 #include "convert/formatregistration.h"
+#include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -151,6 +152,8 @@ void Tmainfrm::setZoomControlsEnabled(bool enabled) {
 void Tmainfrm::FileListBox1Change() {
   const QString path = FileListBox1->FileName();
   if (path.isEmpty()) {
+    // The status bar describes the selected file; with none it says nothing.
+    showStatusTexts(NoFileStatusTexts());
     applyCommandChanges(ChangesWithoutFile(browserState()));
     return;
   }
@@ -164,9 +167,16 @@ void Tmainfrm::FileListBox1Change() {
     AnimatedGIFShown = false;
     setZoomControlsEnabled(true);
 
-    if (!FindFileInfo(path.toStdString(), rec)) return;
+    if (!FindFileInfo(path.toStdString(), rec)) {
+      showStatusTexts(NoFileStatusTexts());
+      return;
+    }
     IconListBox1->hide();
-    if (rec.Size == 0) return;
+    if (rec.Size == 0) {
+      // Nothing to show; the size says why.
+      fillStatusBar(path, 0, rec.Attr);
+      return;
+    }
 
     JPEGImage1->Picture().Clear();
     ImageAspect1->Picture().Clear();
@@ -218,7 +228,7 @@ void Tmainfrm::FileListBox1Change() {
       case fcTIFF: {
         TTiffMessageBoxes messages;
         try {
-          ReadTiffIntoBitmap(name, JPEGImage1->Picture().Bitmap(), messages, limits);
+          ReadTiffPicture(name, JPEGImage1->Picture().Bitmap(), messages, limits);
         } catch (const std::exception&) {
           // Reported through the message boxes; the status line still follows.
         }
@@ -260,6 +270,7 @@ void Tmainfrm::showStatusTexts(const TStatusTexts& texts) {
 void Tmainfrm::fillStatusBar(const QString& path, std::int64_t size, int attr) {
   TStatusFacts facts;
   facts.fileName = QFileInfo(path).fileName();
+  facts.empty = size == 0;
   facts.size = size;
   facts.width = JPEGImage1->Picture().Width();
   facts.height = JPEGImage1->Picture().Height();
@@ -374,6 +385,7 @@ void Tmainfrm::Open1Click() {
 
 void Tmainfrm::DirectoryListBox1Change() {
   ImageButton3Click();
+  showStatusTexts(NoFileStatusTexts());
   enableCommand(ImageButton2, false);
   PathComboBox1->SetPath(DirectoryListBox1->Directory());
 }

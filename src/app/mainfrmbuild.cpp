@@ -95,8 +95,9 @@ void Tmainfrm::buildActions() {
     return action;
   };
   Open1 = make("Open1", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), "", &Tmainfrm::Open1Click);
-  Print1 = make("Print1", "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P), "", &Tmainfrm::Print1Click);
-  PrintSetup1 = make("PrintSetup1", "Pr&int Setup...", {}, "", &Tmainfrm::PrintSetup1Click);
+  Print1 =
+      make("Print1", "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P), "Print Current Image", &Tmainfrm::Print1Click);
+  PrintSetup1 = make("PrintSetup1", "Pr&int Setup...", {}, "Printer Setup", &Tmainfrm::PrintSetup1Click);
   Copy1 = make("Copy1", "&Copy...", QKeySequence(Qt::Key_F8), "", &Tmainfrm::Copy1Click);
   Move1 = make("Move1", "&Move...", QKeySequence(Qt::Key_F7), "Move Image", &Tmainfrm::Move1Click);
   Delete1 = make("Delete1", "&Delete...", QKeySequence(Qt::CTRL | Qt::Key_Delete), "Permanently Delete Image",
@@ -104,8 +105,8 @@ void Tmainfrm::buildActions() {
   Rename1 = make("Rename1", "&Rename...", {}, "Rename Image", &Tmainfrm::Rename1Click);
   Properties1 = make("Properties1", "Prop&erties", QKeySequence(Qt::ALT | Qt::Key_Return), "Image properties",
                      &Tmainfrm::Properties1Click);
-  Execute1 = make("Execute1", "E&xecute", QKeySequence(Qt::Key_Return),
-                  "Open Image using the default windows program", &Tmainfrm::Execute1Click);
+  Execute1 = make("Execute1", "E&xecute", QKeySequence(Qt::Key_Return), "Open Image using the default windows program",
+                  &Tmainfrm::Execute1Click);
   Exit1 = make("Exit1", "&Exit", QKeySequence(Qt::ALT | Qt::Key_F4), "", &Tmainfrm::Exit1Click);
 
   // One handler serves every quick-convert sender; the tag is the format.
@@ -119,34 +120,40 @@ void Tmainfrm::buildActions() {
   JPEG1 = quick("JPEG1", "JPEG", 1, "Convert this image into a JPEG Image");
   Tiff1 = quick("Tiff1", "Tiff", 3, "Convert this image into a Tiff Image");
   CopyImage1 = make("CopyImage1", "&Copy Image", QKeySequence(Qt::CTRL | Qt::Key_C), "", &Tmainfrm::CopyImage1Click);
-  EditImage1 = make("EditImage1", "&Edit Image", {}, "", &Tmainfrm::EditImage1Click);
+  EditImage1 = make("EditImage1", "&Edit Image", {}, "Edit the current image using an internal editor",
+                    &Tmainfrm::EditImage1Click);
   ReloadImage1 = make("ReloadImage1", "R&eload Image", QKeySequence(Qt::Key_F5), "", &Tmainfrm::ImageButton2Click);
   AddtoRecentDocuments1 =
-      make("AddtoRecentDocuments1", "&Add to Recent Documents", {}, "", &Tmainfrm::AddtoRecentDocuments1Click);
-  SetasWallpaper1 = make("SetasWallpaper1", "&Set as Wallpaper", {}, "", &Tmainfrm::SetasWallpaper1Click);
+      make("AddtoRecentDocuments1", "&Add to Recent Documents", {},
+           "Add the current image to the recent documents folder (in the Start Menu) for quick access",
+           &Tmainfrm::AddtoRecentDocuments1Click);
+  SetasWallpaper1 = make("SetasWallpaper1", "&Set as Wallpaper", {}, "Set the current image as the Desktop Background",
+                         &Tmainfrm::SetasWallpaper1Click);
 
   Toolbar1 = make("Toolbar1", "Tool&bar", {}, "", &Tmainfrm::Toolbar1Click);
   FileWindow1 = make("FileWindow1", "File &Window", {}, "", &Tmainfrm::FileWindow1Click);
   InfoWindow1 = make("InfoWindow1", "&Info Window", {}, "", &Tmainfrm::InfoWindow1Click);
-  Fullscreen1 = make("Fullscreen1", "&Full screen...", QKeySequence(Qt::CTRL | Qt::Key_F), "",
-                     &Tmainfrm::Fullscreen1Click);
+  Fullscreen1 =
+      make("Fullscreen1", "&Full screen...", QKeySequence(Qt::CTRL | Qt::Key_F), "", &Tmainfrm::Fullscreen1Click);
   ClearScreen1 = make("ClearScreen1", "&Clear Screen", QKeySequence(Qt::Key_Escape), "", &Tmainfrm::ImageButton3Click);
-  Options1 = make("Options1", "&Options...", {}, "", &Tmainfrm::Options1Click);
+  Options1 = make("Options1", "&Options...", {}, "Program Options", &Tmainfrm::Options1Click);
 
-  BatchConversion1 = make("BatchConversion1", "&Batch Conversion...", {}, "", &Tmainfrm::BatchConversion1Click);
-  HexViewer1 = make("HexViewer1", "He&x Viewer...", {}, "", &Tmainfrm::HexViewer1Click);
-  Loupe1 = make("Loupe1", "&Loupe...", {}, "", &Tmainfrm::Loupe1Click);
-  ScreenCapture1 = make("ScreenCapture1", "&Screen Capture...", {}, "", &Tmainfrm::ScreenCapture1Click);
+  BatchConversion1 =
+      make("BatchConversion1", "&Batch Conversion...", {}, "Batch Convert Images", &Tmainfrm::BatchConversion1Click);
+  HexViewer1 = make("HexViewer1", "He&x Viewer...", {}, "Hex Viewer", &Tmainfrm::HexViewer1Click);
+  Loupe1 = make("Loupe1", "&Loupe...", {}, "Show/Hide Loupe", &Tmainfrm::Loupe1Click);
+  ScreenCapture1 = make("ScreenCapture1", "&Screen Capture...", {}, "Screen Capture", &Tmainfrm::ScreenCapture1Click);
   SlideShow1 = make("SlideShow1", "&Slide Show...", {}, "", &Tmainfrm::SlideShow1Click);
 
-  AddtoFavourites1 = make("AddtoFavourites1", "Add to Favourites...", {}, "", &Tmainfrm::AddtoFavourites1Click);
-  OrganizeFavourites1 =
-      make("OrganizeFavourites1", "Organize Favourites...", {}, "", &Tmainfrm::OrganizeFavourites1Click);
+  AddtoFavourites1 = make("AddtoFavourites1", "Add to Favourites...", {}, "Add Current Image to favourites",
+                          &Tmainfrm::AddtoFavourites1Click);
+  OrganizeFavourites1 = make("OrganizeFavourites1", "Organize Favourites...", {}, "Organize Favourites",
+                             &Tmainfrm::OrganizeFavourites1Click);
 
   About1 = make("About1", "&About...", {}, "", &Tmainfrm::About1Click);
   CorvantaWebSite1 = make("CorvantaWebSite1", "&Corvanta Web Site", {}, "", &Tmainfrm::CorvantaWebSite1Click);
-  Tipoftheday1 = make("Tipoftheday1", "T&ip of the day...", {}, "", &Tmainfrm::Tipoftheday1Click);
-  Contents1 = make("Contents1", "&Contents", QKeySequence(Qt::Key_F1), "", &Tmainfrm::Contents1Click);
+  Tipoftheday1 = make("Tipoftheday1", "T&ip of the day...", {}, "Lumeno Tip of the Day", &Tmainfrm::Tipoftheday1Click);
+  Contents1 = make("Contents1", "&Contents", QKeySequence(Qt::Key_F1), "Help Contents", &Tmainfrm::Contents1Click);
 
   // Context-menu twins.
   Open2 = make("Open2", "&Open...", {}, "", &Tmainfrm::Open1Click);
@@ -169,7 +176,16 @@ void Tmainfrm::buildActions() {
   QuickConvertGIF1 = quick("QuickConvertGIF1", "Quick Convert - GIF", 2, "");
   QuickConvertJPEG1 = quick("QuickConvertJPEG1", "Quick Convert - JPEG", 1, "");
   QuickConvertTiff1 = quick("QuickConvertTiff1", "Quick Convert - Tiff", 3, "");
-  ConversionOptions1 = make("ConversionOptions1", "Conversion Options...", {}, "", &Tmainfrm::ConvertOptionsClick);
+  ConversionOptions1 =
+      make("ConversionOptions1", "Conversion Options...", {}, "Conversion Options", &Tmainfrm::ConvertOptionsClick);
+
+  // A command's other items say what its menu item says.
+  const std::pair<QAction*, QAction*> twins[] = {
+      {Print2, Print1}, {ReloadImage2, ReloadImage1}, {ClearScreen2, ClearScreen1}, {Fullscreen2, Fullscreen1},
+      {SetasWallpaper2, SetasWallpaper1}, {Options2, Options1}, {Bitmap2, Bitmap1}, {GIF2, GIF1}, {JPEG2, JPEG1},
+      {Tiff2, Tiff1}, {QuickConvertBitmap1, Bitmap1}, {QuickConvertGIF1, GIF1}, {QuickConvertJPEG1, JPEG1},
+      {QuickConvertTiff1, Tiff1}};
+  for (const auto& [twin, item] : twins) twin->setStatusTip(item->statusTip());
 
   // Windows and services built by other parts of the program: off until
   // their folder installs the command.
@@ -610,6 +626,9 @@ void Tmainfrm::buildStatusBar() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusPanels = new TStatusPanels({400, 100, 75, 75, 75, 75}, StatusBar1);
+  // The hints take what the file's panels leave; a long name gives way next.
+  StatusPanels->SetStretchPanel(0);
+  StatusPanels->SetElidedPanel(1);
   StatusBar1->addWidget(StatusPanels, 1);
   setStatusBar(StatusBar1);
 }

@@ -44,6 +44,10 @@ bool TRenamedlg::ShowFor(const QString& name) {
 void TRenamedlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   ShowFromToDialog(this, Edit1);
+  // Typing replaces the name and keeps the extension; a name that is all
+  // extension (".hidden") or has none is taken whole.
+  const int dot = Edit1->text().lastIndexOf(QLatin1Char('.'));
+  if (dot > 0) Edit1->setSelection(0, dot);
 }
 
 TRenamedlg* Renamedlg(QWidget* owner) {

@@ -106,7 +106,11 @@ TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int r
 TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
   TStatusTexts texts;
   texts[1] = facts.fileName;
-  if (!facts.loaded) {
+  if (facts.empty) {
+    texts[2] = FormatSizePanel(0, locale);
+    texts[3] = QString();
+    texts[4] = facts.listed ? facts.typeDescription : QStringLiteral("File Folder");
+  } else if (!facts.loaded) {
     // A file that could not be shown has no size, dimensions or type to
     // show beside a blank view; its name and attributes are still true.
     texts[2] = QString();
@@ -118,6 +122,12 @@ TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
     texts[4] = facts.listed ? facts.typeDescription : QStringLiteral("File Folder");
   }
   if (facts.attributes) texts[5] = *facts.attributes;
+  return texts;
+}
+
+TStatusTexts NoFileStatusTexts() {
+  TStatusTexts texts;
+  for (std::size_t i = 1; i < texts.size(); ++i) texts[i] = QString();
   return texts;
 }
 

@@ -99,6 +99,7 @@ TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int r
 struct TStatusFacts {
   QString fileName;
   bool loaded = true;  // false: the load failed; size, dimensions and type are emptied
+  bool empty = false;  // a 0-byte file: nothing to load, the size says why
   std::int64_t size = 0;
   int width = 0, height = 0;
   bool listed = true;   // the file is the list's selection (else "File Folder")
@@ -107,5 +108,7 @@ struct TStatusFacts {
 };
 using TStatusTexts = std::array<std::optional<QString>, 6>;  // index = panel
 TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale);
+// No file (a folder change, the shown file gone): panels 1 to 5 emptied.
+TStatusTexts NoFileStatusTexts();
 
 }  // namespace lumeno

@@ -39,11 +39,12 @@ int showBox(const std::string& text, QMessageBox::Icon icon, int buttons) {
   // Buttons in the old order; the first is the default one.
   const std::pair<int, QMessageBox::StandardButton> order[] = {
       {mbYes, QMessageBox::Yes}, {mbNo, QMessageBox::No}, {mbOK, QMessageBox::Ok}, {mbCancel, QMessageBox::Cancel}};
+  const bool defaultNo = (buttons & mbDefaultNo) && (buttons & mbNo);
   bool first = true;
   for (const auto& [bit, standard] : order) {
     if (!(buttons & bit)) continue;
     QPushButton* b = box.addButton(standard);
-    if (first) box.setDefaultButton(b);
+    if (defaultNo ? bit == mbNo : first) box.setDefaultButton(b);
     first = false;
   }
   // Escape and the close box answer Cancel, else No, else OK.

@@ -15,6 +15,9 @@ constexpr int mbCancel = 0x08;
 constexpr int mbYesNo = mbYes | mbNo;
 constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
 constexpr int mbOKCancel = mbOK | mbCancel;
+// Added to the buttons: No, not the first button, is the default and has the
+// focus, for a question whose Yes cannot be undone.
+constexpr int mbDefaultNo = 0x100;
 
 // Results.
 constexpr int mrNone = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The browser's status bar: fixed-width panels, and the exact texts of the
+// The browser's status bar: panels sized to their texts, and the exact texts of the
 // size and attribute panels.
 #include <QLabel>
 #include <QLocale>
@@ -11,7 +11,11 @@
 
 namespace lumeno {
 
-// The status bar's panels: fixed widths from the left, clipped by the window.
+// The status bar's panels, from the left. Each is at least its given width
+// and widens to show its whole text. The stretch panel (the hints) takes the
+// room left over; on a bar too narrow for all, it and then the elided panel
+// (the file name) give way down to a floor, ending their texts in an
+// ellipsis. Past that the window clips the bar.
 class TStatusPanels : public QWidget {
   Q_OBJECT
  public:
@@ -19,18 +23,30 @@ class TStatusPanels : public QWidget {
   int Count() const { return int(labels_.size()); }
   QString Text(int index) const;
   void SetText(int index, const QString& text);
-  int PanelWidth(int index) const { return widths_.at(index); }
+  // -1 (the default of both): none.
+  void SetStretchPanel(int index);
+  void SetElidedPanel(int index);
+  // The width the panel has now.
+  int PanelWidth(int index) const { return laidOut_.at(index); }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+  // How far the stretch and the elided panel give way.
+  static constexpr int kStretchFloor = 100;
+  static constexpr int kElidedFloor = 60;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  int needed(int index) const;
+  void layOut();
   void elide(int index);
   std::vector<int> widths_;
+  std::vector<int> laidOut_;
   std::vector<QLabel*> labels_;
   std::vector<QString> texts_;
+  int stretch_ = -1, elided_ = -1;
 };
 
 // Bytes up to 1023 as "<n>B"; from 1024 as KB with two decimals, above 10 240

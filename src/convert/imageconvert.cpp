@@ -16,6 +16,7 @@
 #include "controls/settingsoptions.h"
 #include "formats/gif/gifimage.h"
 #include "formats/pcx/pcx.h"
+#include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/fileio.h"
 
@@ -106,7 +107,7 @@ TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& optio
     case TImageFormat::TIFF: {
       TBitmap bitmap;
       TTiffMessageCollector messages;
-      if (!ReadTiffIntoBitmap(fileName, bitmap, messages, options.limits) || bitmap.Empty())
+      if (!ReadTiffPicture(fileName, bitmap, messages, options.limits) || bitmap.Empty())
         throw EConvertError(messages.Messages.empty() ? "No image in " + fileName
                                                       : joinMessages(messages.Messages));
       return bitmap;

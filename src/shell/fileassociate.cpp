@@ -61,8 +61,7 @@ void quietly(Work work) {
   }
 }
 
-std::string readMimeApps() {
-  const std::string path = MimeAppsListPath();
+std::string readText(const std::string& path) {
   if (!QFileInfo::exists(QString::fromStdString(path))) return {};
   try {
     const TBytes bytes = ReadWholeFile(path);
@@ -72,15 +71,51 @@ std::string readMimeApps() {
   }
 }
 
-void writeMimeApps(const std::string& before, const std::string& after) {
+void writeMimeApps(const std::string& path, const std::string& before, const std::string& after) {
   if (after == before) return;
-  const std::string path = MimeAppsListPath();
   QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
   try {
     WriteFileAtomically(path, ByteSpan(reinterpret_cast<const std::uint8_t*>(after.data()), after.size()));
   } catch (const std::exception&) {
     // Like the store writes: not reported.
   }
+}
+
+// The lists one config folder holds, in the order they are read: the current
+// desktops' own lists before the folder's common one.
+std::vector<std::string> listsIn(const std::string& folder) {
+  std::vector<std::string> lists;
+  for (const std::string& d : XdgCurrentDesktops()) lists.push_back(folder + "/" + d + "-mimeapps.list");
+  lists.push_back(folder + "/mimeapps.list");
+  return lists;
+}
+
+bool installed(const std::string& id) {
+  if (id.empty() || id.find('/') != std::string::npos) return false;
+  std::vector<std::string> folders = {XdgDataHome()};
+  for (const std::string& d : XdgDataDirs()) folders.push_back(d);
+  for (const std::string& folder : folders)
+    if (QFileInfo::exists(QString::fromStdString(folder + "/applications/" + id))) return true;
+  return false;
+}
+
+// One list file the program writes its defaults into, and where it keeps
+// the defaults it replaced there.
+struct THomeList {
+  std::string path;
+  std::string savedKey;
+};
+
+// The lists of the config home: besides the common one, the current
+// desktops' own lists, which the desktop reads first, so that a default left
+// in one of those cannot outrank the program's.
+std::vector<THomeList> homeLists(const std::string& keyName) {
+  const std::vector<std::string> desktops = XdgCurrentDesktops();
+  const std::vector<std::string> paths = listsIn(XdgConfigHome());
+  std::vector<THomeList> lists;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    lists.push_back({paths[i], keyName + "\\OldAssociation" + (i < desktops.size() ? "\\" + desktops[i] : "")});
+  return lists;
 }
 
 // The association-changed notification: the desktop re-reads the entries.
@@ -121,6 +156,21 @@ std::vector<std::string> MimeTypesOfExtension(const std::string& extension) {
 }
 
 std::string MimeAppsListPath() { return XdgConfigHome() + "/mimeapps.list"; }
+
+std::string DefaultApplicationOf(const std::string& mime) {
+  std::vector<std::string> folders = {XdgConfigHome()};
+  for (const std::string& d : XdgConfigDirs()) folders.push_back(d);
+  for (const std::string& folder : folders) {
+    for (const std::string& list : listsIn(folder)) {
+      const std::optional<std::string> value = KeyFileValue(readText(list), kDefaultApplications, mime);
+      if (!value) continue;
+      // The list's first entry speaks for the list; one not installed passes the word to the next list.
+      const std::string first = value->substr(0, value->find(';'));
+      if (installed(first)) return first;
+    }
+  }
+  return {};
+}
 
 void TFileAssociate::registerClassKey() {
   TRegistry registry(TRootKey::ClassesRoot);
@@ -196,16 +246,21 @@ void TFileAssociate::associate(const std::string& extension) {
   // The desktop side: the program's entry, then the default application of
   // each type, the one it replaces kept in the store.
   InstallProgramEntry();
-  const std::string before = readMimeApps();
-  std::string text = before;
-  for (const std::string& mime : MimeTypesOfExtension(ext)) {
-    const std::optional<std::string> current = KeyFileValue(text, kDefaultApplications, mime);
-    if (current && *current == kDesktopId) continue;
-    writeDefault(registry, KeyName + "\\OldAssociation", current.value_or(""), mime);
-    text = WithKeyFileValue(text, kDefaultApplications, mime, std::string(kDesktopId));
+  for (const THomeList& list : homeLists(KeyName)) {
+    const bool common = list.path == MimeAppsListPath();
+    const std::string before = readText(list.path);
+    std::string text = before;
+    for (const std::string& mime : MimeTypesOfExtension(ext)) {
+      const std::optional<std::string> current = KeyFileValue(text, kDefaultApplications, mime);
+      if (current && *current == kDesktopId) continue;
+      // A desktop's own list is written only where it names the type itself.
+      if (!common && !current) continue;
+      writeDefault(registry, list.savedKey, current.value_or(""), mime);
+      text = WithKeyFileValue(text, kDefaultApplications, mime, std::string(kDesktopId));
+    }
+    writeMimeApps(list.path, before, text);
   }
   registry.CloseKey();
-  writeMimeApps(before, text);
   TRegistry::FlushAll();
 }
 
@@ -240,23 +295,24 @@ void TFileAssociate::unassociate(const std::string& extension) {
     }
   }
 
-  const std::string before = readMimeApps();
-  std::string text = before;
-  const std::string savedKey = KeyName + "\\OldAssociation";
-  for (const std::string& mime : MimeTypesOfExtension(ext)) {
-    const std::optional<std::string> current = KeyFileValue(text, kDefaultApplications, mime);
-    const bool saved = registry.OpenKey(savedKey, false) && registry.ValueExists(mime);
-    registry.CloseKey();
-    // A default the user chose since is theirs: only the program's own goes.
-    if (current && *current == kDesktopId) {
-      const std::string previous = saved ? readDefault(registry, savedKey, mime) : std::string();
-      text = WithKeyFileValue(text, kDefaultApplications, mime,
-                              previous.empty() ? std::nullopt : std::optional<std::string>(previous));
+  for (const THomeList& list : homeLists(KeyName)) {
+    const std::string before = readText(list.path);
+    std::string text = before;
+    for (const std::string& mime : MimeTypesOfExtension(ext)) {
+      const std::optional<std::string> current = KeyFileValue(text, kDefaultApplications, mime);
+      const bool saved = registry.OpenKey(list.savedKey, false) && registry.ValueExists(mime);
+      registry.CloseKey();
+      // A default the user chose since is theirs: only the program's own goes.
+      if (current && *current == kDesktopId) {
+        const std::string previous = saved ? readDefault(registry, list.savedKey, mime) : std::string();
+        text = WithKeyFileValue(text, kDefaultApplications, mime,
+                                previous.empty() ? std::nullopt : std::optional<std::string>(previous));
+      }
+      if (saved) deleteValue(registry, list.savedKey, mime);
     }
-    if (saved) deleteValue(registry, savedKey, mime);
+    if (QFileInfo::exists(QString::fromStdString(list.path))) writeMimeApps(list.path, before, text);
   }
   registry.CloseKey();
-  writeMimeApps(before, text);
   TRegistry::FlushAll();
 }
 
@@ -295,7 +351,11 @@ void CheckAssociation(TFileAssociate& associate, const TAssociationFormat& forma
     const std::string cls = readDefault(registry, format.checkExtension);
     command = readDefault(registry, cls + "\\shell\\open\\command");
   });
-  if (command == associate.Shell) return;
+  // The store is ours alone; what the desktop opens the type with is what the user sees.
+  bool ours = command == associate.Shell;
+  for (const std::string& mime : MimeTypesOfExtension(format.checkExtension))
+    ours = ours && DefaultApplicationOf(mime) == kDesktopId;
+  if (ours) return;
   associate.RegisterClassKey();
   associate.Icon = format.icon;
   associate.TypeName = format.typeName;

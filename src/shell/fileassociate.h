@@ -31,6 +31,12 @@ std::vector<std::string> MimeTypesOfExtension(const std::string& extension);
 inline const char* const kDesktopId = "lumeno.desktop";
 // $XDG_CONFIG_HOME/mimeapps.list.
 std::string MimeAppsListPath();
+// The default application of `mime` as the desktop resolves it: the first
+// list that names an installed entry first in "Default Applications", among
+// the mimeapps.list files of $XDG_CONFIG_HOME, then of $XDG_CONFIG_DIRS, each
+// folder's lists of the current desktops ("gnome-mimeapps.list") before its
+// common one; empty when none does.
+std::string DefaultApplicationOf(const std::string& mime);
 
 class TFileAssociate {
  public:
@@ -67,7 +73,8 @@ void SetUpProgramAssociate(TFileAssociate& associate);
 
 // The check at start for one format (the caller has seen its setting on and
 // "checkassoc" on): when the store's open command of the format's extension is
-// not the program's, registers the class key and associates every extension.
+// not the program's, or the desktop's default application of one of its types
+// is another, registers the class key and associates every extension.
 // `associate` carries over from one format to the next, as at start.
 void CheckAssociation(TFileAssociate& associate, const TAssociationFormat& format);
 

@@ -16,8 +16,9 @@ void ShowHelpFile(const QString& file) {
     MessageDlg(SHelpNotFound, TMsgDlgType::mtError, mbOK);
     return;
   }
-  if (!Desktop().OpenUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString()))
-    MessageDlg(SHelpNotExecuted, TMsgDlgType::mtError, mbOK);
+  const QString url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString();
+  // Where the desktop has no browser, the user can still open the manual by hand.
+  if (!Desktop().OpenUrl(url)) MessageDlg(SHelpNotExecuted + ("\n" + url.toStdString()), TMsgDlgType::mtError, mbOK);
 }
 
 void OpenWebSite() { Desktop().OpenUrl(QString::fromLatin1(kWebSiteUrl)); }

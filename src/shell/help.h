@@ -13,7 +13,8 @@ inline const char* const SHelpNotExecuted = "Could not execute help file!";
 QString HelpFilePath();
 
 // Opens `file` in the desktop's browser: "Help file not found" when it is not
-// there, "Could not execute help file!" when nothing could open it.
+// there, "Could not execute help file!" and the manual's file:// address on
+// the next line when nothing could open it.
 void ShowHelpFile(const QString& file);
 
 // "&Corvanta Web Site": the address in the desktop's browser; the result is not examined.

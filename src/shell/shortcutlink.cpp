@@ -53,11 +53,40 @@ std::string oneLine(const std::string& text) {
   return out;
 }
 
+int iconIndex(int number) { return number < 0 || number >= int(std::size(kIconNames)) ? 0 : number; }
+
+// The icon copied into the user's icon theme, where it stays when the folder
+// the program ran from goes (a build tree, an unpacked archive).
+std::string installedIconFile(int number) {
+  return XdgDataHome() + "/icons/hicolor/256x256/apps/" + kIconNames[iconIndex(number)] + ".png";
+}
+
+// Copies the shipped icon into the theme when it is not there as shipped;
+// a failure leaves the entry to the fallback of `entryIcon`.
+void installIcon(int number) {
+  const std::string shipped = ProgramIconFile(number), installed = installedIconFile(number);
+  try {
+    if (!QFileInfo::exists(QString::fromStdString(shipped))) return;
+    const TBytes bytes = ReadWholeFile(shipped);
+    if (QFileInfo::exists(QString::fromStdString(installed)) && ReadWholeFile(installed) == bytes) return;
+    QDir().mkpath(QFileInfo(QString::fromStdString(installed)).absolutePath());
+    WriteFileAtomically(installed, ByteSpan(bytes.data(), bytes.size()));
+  } catch (const std::exception&) {
+  }
+}
+
+// The entry's Icon value: the installed copy, else the shipped file, else a
+// theme's generic picture, so the entry never names a missing file.
+std::string entryIcon(int number) {
+  for (const std::string& file : {installedIconFile(number), ProgramIconFile(number)})
+    if (QFileInfo::exists(QString::fromStdString(file))) return file;
+  return "image-x-generic";
+}
+
 }  // namespace
 
 std::string ProgramIconFile(int number) {
-  if (number < 0 || number >= int(std::size(kIconNames))) number = 0;
-  return ShippedFile(QStringLiteral("icons/%1.png").arg(kIconNames[number])).toStdString();
+  return ShippedFile(QStringLiteral("icons/%1.png").arg(kIconNames[iconIndex(number)])).toStdString();
 }
 
 std::string DesktopExecLine(const std::string& program, const std::string& arguments) {
@@ -72,8 +101,10 @@ std::string DesktopExecLine(const std::string& program, const std::string& argum
   return escapeValue(escaped) + " %f";
 }
 
+bool TShortcutLink::ownIcon() const { return IconLocation == Target || IconLocation.empty(); }
+
 std::string TShortcutLink::EntryText() const {
-  const std::string icon = IconLocation == Target || IconLocation.empty() ? ProgramIconFile(IconNumber) : IconLocation;
+  const std::string icon = ownIcon() ? entryIcon(IconNumber) : IconLocation;
   std::string comment = oneLine(Description);
   comment.erase(0, comment.find_first_not_of(' '));
   std::string text =
@@ -95,6 +126,7 @@ std::string TShortcutLink::EntryText() const {
 
 void TShortcutLink::Save() const {
   if (ShortcutFile.empty()) throw EShortcutError(SUnableToCreateLink);
+  if (ownIcon()) installIcon(IconNumber);
   const std::string text = EntryText();
   try {
     QDir().mkpath(QFileInfo(QString::fromStdString(ShortcutFile)).absolutePath());
@@ -131,6 +163,7 @@ TShortcutLink ProgramShortcut(const std::string& file) {
 
 bool InstallProgramEntry() {
   const TShortcutLink link = ProgramShortcut(TShortcutLink::ProgramsFolder() + "/lumeno.desktop");
+  installIcon(link.IconNumber);
   try {
     const TBytes present = QFileInfo::exists(QString::fromStdString(link.ShortcutFile))
                                ? ReadWholeFile(link.ShortcutFile)

@@ -26,7 +26,9 @@ class TShortcutLink {
   std::string WorkingDir;
   std::string Description;
   std::string Arguments;     // put before the file on the command line
-  std::string IconLocation;  // the program itself means its own icon number IconNumber
+  // The program itself means its own icon number IconNumber, which Save
+  // copies into the user's icon theme and the entry names there.
+  std::string IconLocation;
   std::uint16_t IconNumber = 0;
   int HotKey = 0;            // desktops bind keys themselves: not written
   TShowCmd ShowCmd = TShowCmd::scShowNormal;
@@ -40,6 +42,9 @@ class TShortcutLink {
   static std::string DesktopFolder();
   // The applications menu folder ($XDG_DATA_HOME/applications).
   static std::string ProgramsFolder();
+
+ private:
+  bool ownIcon() const;
 };
 
 // The program's icon file for an icon number: 0 the program, 1 to 5 the

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include <filesystem>
 
 #include "app/mainfrm.h"
+#include "controls/browsercontext.h"
 #include "controls/browserrules.h"
 #include "controls/statuspanels.h"
 #include "gui_fixture.h"
@@ -252,8 +255,77 @@ TEST_F(BrowserUx, AFolderOnTheCommandLineOpensThatFolder) {
   EXPECT_EQ(again.FileListBox1->Directory(), Q((folder_.path() / "pictures").string()));
 }
 
+TEST_F(BrowserUx, MenuItemsShowTheirHintInPanelZeroWhileHovered) {
+  // Every window installed, as in the program, so that no item is held back.
+  const TBrowserCommands saved = BrowserCommands();
+  TBrowserCommands& c = BrowserCommands();
+  const auto nothing = [](TBrowserContext&) {};
+  c.print = [](TBrowserContext&, const TBitmap*) {};
+  for (TBrowserCommands::Command* command :
+       {&c.printSetup, &c.editImage, &c.fullScreen, &c.addToRecentDocuments, &c.setAsWallpaper, &c.hexViewer,
+        &c.loupe, &c.screenCapture, &c.slideShow, &c.batchConversion, &c.options, &c.conversionOptions,
+        &c.addToFavourites, &c.organizeFavourites, &c.webSite, &c.tipOfTheDay, &c.contents})
+    *command = nothing;
+  struct Restore {
+    const TBrowserCommands& saved;
+    ~Restore() { BrowserCommands() = saved; }
+  } restore{saved};
+  bitmap("shown.bmp");
+  Tmainfrm& b = start();
+  select("shown.bmp");
+  struct Row {
+    QMenu* menu;
+    QAction* item;
+    const char* hint;
+  };
+  const Row rows[] = {
+      {b.File1, b.Print1, "Print Current Image"},
+      {b.File1, b.PrintSetup1, "Printer Setup"},
+      {b.File1, b.Move1, "Move Image"},
+      {b.Image2, b.EditImage1, "Edit the current image using an internal editor"},
+      {b.Image2, b.AddtoRecentDocuments1,
+       "Add the current image to the recent documents folder (in the Start Menu) for quick access"},
+      {b.Image2, b.SetasWallpaper1, "Set the current image as the Desktop Background"},
+      {b.View1, b.Options1, "Program Options"},
+      {b.Tools1, b.BatchConversion1, "Batch Convert Images"},
+      {b.Tools1, b.HexViewer1, "Hex Viewer"},
+      {b.Tools1, b.Loupe1, "Show/Hide Loupe"},
+      {b.Tools1, b.ScreenCapture1, "Screen Capture"},
+      {b.Favourites1, b.AddtoFavourites1, "Add Current Image to favourites"},
+      {b.Favourites1, b.OrganizeFavourites1, "Organize Favourites"},
+      {b.Help1, b.Tipoftheday1, "Lumeno Tip of the Day"},
+      {b.Help1, b.Contents1, "Help Contents"},
+      {b.PopupMenu1, b.Print2, "Print Current Image"},
+      {b.PopupMenu1, b.SetasWallpaper2, "Set the current image as the Desktop Background"},
+      {b.PopupMenu1, b.Options2, "Program Options"},
+      {b.PopupMenu3, b.QuickConvertJPEG1, "Convert this image into a JPEG Image"},
+      {b.PopupMenu3, b.ConversionOptions1, "Conversion Options"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.hint);
+    ASSERT_TRUE(row.item->isEnabled());
+    row.menu->popup(b.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(waitFor([&] { return row.menu->isVisible(); }));
+    QTest::mouseMove(row.menu, row.menu->actionGeometry(row.item).center());
+    EXPECT_TRUE(waitFor([&] { return b.StatusPanels->Text(0) == row.hint; }, 2000))
+        << b.StatusPanels->Text(0).toStdString();
+    EXPECT_TRUE(b.StatusBar1->currentMessage().isEmpty()) << "the hint stays in its panel";
+    row.menu->close();
+    Settle();
+  }
+  // An item without a hint leaves no stale one behind.
+  b.File1->popup(b.mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(waitFor([&] { return b.File1->isVisible(); }));
+  QTest::mouseMove(b.File1, b.File1->actionGeometry(b.Print1).center());
+  ASSERT_TRUE(waitFor([&] { return b.StatusPanels->Text(0) == "Print Current Image"; }, 2000));
+  QTest::mouseMove(b.File1, b.File1->actionGeometry(b.Open1).center());
+  EXPECT_TRUE(waitFor([&] { return b.StatusPanels->Text(0).isEmpty(); }, 2000));
+  b.File1->close();
+}
+
 TEST_F(BrowserUx, LongStatusTextsEndInAnEllipsis) {
   TStatusPanels panels({100, 75});
+  panels.SetElidedPanel(0);
   panels.resize(175, 20);
   const QString name = "a-very-long-file-name-that-cannot-fit-in-the-panel.jpeg";
   panels.SetText(0, name);
@@ -264,6 +336,75 @@ TEST_F(BrowserUx, LongStatusTextsEndInAnEllipsis) {
   EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
   EXPECT_EQ(label->toolTip(), name);
   EXPECT_EQ(panels.findChild<QLabel*>("Panel1")->text(), "1 x 1") << "a short text is shown whole";
+}
+
+TEST_F(BrowserUx, StatusPanelsFitTheirTextsAndTheNameGivesWay) {
+  TStatusPanels panels({400, 100, 75, 75, 75, 75});
+  panels.SetStretchPanel(0);
+  panels.SetElidedPanel(1);
+  panels.resize(800, 20);
+  panels.show();
+  const auto label = [&](int i) { return panels.findChild<QLabel*>(QStringLiteral("Panel%1").arg(i)); };
+  const auto sum = [&] {
+    int total = 0;
+    for (int i = 0; i < panels.Count(); ++i) total += panels.PanelWidth(i);
+    return total;
+  };
+  EXPECT_EQ(panels.PanelWidth(0), 400) << "empty panels keep their widths; the hints take the rest";
+
+  const QString dims = "12000 x 9000", type = "Windows Bitmap Image Document", attrs = "R H S A";
+  panels.SetText(3, dims);
+  panels.SetText(4, type);
+  panels.SetText(5, attrs);
+  panels.SetText(2, "1,024 KB");
+  for (int i : {2, 3, 4, 5}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(label(i)->text(), panels.Text(i)) << "shown whole";
+    EXPECT_GE(panels.PanelWidth(i), label(i)->fontMetrics().horizontalAdvance(panels.Text(i)));
+    EXPECT_GE(panels.PanelWidth(i), 75);
+  }
+  EXPECT_GT(panels.PanelWidth(4), 75) << "a long type name widens its panel";
+  EXPECT_EQ(sum(), 800) << "the hints panel gives the room";
+
+  // A name too long for the bar: the hints give way down to their floor, then the name is elided.
+  const QString name = QString(120, QLatin1Char('n')) + ".jpeg";
+  panels.SetText(1, name);
+  EXPECT_EQ(panels.PanelWidth(0), TStatusPanels::kStretchFloor);
+  EXPECT_TRUE(label(1)->text().endsWith(QChar(0x2026))) << label(1)->text().toStdString();
+  EXPECT_EQ(label(1)->toolTip(), name);
+  EXPECT_EQ(label(3)->text(), dims) << "the dimensions stay whole";
+  EXPECT_EQ(sum(), 800);
+
+  // A short name again: it is shown whole and the hints get their room back.
+  panels.SetText(1, "a.jpg");
+  EXPECT_EQ(label(1)->text(), "a.jpg");
+  EXPECT_EQ(panels.PanelWidth(1), 100);
+  EXPECT_GT(panels.PanelWidth(0), TStatusPanels::kStretchFloor);
+  EXPECT_EQ(sum(), 800);
+}
+
+TEST_F(BrowserUx, TheStatusBarIsClearedWithTheFile) {
+  bitmap("a.bmp", 3, 3);
+  bitmap("c.bmp", 4, 4);
+  fs::create_directory(folder_.path() / "sub");
+  Tmainfrm& b = start();
+  const auto fileStatus = [&] {
+    QStringList texts;
+    for (int i = 1; i <= 5; ++i) texts << b.StatusPanels->Text(i);
+    return texts;
+  };
+  const QStringList none(5, QString());
+
+  select("c.bmp");
+  ASSERT_EQ(b.StatusPanels->Text(1), "c.bmp");
+  fs::remove(folder_.file("c.bmp"));  // another program deletes the shown file
+  EXPECT_TRUE(waitFor([&] { return fileStatus() == none; })) << fileStatus().join('|').toStdString();
+
+  select("a.bmp");
+  ASSERT_EQ(b.StatusPanels->Text(3), "3 x 3");
+  b.DirectoryListBox1->SetDirectory(Q((folder_.path() / "sub").string()));
+  Settle();
+  EXPECT_EQ(fileStatus(), none) << "another folder, no file";
 }
 
 TEST_F(BrowserUx, ANarrowWindowNeitherOverprintsTheToolbarNorCutsCaptions) {

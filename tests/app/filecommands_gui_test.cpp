@@ -86,15 +86,32 @@ class FileCommands : public ::testing::Test {
 };
 
 TEST_F(FileCommands, CopyReplacesAnExistingFileAndRefreshes) {
+  // Asked first, No the default; No keeps the file and refreshes nothing.
+  answer = mrNo;
   destination = Q(dir.file("b.jpg"));
+  EXPECT_FALSE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, dir.file("b.jpg") + " already exists. Replace it?");
+  EXPECT_EQ(asked[0].type, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(asked[0].buttons, mbYesNo | mbDefaultNo);
+  EXPECT_EQ(read("b.jpg"), "BB");
+  EXPECT_EQ(refreshes, 0);
+
+  answer = mrYes;
   EXPECT_TRUE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
-  EXPECT_EQ(captions, std::vector<QString>{"Copy to..."});
-  EXPECT_EQ(froms, std::vector<QString>{Q(dir.file("a.jpg"))});
+  EXPECT_EQ(captions, (std::vector<QString>{"Copy to...", "Copy to..."}));
+  EXPECT_EQ(froms[1], Q(dir.file("a.jpg")));
   EXPECT_EQ(read("a.jpg"), "AAAA");
   EXPECT_EQ(read("b.jpg"), "AAAA");
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(entries(), (std::set<std::string>{"a.jpg", "b.jpg"}));  // no temporary left
-  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(asked.size(), 2u);
+
+  // A new name is copied without a question.
+  destination = Q(dir.file("c.jpg"));
+  EXPECT_TRUE(CopyCurrentFile(Q(dir.file("a.jpg")), ui));
+  EXPECT_EQ(read("c.jpg"), "AAAA");
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST_F(FileCommands, CopyCancelledOrFailingIsSilentAndDoesNotRefresh) {
@@ -214,38 +231,53 @@ TEST_F(FileCommands, RenameRefusalsLeaveTheFilesAlone) {
   struct Row {
     const char* typed;
     bool ok;
+    std::string told;  // the error box, empty for none
   };
   const Row rows[] = {
-      {"b.jpg", true},   // an existing name: fails, both stay
-      {"", true},        // an empty name does nothing
-      {"new.jpg", false},  // Cancel
+      {"b.jpg", true, "Cannot rename a.jpg: " + dir.file("b.jpg") + " already exists."},
+      {"sub", true, "Cannot rename a.jpg: " + dir.file("sub") + " already exists."},
+      {"no/such/x.jpg", true, ""},  // the system's reason, checked below
+      {"", true, ""},               // an empty name does nothing
+      {"new.jpg", false, ""},       // Cancel
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed);
+    asked.clear();
     newNameTyped = QString::fromUtf8(row.typed);
     renameOK = row.ok;
     EXPECT_FALSE(RenameCurrentFile(Q(dir.file("a.jpg")), ui));
     EXPECT_EQ(read("a.jpg"), "AAAA");
     EXPECT_EQ(read("b.jpg"), "BB");
+    if (!row.told.empty()) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].text, row.told);
+      EXPECT_EQ(asked[0].type, TMsgDlgType::mtError);
+    } else if (std::string(row.typed) == "no/such/x.jpg") {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].text.find("No such file or directory"), std::string::npos) << asked[0].text;
+    } else {
+      EXPECT_TRUE(asked.empty());
+    }
   }
   EXPECT_EQ(refreshes, 0);
-  EXPECT_TRUE(asked.empty());
   // A typed path moves the file.
+  asked.clear();
   newNameTyped = "sub/a2.jpg";
   renameOK = true;
   EXPECT_TRUE(RenameCurrentFile(Q(dir.file("a.jpg")), ui));
   EXPECT_EQ(read("sub/a2.jpg"), "AAAA");
+  EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(FileCommands, DeleteAsksAfterTheQuestionSoundAndRefreshesEvenWhenItFails) {
+TEST_F(FileCommands, DeleteAsksNamingTheFileAfterTheQuestionSoundAndRefreshesEvenWhenItFails) {
   answer = mrNo;
   EXPECT_FALSE(DeleteCurrentFile(Q(dir.file("a.jpg")), ui));
   EXPECT_TRUE(fs::exists(dir.file("a.jpg")));
   EXPECT_EQ(refreshes, 0);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].text, "Do you wish to permanently delete this file?");
+  EXPECT_EQ(asked[0].text, "Do you wish to permanently delete a.jpg?");
   EXPECT_EQ(asked[0].type, TMsgDlgType::mtConfirmation);
-  EXPECT_EQ(asked[0].buttons, mbYesNo);
+  EXPECT_EQ(asked[0].buttons, mbYesNo | mbDefaultNo);
   EXPECT_EQ(events, (std::vector<std::string>{"sound:SystemQuestion", "box"}));
 
   answer = mrYes;

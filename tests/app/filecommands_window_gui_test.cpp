@@ -112,14 +112,14 @@ TEST_F(FileCommandsWindow, ItemsAndButtonsWithTheirTextsAreEnabledOnceAFileIsSho
   for (const auto& [item, caption, hint, key] : items) EXPECT_FALSE(item->isEnabled()) << caption;
 }
 
-TEST_F(FileCommandsWindow, RenameToAnExistingNameLeavesBothAndReadsNothingAgain) {
+TEST_F(FileCommandsWindow, RenameToAnExistingNameLeavesBothSaysWhyAndReadsNothingAgain) {
   answerRename("b.bmp");
   w().Rename1->trigger();
   Settle();
   EXPECT_TRUE(fs::exists(folder_.file("b.bmp")));
   EXPECT_TRUE(fs::exists(folder_.file("c.bmp")));
   EXPECT_EQ(w().FileListBox1->FileName(), Q(folder_.file("c.bmp")));
-  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(asked_, std::vector<std::string>{"Cannot rename c.bmp: " + folder_.file("b.bmp") + " already exists."});
 }
 
 TEST_F(FileCommandsWindow, RenameSelectsTheFirstFileOfTheListAfterwards) {
@@ -133,7 +133,7 @@ TEST_F(FileCommandsWindow, RenameSelectsTheFirstFileOfTheListAfterwards) {
   EXPECT_EQ(w().JPEGImage1->Picture().Width(), 5);
 }
 
-TEST_F(FileCommandsWindow, CopyReplacesAndMoveOntoAnExistingFileFails) {
+TEST_F(FileCommandsWindow, CopyReplacesWhenAskedAndMoveOntoAnExistingFileFails) {
   answerDestination(Q(folder_.file("b.bmp")));
   w().Copy1->trigger();
   Settle();
@@ -141,6 +141,8 @@ TEST_F(FileCommandsWindow, CopyReplacesAndMoveOntoAnExistingFileFails) {
   b.LoadFromFile(folder_.file("b.bmp"));
   EXPECT_EQ(b.Width(), 9) << "the copy replaced b.bmp";
   EXPECT_EQ(w().FileListBox1->FileName(), Q(folder_.file("b.bmp")));  // the first file
+  EXPECT_EQ(asked_, std::vector<std::string>{folder_.file("b.bmp") + " already exists. Replace it?"});
+  asked_.clear();
 
   select("c.bmp");
   TBitmap(1, 1).SaveToFile(folder_.file("a.bmp"));
@@ -158,7 +160,7 @@ TEST_F(FileCommandsWindow, DeletingTheLastFileClearsTheViewAndDisablesRefresh) {
   fs::remove(folder_.file("b.bmp"));
   w().Delete1->trigger();
   Settle();
-  ASSERT_EQ(asked_, std::vector<std::string>{"Do you wish to permanently delete this file?"});
+  ASSERT_EQ(asked_, std::vector<std::string>{"Do you wish to permanently delete c.bmp?"});
   EXPECT_EQ(sounds_, std::vector<std::string>{"SystemQuestion"});
   EXPECT_FALSE(fs::exists(folder_.file("c.bmp")));
   EXPECT_EQ(w().FileListBox1->Count(), 0);

@@ -80,7 +80,9 @@ TEST_F(SearchPage, LabelsAndTheListOnTheSearchPage) {
 }
 
 TEST_F(SearchPage, EveryKeystrokeSearchesTheFolderShown) {
-  type("b");
+  type("ach2");
+  EXPECT_EQ(results(w().ListBox1), QStringList{"beach2.BMP"}) << "a word is found inside the names";
+  type("q");
   EXPECT_TRUE(results(w().ListBox1).isEmpty());
   type("beach*");
   EXPECT_EQ(results(w().ListBox1), (QStringList{"Beach.bmp", "beach2.BMP"}));

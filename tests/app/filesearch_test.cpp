@@ -99,7 +99,12 @@ TEST_F(SearchFolder, PatternsListTheAcceptedFilesSortedWithoutRegardToCase) {
   const std::pair<const char*, QStringList> cases[] = {
       {"Holiday.jpg", L({"Holiday.jpg"})},
       {"holiday.jpg", L({"Holiday.jpg"})},
-      {"Holiday", L({})},  // a plain name lists only that exact file
+      // A plain word finds the names that hold it, in any case.
+      {"Holiday", L({"Holiday.jpg", "holiday2.gif"})},
+      {"oli", L({"HOLI.JPG", "Holiday.jpg", "holiday2.gif"})},
+      {".JP", L({"d.jpeg", "HOLI.JPG", "Holiday.jpg", "weird[1].jpg"})},
+      {"[1]", L({"weird[1].jpg"})},
+      {"far", L({})},  // in the other folder only
       {"notes.txt", L({})},
       {"holi*", L({"HOLI.JPG", "Holiday.jpg", "holiday2.gif"})},
       {"*.*", everything},
@@ -120,6 +125,7 @@ TEST_F(SearchFolder, PatternsListTheAcceptedFilesSortedWithoutRegardToCase) {
 TEST_F(SearchFolder, APathInThePatternSearchesThatFolder) {
   EXPECT_EQ(search("other/*"), L({"far.gif"}));
   EXPECT_EQ(search("./other/f*.gif"), L({"far.gif"}));
+  EXPECT_EQ(search("other/ar"), L({"far.gif"})) << "a word after a path: names there that hold it";
   const QString absolute = folder + QStringLiteral("/other/*.*");
   EXPECT_EQ(SearchFileNames(QStringLiteral("/"), absolute), L({"far.gif"}));
   EXPECT_EQ(SearchFileNames(folder + QStringLiteral("/other"), QStringLiteral("../holi*")),

@@ -113,8 +113,10 @@ TEST_F(Browser, FirstRunDefaultsAndLayout) {
   EXPECT_TRUE(b.FileListBox1->FileName().isEmpty());
 
   ASSERT_EQ(b.StatusPanels->Count(), 6);
-  const int widths[] = {400, 100, 75, 75, 75, 75};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(b.StatusPanels->PanelWidth(i), widths[i]);
+  // The file's panels at their least widths while empty; the hints take the rest.
+  const int widths[] = {0, 100, 75, 75, 75, 75};
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(b.StatusPanels->PanelWidth(i), widths[i]);
+  EXPECT_EQ(b.StatusPanels->PanelWidth(0), b.StatusPanels->width() - 400);
 
   const std::vector<std::pair<const char*, const char*>> buttons = {
       {"Print", "Print The Current Image"},
@@ -585,16 +587,20 @@ TEST_F(Browser, ClickingAndArrowKeysInTheFileListLoad) {
   EXPECT_EQ(status(3).toStdString(), "2 x 3");
 }
 
-TEST_F(Browser, EmptyFileLeavesThePreviousStatusAndPicture) {
+TEST_F(Browser, EmptyFileIsNamedInTheStatusAndNotLoaded) {
   const std::string photo = folder_.file("first.bmp");
   writeBitmap(photo, 12, 7);
   test::WriteFileBytes(folder_.file("empty.jpg"), {});
   Tmainfrm& b = start();
   b.FileListBox1->SetFileName(QString::fromStdString(photo));
-  QStringList before;
-  for (int i = 1; i <= 5; ++i) before << status(i);
+  const QString attributes = status(5);
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("empty.jpg")));
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(status(i), before[i - 1]) << i;
+  // The status bar describes the empty file, not the one shown before it.
+  EXPECT_EQ(status(1), "empty.jpg");
+  EXPECT_EQ(status(2), "0B");
+  EXPECT_EQ(status(3), "") << "no picture, no dimensions";
+  EXPECT_NE(status(4), "");
+  EXPECT_EQ(status(5), attributes);
   EXPECT_EQ(b.JPEGImage1->Picture().Width(), 12) << "an empty file is not loaded";
   EXPECT_EQ(b.FileClass, fcRaster);
 }
@@ -931,7 +937,7 @@ TEST_F(Browser, DeleteRefreshesTheListAndClearsWhenNothingIsLeft) {
   EXPECT_TRUE(b.Delete1->isEnabled()) << "Enablemenu turns the file commands on";
   b.Delete1->trigger();
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back().first, "Do you wish to permanently delete this file?");
+  EXPECT_EQ(messages_.back().first, "Do you wish to permanently delete two.bmp?");
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder_.file("two.bmp"))));
   EXPECT_EQ(b.FileListBox1->FileName().toStdString(), folder_.file("one.bmp")) << "the first file is shown";
   EXPECT_EQ(status(3).toStdString(), "3 x 3");

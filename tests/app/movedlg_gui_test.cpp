@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QKeyEvent>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 
 #include "test_support.h"
@@ -132,6 +133,25 @@ TEST(TRenamedlg, PrefilledOnEveryShowingAndOKStoresTheName) {
   EXPECT_EQ(to, "other.gif");  // not what was typed the time before
   EXPECT_TRUE(fixed);
   EXPECT_EQ(dialog->NewName, "second.jpg");
+}
+
+TEST(TRenamedlg, SelectsTheBaseNameSoTypingKeepsTheExtension) {
+  TRenamedlg* dialog = Renamedlg();
+  const std::pair<const char*, const char*> cases[] = {
+      {"holiday.photo.jpg", "holiday.photo"}, {"noext", "noext"}, {".hidden", ".hidden"}};
+  for (const auto& [name, selected] : cases) {
+    SCOPED_TRACE(name);
+    QString seen, typed;
+    whileShown(dialog, [&] {
+      seen = dialog->Edit1->selectedText();
+      dialog->Edit1->insert(QStringLiteral("x"));  // as typing: replaces the selection
+      typed = dialog->Edit1->text();
+    });
+    dialog->ShowFor(QString::fromUtf8(name));
+    EXPECT_EQ(seen, selected);
+    const QString rest = QString::fromUtf8(name).mid(int(std::strlen(selected)));
+    EXPECT_EQ(typed, "x" + rest);
+  }
 }
 
 TEST(TRenamedlg, CancelAfterAnEarlierRenameHandsNoNameOn) {

@@ -30,6 +30,7 @@ struct Seen {
   Qt::TextFormat format = Qt::AutoText;
   std::vector<QMessageBox::StandardButton> buttons;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  QMessageBox::StandardButton focused = QMessageBox::NoButton;  // the button with the keyboard focus
 };
 
 // Answers the next modal box by `press` (NoButton: the Escape key) after
@@ -50,6 +51,7 @@ std::shared_ptr<Seen> expectBox(QMessageBox::StandardButton press) {
       seen->format = box->textFormat();
       for (auto* b : box->buttons()) seen->buttons.push_back(box->standardButton(b));
       if (box->defaultButton()) seen->defaultButton = box->standardButton(box->defaultButton());
+      if (auto* b = qobject_cast<QAbstractButton*>(box->focusWidget())) seen->focused = box->standardButton(b);
       if (press == QMessageBox::NoButton) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(box, &escape);
@@ -91,6 +93,10 @@ TEST(MessageDlg, ShowsTheKindTitleTextAndButtons) {
        QMessageBox::Information, {QMessageBox::Ok}},
       {"three buttons", TMsgDlgType::mtConfirmation, mbYesNoCancel, QMessageBox::Cancel, mrCancel,
        QMessageBox::Question, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}},
+      {"No the default, Yes pressed", TMsgDlgType::mtConfirmation, mbYesNo | mbDefaultNo, QMessageBox::Yes, mrYes,
+       QMessageBox::Question, {QMessageBox::No, QMessageBox::Yes}},
+      {"No the default, Escape", TMsgDlgType::mtConfirmation, mbYesNo | mbDefaultNo, QMessageBox::NoButton, mrNo,
+       QMessageBox::Question, {QMessageBox::No, QMessageBox::Yes}},
   };
   const std::string text = "Could not execute /tmp/<b>a</b> & b.jpg";
   for (const auto& c : cases) {
@@ -107,6 +113,7 @@ TEST(MessageDlg, ShowsTheKindTitleTextAndButtons) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(seen->defaultButton, c.shown.front());
+    EXPECT_EQ(seen->focused, c.shown.front());
   }
 }
 

@@ -422,7 +422,8 @@ TEST(ConvertCommand, AMetafileClaimingAHugeSizeIsRefused) {
 // the report has one line per file (done on standard output, failed on
 // standard error) and then the closing line.
 TEST(ConvertCommand, OneLinePerFileAndTheClosingLine) {
-  LUMENO_REQUIRE_FIXTURE(compressed, "tiff/pillow-hopper_lzw.tif");  // a message over several lines
+  // A TIFF neither reader can read: our reader's message runs over several lines.
+  const std::string compressed = lumeno::test::TestDataPath("tiff/corpus/compressed_rgb.tif");
   LUMENO_REQUIRE_FIXTURE(good, "bmp/bmpsuite-rgb24.bmp");
   TempDir dir;
   const std::string oddName = dir.file("two\nlines\r.bmp");

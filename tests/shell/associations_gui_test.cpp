@@ -45,7 +45,25 @@ class AssociationsTest : public ::testing::Test {
   void setMimeApps(const std::string& text) {
     test::WriteFileBytes(MimeAppsListPath(), TBytes(text.begin(), text.end()));
   }
+  // Installs a desktop entry of that id where the desktop looks for them.
+  void install(const std::string& id) {
+    writeText(home.path() / "data/applications" / id, "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=true\n");
+  }
+  void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    test::WriteFileBytes(path.string(), TBytes(text.begin(), text.end()));
+  }
+  std::string readText(const std::filesystem::path& path) {
+    if (!std::filesystem::exists(path)) return "<missing>";
+    const TBytes b = ReadWholeFile(path.string());
+    return std::string(b.begin(), b.end());
+  }
   test::ScopedXdgHome home;
+  // The machine's own lists and entries stay out of the tests.
+  test::TempDir system;
+  test::ScopedEnv configDirs{"XDG_CONFIG_DIRS", (system.path() / "etc").c_str()};
+  test::ScopedEnv dataDirs{"XDG_DATA_DIRS", (system.path() / "share").c_str()};
+  test::ScopedEnv currentDesktop{"XDG_CURRENT_DESKTOP", nullptr};
   test::TRecordingDesktop desktop;
   TFileAssociate associate;
   std::string command;
@@ -174,6 +192,90 @@ TEST_F(AssociationsTest, TheStartCheckTakesBackWhatAnotherProgramTook) {
   EXPECT_EQ(mimeApps(), "[Default Applications]\nimage/jpeg=lumeno.desktop\nimage/pjpeg=lumeno.desktop\n");
   EXPECT_EQ(value("Lumeno\\OldAssociation", "image/jpeg"), "thief.desktop");
   EXPECT_FALSE(desktop.runs.isEmpty());
+}
+
+TEST_F(AssociationsTest, TheDefaultIsResolvedAsTheDesktopDoes) {
+  const std::filesystem::path sys1 = system.path() / "sys1", sys2 = system.path() / "sys2",
+                              config = home.path() / "config";
+  test::ScopedEnv dirs("XDG_CONFIG_DIRS", (sys1.string() + ":relative/ignored:" + sys2.string()).c_str());
+  test::ScopedEnv desktops("XDG_CURRENT_DESKTOP", "Foo:Bar");
+  for (const char* id : {"a.desktop", "b.desktop", "c.desktop", "d.desktop"}) install(id);
+  const auto gif = [](const char* ids) { return std::string("[Default Applications]\nimage/gif=") + ids + "\n"; };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::filesystem::path, std::string>> lists;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no list", {}, ""},
+      {"the last system folder", {{sys2 / "mimeapps.list", gif("a.desktop")}}, "a.desktop"},
+      {"an earlier system folder first",
+       {{sys2 / "mimeapps.list", gif("a.desktop")}, {sys1 / "mimeapps.list", gif("b.desktop")}}, "b.desktop"},
+      {"a desktop's own list before its folder's common one",
+       {{sys1 / "mimeapps.list", gif("b.desktop")}, {sys1 / "bar-mimeapps.list", gif("c.desktop")}}, "c.desktop"},
+      {"the desktops in their order",
+       {{sys1 / "bar-mimeapps.list", gif("c.desktop")}, {sys1 / "foo-mimeapps.list", gif("d.desktop")}},
+       "d.desktop"},
+      {"the config home before the system",
+       {{sys1 / "foo-mimeapps.list", gif("d.desktop")}, {config / "mimeapps.list", gif("b.desktop")}}, "b.desktop"},
+      {"the config home's desktop list first",
+       {{config / "mimeapps.list", gif("b.desktop")}, {config / "foo-mimeapps.list", gif("a.desktop;b.desktop")}},
+       "a.desktop"},
+      {"a first entry not installed passes on to the next list",
+       {{config / "mimeapps.list", gif("gone.desktop;a.desktop")}, {sys1 / "mimeapps.list", gif("b.desktop")}},
+       "b.desktop"},
+      {"another group or type does not count",
+       {{config / "mimeapps.list", "[Added Associations]\nimage/gif=a.desktop\n[Default Applications]\nimage/png=a.desktop\n"},
+        {sys2 / "mimeapps.list", gif("c.desktop")}},
+       "c.desktop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& folder : {sys1, sys2, config})
+      for (const char* name : {"mimeapps.list", "foo-mimeapps.list", "bar-mimeapps.list"})
+        std::filesystem::remove(folder / name);
+    for (const auto& [path, text] : c.lists) writeText(path, text);
+    EXPECT_EQ(DefaultApplicationOf("image/gif"), c.expected);
+  }
+}
+
+TEST_F(AssociationsTest, TheStartCheckTakesBackADefaultTheDesktopGaveAnotherProgram) {
+  ApplyAssociationToggle(associate, format("jpg"), true);
+  install("otherviewer.desktop");
+  TFileAssociate atStart;
+  SetUpProgramAssociate(atStart);
+  const std::string ours = "[Default Applications]\nimage/jpeg=lumeno.desktop\nimage/pjpeg=lumeno.desktop\n";
+  ASSERT_EQ(mimeApps(), ours);
+
+  // A system-wide default is outranked by the user's own list: nothing to do.
+  writeText(system.path() / "etc/mimeapps.list", "[Default Applications]\nimage/jpeg=otherviewer.desktop\n");
+  desktop.runs.clear();
+  CheckAssociation(atStart, format("jpg"));
+  EXPECT_TRUE(desktop.runs.isEmpty());
+
+  // The user's list names another viewer (as "xdg-mime default" writes it);
+  // the classes store still holds the program's command.
+  setMimeApps("[Default Applications]\nimage/jpeg=otherviewer.desktop\nimage/pjpeg=lumeno.desktop\n");
+  CheckAssociation(atStart, format("jpg"));
+  EXPECT_EQ(mimeApps(), ours);
+  EXPECT_EQ(DefaultApplicationOf("image/jpeg"), "lumeno.desktop");
+  EXPECT_EQ(value("Lumeno\\OldAssociation", "image/jpeg"), "otherviewer.desktop");
+  EXPECT_FALSE(desktop.runs.isEmpty());
+
+  // The current desktop's own list outranks the common one: it is written too,
+  // and given back when the association is undone.
+  test::ScopedEnv desktops("XDG_CURRENT_DESKTOP", "Foo");
+  const std::filesystem::path fooList = home.path() / "config/foo-mimeapps.list";
+  writeText(fooList, "[Default Applications]\nimage/jpeg=otherviewer.desktop\n");
+  EXPECT_EQ(DefaultApplicationOf("image/jpeg"), "otherviewer.desktop");
+  CheckAssociation(atStart, format("jpg"));
+  EXPECT_EQ(readText(fooList), "[Default Applications]\nimage/jpeg=lumeno.desktop\n");
+  EXPECT_EQ(DefaultApplicationOf("image/jpeg"), "lumeno.desktop");
+  EXPECT_EQ(mimeApps(), ours);
+  ApplyAssociationToggle(associate, format("jpg"), false);
+  EXPECT_EQ(readText(fooList), "[Default Applications]\nimage/jpeg=otherviewer.desktop\n");
+  EXPECT_EQ(mimeApps(), "[Default Applications]\nimage/jpeg=otherviewer.desktop\n");
+  EXPECT_EQ(DefaultApplicationOf("image/jpeg"), "otherviewer.desktop");
 }
 
 TEST_F(AssociationsTest, NoMimeAppsFileYetGetsOneWithTheGroup) {

@@ -45,7 +45,9 @@ TEST_F(HelpTest, TheManualOpensInTheBrowserOrSaysWhyNot) {
 
   desktop.openSucceeds = false;
   ShowHelpFile(manual);
-  EXPECT_EQ(messages, QStringList{"Could not execute help file!"});
+  const QString url = "file://" + QFileInfo(manual).absoluteFilePath();
+  EXPECT_EQ(messages, QStringList{"Could not execute help file!\n" + url});
+  EXPECT_TRUE(QFileInfo(QUrl(url).toLocalFile()).isFile()) << "the address names the manual";
 
   messages.clear();
   ShowHelpFile("/nowhere/help/index.html");

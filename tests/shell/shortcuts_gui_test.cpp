@@ -91,7 +91,11 @@ TEST_F(ShortcutsTest, FirstStartWritesTheMenuAndDesktopEntries) {
     const std::string text = readText(file);
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     EXPECT_NE(text.find("\nExec=" + program + " %f\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nIcon=" + ProgramIconFile(0) + "\n"), std::string::npos) << text;
+    // The icon is the shipped one, installed where it outlives the folder the program ran from.
+    const std::string icon = home.path().string() + "/data/icons/hicolor/256x256/apps/lumeno.png";
+    EXPECT_NE(text.find("\nIcon=" + icon + "\n"), std::string::npos) << text;
+    ASSERT_TRUE(std::filesystem::exists(ProgramIconFile(0))) << "the shipped icons are beside the test";
+    EXPECT_EQ(readText(icon), readText(ProgramIconFile(0)));
     EXPECT_NE(text.find("\nMimeType=image/bmp;"), std::string::npos);
     // The current folder stays the one the user starts from.
     EXPECT_EQ(text.find("\nPath="), std::string::npos);
@@ -104,6 +108,27 @@ TEST_F(ShortcutsTest, FirstStartWritesTheMenuAndDesktopEntries) {
   }
   EXPECT_NE(ProgramIconFile(0).find("icons/lumeno.png"), std::string::npos);
   EXPECT_NE(ProgramIconFile(3).find("icons/lumeno-jpg.png"), std::string::npos);
+}
+
+TEST_F(ShortcutsTest, TheEntryNeverNamesAMissingIcon) {
+  // The installed icon is given back when it was removed.
+  const std::string icon = home.path().string() + "/data/icons/hicolor/256x256/apps/lumeno.png";
+  ASSERT_TRUE(InstallProgramEntry());
+  ASSERT_TRUE(std::filesystem::exists(icon));
+  std::filesystem::remove(icon);
+  ASSERT_TRUE(InstallProgramEntry());
+  EXPECT_TRUE(std::filesystem::exists(icon));
+
+  // Nothing shipped to install: a theme's generic picture, not a missing file.
+  std::filesystem::remove(icon);
+  TShortcutLink link = ProgramShortcut(home.path().string() + "/data/applications/other.desktop");
+  link.IconNumber = 99;  // out of range means the program's icon
+  const std::string shipped = ProgramIconFile(0);
+  const std::string aside = shipped + ".aside";
+  std::filesystem::rename(shipped, aside);
+  const std::string text = link.EntryText();
+  std::filesystem::rename(aside, shipped);
+  EXPECT_NE(text.find("\nIcon=image-x-generic\n"), std::string::npos) << text;
 }
 
 TEST_F(ShortcutsTest, NoDesktopFolderMeansNoDesktopEntry) {

@@ -69,4 +69,13 @@ ScopedXdgHome::~ScopedXdgHome() {
   if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* v = std::getenv(name)) { had_ = true; old_ = v; }
+  if (value) setenv(name, value, 1); else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
+}
+
 }  // namespace lumeno::test

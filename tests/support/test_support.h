@@ -57,4 +57,18 @@ class ScopedXdgHome {
   bool hadConfig_ = false, hadData_ = false;
 };
 
+// Sets (or, given nullptr, unsets) one environment variable for the lifetime
+// of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
 }  // namespace lumeno::test

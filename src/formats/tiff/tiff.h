@@ -29,6 +29,9 @@ class TTiffMessageSink {
  public:
   virtual ~TTiffMessageSink() = default;
   virtual void Message(const std::string& text) = 0;
+  // A page of a kind the reader passes over without a message (grey of
+  // neither 1, 4 nor 8 bits).
+  virtual void PageSkipped() {}
 };
 
 class TTiffMessageCollector : public TTiffMessageSink {
@@ -64,6 +67,7 @@ enum : std::uint16_t {
   TagResolutionUnit = 296,
   TagSoftware = 305,
   TagColorMap = 320,
+  TagTileOffsets = 324,
 };
 
 // One 12-byte directory entry.

@@ -249,6 +249,16 @@ int pixelsPerMetre(const TGraphicTiff& ifd, std::uint16_t tag) {
   return value >= 1 && value < 1e8 ? int(value + 0.5) : 0;
 }
 
+// Whether the page's pixels lie in strips, one interleaved row after
+// another, with the samples a pixel of its kind has and no more.
+bool readsAsRows(const TGraphicTiff& ifd, std::uint32_t samples) {
+  if (ifd.FindEntry(TagTileOffsets) && !ifd.FindEntry(TagStripOffsets)) return false;
+  const TTiffEntry* perPixel = ifd.FindEntry(TagSamplesPerPixel);
+  if (perPixel && perPixel->Value > samples) return false;
+  const TTiffEntry* planar = ifd.FindEntry(TagPlanarConfiguration);
+  return !(planar && planar->Value == 2 && samples > 1);
+}
+
 // What reading a page needs once its fields have been checked.
 struct TPagePlan {
   std::uint32_t width = 0, height = 0;
@@ -304,6 +314,10 @@ TOutcome planPage(const TGraphicTiff& ifd, const TDecodeLimits& limits, TPagePla
       case TKind::Rgb: return abandon(TiffCompressedMessage("RGB Full Color Image"));
     }
   }
+  // Layouts the row copy below would read as garbage (tiles, separate
+  // planes, extra samples such as alpha) are passed over like the deep grey
+  // kinds, for the library reader to take.
+  if (!readsAsRows(ifd, kind == TKind::Rgb ? 3 : 1)) return TOutcome::Skipped;
 
   TColourTable colours;
   int bits = 0;
@@ -439,6 +453,7 @@ bool ReadTiffIntoBitmap(const TFileTiff& file, TBitmap& bitmap, TTiffMessageSink
       loadable.push_back(i);
       shown = plan;
     }
+    if (outcome == TOutcome::Skipped) sink.PageSkipped();
     if (outcome == TOutcome::Abandoned || outcome == TOutcome::Stop) reported = true;
     if (outcome == TOutcome::Stop) break;
   }

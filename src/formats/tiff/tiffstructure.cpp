@@ -93,10 +93,13 @@ static std::uint32_t TypeSize(std::uint16_t type) {
 }
 
 static std::string TypeName(std::uint16_t type) {
-  static const char* const names[] = {"?", "BYTE", "ASCII", "SHORT", "LONG", "RATIONAL", "SBYTE",
-                                      "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE"};
+  static const char* const names[] = {"?",      "BYTE",  "ASCII", "SHORT", "LONG",  "RATIONAL", "SBYTE",
+                                      "UNDEFINED", "SSHORT", "SLONG", "SRATIONAL", "FLOAT", "DOUBLE", "IFD",
+                                      "?",      "?",     "LONG8", "SLONG8", "IFD8"};
   return type < std::size(names) ? names[type] : "type " + std::to_string(type);
 }
+
+std::string TiffTypeName(std::uint16_t type) { return TypeName(type); }
 
 static std::string CompressionValue(std::uint32_t v) {
   switch (v) {
@@ -166,7 +169,46 @@ static std::string EntryValue(const TFileTiff& file, const TGraphicTiff& ifd, co
   return text;
 }
 
+// The tiles of a tiled page (TIFF 6.0, section 15), as the strips are shown:
+// a node spanning them with the first kListedTiles tiles in it. `stop` says
+// why the table could not be read to its end.
+static constexpr std::size_t kListedTiles = 1000;
+static bool TileTable(const TFileTiff& file, const TGraphicTiff& ifd, const std::string& label, TStructureNode& node,
+                      std::string& stop) {
+  const TTiffEntry* offsets = ifd.FindEntry(324);
+  const TTiffEntry* counts = ifd.FindEntry(325);
+  if (!offsets || !counts) return false;
+  node = TStructureNode{0, 0, "Tiles of " + label, std::to_string(offsets->Count) + " tiles", {}};
+  if (offsets->Count != counts->Count) {
+    stop = label + ": the tile tables disagree in count";
+    return true;
+  }
+  std::uint64_t first = UINT64_MAX, last = 0;
+  for (std::uint32_t t = 0; t < offsets->Count; ++t) {
+    std::uint32_t offset = 0, count = 0;
+    if (!ifd.ReadValue(*offsets, t, offset) || !ifd.ReadValue(*counts, t, count)) {
+      stop = label + ": the tile tables lie outside the file";
+      break;
+    }
+    if (!file.Contains(offset, count)) {
+      stop = label + ": tile " + std::to_string(t) + " lies outside the file";
+      break;
+    }
+    if (t < kListedTiles) node.Add(offset, count, "Tile " + std::to_string(t));
+    first = std::min<std::uint64_t>(first, offset);
+    last = std::max<std::uint64_t>(last, std::uint64_t(offset) + count);
+  }
+  if (first != UINT64_MAX) {
+    node.Offset = std::size_t(first);
+    node.Length = std::size_t(last - first);
+    if (offsets->Count > kListedTiles && stop.empty())
+      node.Add(node.Offset, node.Length, "\u2026 " + std::to_string(offsets->Count - kListedTiles) + " more", "tiles");
+  }
+  return true;
+}
+
 TFileStructure ReadTiffStructure(ByteSpan data) {
+  if (data.size() >= 4 && (data[2] == 43 || data[3] == 43) && LooksLikeTiff(data)) return ReadBigTiffStructure(data);
   TFileStructure out;
   out.Format = "TIFF";
   const bool big = data.size() >= 2 && data[0] == 'M';
@@ -239,6 +281,10 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
         out.Roots.push_back(std::move(strips));
         if (!stop.empty()) throw EStructureStop{stop};
       }
+      TStructureNode tiles;
+      std::string tileStop;
+      if (TileTable(file, ifd, label, tiles, tileStop)) out.Roots.push_back(std::move(tiles));
+      if (!tileStop.empty()) throw EStructureStop{tileStop};
       ifdOffset = ifd.NextIFDOffset();
     }
     if (file.LoopCut()) {

@@ -9,6 +9,10 @@ namespace lumeno {
 bool LooksLikeTiff(ByteSpan data);
 // "ImageWidth", "StripOffsets", ...; "Tag N" for a tag without a name here.
 std::string TiffTagName(std::uint16_t tag);
+// "LONG", "LONG8", ...; "type N" for others.
+std::string TiffTypeName(std::uint16_t type);
 TFileStructure ReadTiffStructure(ByteSpan data);
+// The same for BigTIFF (version 43), which ReadTiffStructure hands over to.
+TFileStructure ReadBigTiffStructure(ByteSpan data);
 
 }  // namespace lumeno

@@ -10,6 +10,7 @@
 #include "formats/pcx/pcx.h"
 #include "platform/errors.h"
 #include "platform/graphic.h"
+#include "reference_tools.h"
 #include "test_support.h"
 
 namespace lumeno {
@@ -317,15 +318,8 @@ TEST(PcxRegistration, PictureLoadsPcxFilesThroughTPCXBitmap) {
 // ---------------------------------------------------------------- real files
 
 std::optional<TBytes> magickRgb(const std::string& file) {
-  if (std::system("command -v convert >/dev/null 2>&1") != 0) return std::nullopt;
-  FILE* pipe = ::popen(("convert '" + file + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
-  if (!pipe) return std::nullopt;
-  TBytes out;
-  std::uint8_t buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-  if (::pclose(pipe) != 0) return std::nullopt;
-  return out;
+  if (!test::HaveTool("convert")) return std::nullopt;
+  return test::MagickRgb(file);
 }
 
 struct FixtureCase {

@@ -11,7 +11,7 @@
 
 #include "png_builder.h"
 #include "formats/png/pngimage.h"
-#include "../tiff/reference_tools.h"
+#include "reference_tools.h"
 #include "platform/decodelimits.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../viewers/structure_support.h"
-#include "../tiff/reference_tools.h"
+#include "reference_tools.h"
 #include "png_builder.h"
 #include "formats/png/pngstructure.h"
 #include "test_support.h"

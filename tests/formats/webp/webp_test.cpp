@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "../tiff/reference_tools.h"
+#include "reference_tools.h"
 #include "formats/gif/animgifcompose.h"
 #include "formats/webp/webpimage.h"
 #include "test_support.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "../../viewers/structure_support.h"
-#include "../tiff/reference_tools.h"
+#include "reference_tools.h"
 #include "formats/webp/webpstructure.h"
 #include "test_support.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the third-party tools the tests compare against (ImageMagick, libtiff-tools).
+// Runs the third-party tools the tests compare against (ImageMagick, libtiff-tools,
+// the HEIF and JPEG XL tools).
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -34,6 +35,14 @@ inline std::string ShellQuote(const std::string& s) {
 // The image as 8-bit R, G, B triples decoded by ImageMagick.
 inline std::optional<TBytes> MagickRgb(const std::string& file) {
   return RunCommand("convert " + ShellQuote(file) + " -depth 8 rgb:-");
+}
+// The same with alpha: R, G, B, A quadruples (straight alpha).
+inline std::optional<TBytes> MagickRgba(const std::string& file) {
+  return RunCommand("convert " + ShellQuote(file) + " -depth 8 rgba:-");
+}
+// Runs a command for its effect; true when it exits with 0.
+inline bool RunQuietly(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace lumeno::test
