@@ -199,4 +199,8 @@ class TByteReader {
 // middle of a field", raised as EStructureStop.
 [[noreturn]] void StopAtEndOfData(std::size_t end);
 
+// For structure readers: raises EStructureStop "<what> at offset 0000001A
+// runs past the end of the file" unless `count` bytes at `offset` are there.
+void RequireBytes(const TByteReader& r, std::size_t offset, std::size_t count, const std::string& what);
+
 }  // namespace lumeno

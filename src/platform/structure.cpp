@@ -16,6 +16,11 @@ void StopAtEndOfData(std::size_t end) {
   throw EStructureStop{"File ends at offset " + MessageOffsetText(end) + " in the middle of a field"};
 }
 
+void RequireBytes(const TByteReader& r, std::size_t offset, std::size_t count, const std::string& what) {
+  if (!r.Has(offset, count))
+    throw EStructureStop{what + " at offset " + MessageOffsetText(offset) + " runs past the end of the file"};
+}
+
 std::string HexOffsetText(std::uint64_t offset) {
   char text[32];
   std::snprintf(text, sizeof text, "%08llX:", static_cast<unsigned long long>(offset));
