@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/bytereader.h"
 #include "platform/errors.h"
@@ -380,16 +381,51 @@ TArgbImage ArgbPixels(const TBitmap& bitmap, bool alpha) {
   out.Width = bitmap.Width();
   out.Height = bitmap.Height();
   out.Pixels.resize(std::size_t(out.Width) * std::size_t(out.Height));
-  const bool alphaByte = alpha && bitmap.PixelFormat() == TPixelFormat::pf32bit;
-  TRowColours colours(bitmap);
+  const int w = out.Width;
+  const auto argb = [](TColor c) {
+    return 0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+  };
+  const TPixelFormat format = bitmap.PixelFormat();
+  // Indices through a table of 256 colours, black past the palette as
+  // everywhere; the direct depths the decoders give most often by hand; the
+  // rest through the bitmap's own row colours.
+  std::uint32_t table[256];
+  if (bitmap.IsIndexed()) {
+    const TPalette& palette = bitmap.Palette();
+    for (std::size_t i = 0; i < 256; ++i)
+      table[i] = i < palette.size() ? argb(RGB(palette[i].Red, palette[i].Green, palette[i].Blue)) : 0xFF000000u;
+  }
+  std::optional<TRowColours> colours;
+  if (format == TPixelFormat::pf15bit || format == TPixelFormat::pf16bit) colours.emplace(bitmap);
   for (int y = 0; y < out.Height; ++y) {
-    const std::vector<TColor>& row = colours.Row(y);
-    const std::uint8_t* scan = bitmap.ScanLine(y);
-    std::uint32_t* dst = out.Pixels.data() + std::size_t(y) * std::size_t(out.Width);
-    for (int x = 0; x < out.Width; ++x) {
-      const TColor c = row[std::size_t(x)];
-      const std::uint32_t a = alphaByte ? std::uint32_t(scan[4 * x + 3]) << 24 : 0xFF000000u;
-      dst[x] = a | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    const std::uint8_t* src = bitmap.ScanLine(y);
+    std::uint32_t* dst = out.Pixels.data() + std::size_t(y) * std::size_t(w);
+    switch (format) {
+      case TPixelFormat::pf1bit:
+        for (int x = 0; x < w; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+      case TPixelFormat::pf4bit:
+        for (int x = 0; x < w; ++x) dst[x] = table[(x & 1) ? (src[x >> 1] & 0xF) : (src[x >> 1] >> 4)];
+        break;
+      case TPixelFormat::pf8bit:
+        for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+        break;
+      case TPixelFormat::pf24bit:
+        for (int x = 0; x < w; ++x)
+          dst[x] = 0xFF000000u | (std::uint32_t(src[3 * x + 2]) << 16) | (std::uint32_t(src[3 * x + 1]) << 8) | src[3 * x];
+        break;
+      case TPixelFormat::pf32bit:
+        for (int x = 0; x < w; ++x) {
+          const std::uint32_t a = alpha ? std::uint32_t(src[4 * x + 3]) << 24 : 0xFF000000u;
+          dst[x] = a | (std::uint32_t(src[4 * x + 2]) << 16) | (std::uint32_t(src[4 * x + 1]) << 8) | src[4 * x];
+        }
+        break;
+      case TPixelFormat::pf15bit:
+      case TPixelFormat::pf16bit: {
+        const std::vector<TColor>& row = colours->Row(y);
+        for (int x = 0; x < w; ++x) dst[x] = argb(row[std::size_t(x)]);
+        break;
+      }
     }
   }
   return out;
