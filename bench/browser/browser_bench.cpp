@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 
 #include "app/filelists.h"
-#include "controls/fileclass.h"
+#include "core/formattable.h"
 #include "app/mainfrm.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
@@ -65,7 +65,7 @@ std::filesystem::path benchFolder() {
 void BM_FileListReadsFolder(benchmark::State& state) {
   const QString dir = QString::fromStdString(benchFolder().string());
   lumeno::TFileListBox list;
-  list.SetMask(lumeno::kFileMask);
+  list.SetMask(QString::fromStdString(lumeno::BrowserFileMask()));
   for (auto _ : state) {
     list.SetDirectory(dir);
     benchmark::DoNotOptimize(list.Count());

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "convert/formatregistration.h"
 #include "convert/imageconvert.h"
 #include "data/hostile_files.h"
 #include "platform/fileio.h"
@@ -39,7 +38,6 @@ void readHostile(benchmark::State& state, const std::string& path) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
-  RegisterAllPictureFormats();
   const struct {
     const char* name;
     std::function<hostile::Bytes()> make;

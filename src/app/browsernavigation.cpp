@@ -14,8 +14,9 @@
 
 #include "app/mainfrm.h"
 #include "app/zoomlayout.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "convert/formatfunctions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/graphic.h"
@@ -118,7 +119,7 @@ QString DroppedPathToOpen(const QList<QUrl>& urls) {
     if (!url.isLocalFile()) continue;
     const QString path = url.toLocalFile();
     if (path.isEmpty()) continue;
-    if (ImageFormatOfFile(path) != TImageFormat::None || QFileInfo(path).isDir()) return path;
+    if (ImageFormatOfFile(path.toStdString()) != TImageFormat::None || QFileInfo(path).isDir()) return path;
   }
   return {};
 }
@@ -159,11 +160,11 @@ std::unique_ptr<TBitmap> decodeJPEGForBrowser(const std::string& fileName, const
 }
 
 std::unique_ptr<TBitmap> decodeRasterForBrowser(const std::string& fileName, const TBrowserDecodeOptions& o) {
-  // The class the picture would pick for the extension (BMP, PCX).
-  const std::string ext = QFileInfo(QString::fromStdString(fileName)).suffix().toStdString();
-  const TPicture::FileFormat* format = TPicture::FindFileFormat(ext);
-  if (!format) return nullptr;
-  std::unique_ptr<TGraphic> graphic = format->factory();
+  // The format's own picture class (BMP, PCX).
+  const TFormatRow* format = FormatRowOfFile(fileName);
+  const auto makeGraphic = format ? FunctionsOf(*format).makeGraphic : nullptr;
+  if (!makeGraphic) return nullptr;
+  std::unique_ptr<TGraphic> graphic = makeGraphic();
   graphic->LoadFromFile(fileName, o.limits);
   auto* bitmap = dynamic_cast<TBitmap*>(graphic.get());
   if (!bitmap || bitmap->Empty()) return nullptr;
@@ -186,7 +187,7 @@ std::unique_ptr<TBitmap> decodeTiffForBrowser(const std::string& fileName, const
 TPreparedPicture DecodeForBrowser(const std::string& fileName, const TBrowserDecodeOptions& options) {
   try {
     std::unique_ptr<TBitmap> bitmap;
-    switch (FileClassOf(ExtensionOf(QString::fromStdString(fileName)))) {
+    switch (FileClassOf(ExtensionOf(fileName))) {
       case fcJPEG:
         bitmap = decodeJPEGForBrowser(fileName, options);
         break;
@@ -293,7 +294,7 @@ void TBrowserNavigation::wantNeighbours() {
     const int row = ListIndexAfterStep(step, current, int(items.size()));
     if (row < 0) continue;
     const QString path = QDir(list.Directory()).filePath(items.at(row));
-    if (DecodedAheadClass(FileClassOf(ExtensionOf(items.at(row))))) wanted.push_back(path.toStdString());
+    if (DecodedAheadClass(FileClassOf(ExtensionOf(items.at(row).toStdString())))) wanted.push_back(path.toStdString());
   }
   ahead_->Want(wanted);
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "controls/fileclass.h"
+#include "core/fileclass.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/decodelimits.h"
 

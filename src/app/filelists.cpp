@@ -297,9 +297,4 @@ void TPathComboBox::SetPath(const QString& path) {
   quiet_ = false;
 }
 
-QString OpenDialogFilter(const QString& mask) {
-  return QStringLiteral("All Supported Files (") + MaskPatterns(mask).join(QLatin1Char(' ')) +
-         QLatin1Char(')');
-}
-
 }  // namespace lumeno

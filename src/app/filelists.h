@@ -9,7 +9,7 @@
 #include <QStringListModel>
 #include <QTreeView>
 
-#include "controls/fileclass.h"
+#include "controls/filemask.h"
 
 namespace lumeno {
 
@@ -136,8 +136,5 @@ class TPathComboBox : public QComboBox {
   QString path_;
   bool quiet_ = false;
 };
-
-// "All Supported Files (*.pcx *.jpg ...)" for the open dialog, from a mask.
-QString OpenDialogFilter(const QString& mask);
 
 }  // namespace lumeno

@@ -7,12 +7,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "core/formattable.h"
+
 namespace lumeno {
 
 namespace {
-
-const char* const kSearchableExtensions[] = {".pcx", ".ico", ".icl", ".jfif", ".jpeg",
-                                             ".jpg", ".gif", ".bmp", ".tif", ".tiff"};
 
 bool sameLetter(QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); }
 
@@ -25,9 +24,9 @@ bool hasWildcard(const QString& text) {
 bool IsSearchableName(const QString& name) {
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return false;
-  const QString ext = name.mid(dot).toLower();
-  return std::any_of(std::begin(kSearchableExtensions), std::end(kSearchableExtensions),
-                     [&](const char* accepted) { return ext == QLatin1String(accepted); });
+  const std::string ext = name.mid(dot).toLower().toStdString();
+  static const std::vector<std::string> searched = SearchExtensions();
+  return std::find(searched.begin(), searched.end(), ext) != searched.end();
 }
 
 bool MatchesSearchPattern(const QString& name, const QString& pattern) {

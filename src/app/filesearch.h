@@ -7,7 +7,7 @@
 namespace lumeno {
 
 // True when the lower-cased extension of `name` (from its last ".") is one the
-// search lists: .pcx .ico .icl .jfif .jpeg .jpg .gif .bmp .tif .tiff.
+// search lists (SearchExtensions of the table of formats).
 bool IsSearchableName(const QString& name);
 
 // Matches a bare file name against a pattern in which "*" stands for any run

@@ -1,5 +1,5 @@
 // The browser's behaviour: loading the selected file, laying it out at its
-// zoom, enabling the commands by the rules of controls/browserrules, and the
+// zoom, enabling the commands by the rules of core/browserrules, and the
 // window's events. Construction, settings and commands have files of their own.
 #include "app/mainfrm.h"
 
@@ -25,20 +25,24 @@
 
 #include "app/aboutbox.h"
 #include "app/browsernavigation.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/statuspanels.h"
-#include "controls/browserrules.h"
+#include "core/browserrules.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
+#include "controls/filemask.h"
 #include "controls/messages.h"
 #include "controls/placementstore.h"
-#include "convert/formatregistration.h"
+#include "controls/textfieldkeys.h"
+#include "convert/currentimage.h"
+#include "convert/formatfunctions.h"
+#include "core/formattable.h"
 #include "formats/libtiff/tiffpicture.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
@@ -184,8 +188,9 @@ void Tmainfrm::FileListBox1Change() {
     Image1->Picture().Clear();
     cleared = true;
 
-    CurrentExtension_ = ExtensionOf(QFileInfo(path).fileName());
-    FileClass = FileClassOf(CurrentExtension_);
+    CurrentExtension_ = QString::fromStdString(ExtensionOf(QFileInfo(path).fileName().toStdString()));
+    const TFormatRow* format = FormatRowOfExtension(CurrentExtension_.toStdString());
+    FileClass = format ? format->fileClass : fcUnrecognised;
     const TLoadPlan plan = LoadPlanFor(FileClass);
     if (plan.showProgress) ProgressBar1->show();
     const std::string name = path.toStdString();
@@ -207,8 +212,8 @@ void Tmainfrm::FileListBox1Change() {
         break;
       }
       case fcRaster:
-        // The picture picks the reader by the extension (BMP, PCX).
-        JPEGImage1->Picture().LoadFromFile(name, limits);
+        // The format's own picture class (BMP, PCX).
+        LoadPicture(JPEGImage1->Picture(), *format, name, limits);
         break;
       case fcGIF: {
         SharedGIF->LoadFromFile(name, limits);
@@ -239,9 +244,7 @@ void Tmainfrm::FileListBox1Change() {
         if (plan.showIcons) IconListBox1->show();
         break;
       case fcMetafile:
-        // The picture picks the player registered for ".wmf"/".emf"; with none
-        // registered the load ends here like any unreadable file.
-        Image1->Picture().LoadFromFile(name, limits);
+        LoadPicture(Image1->Picture(), *format, name, limits);
         break;
       case fcUnrecognised:
         break;
@@ -252,10 +255,10 @@ void Tmainfrm::FileListBox1Change() {
   } catch (const std::exception&) {
     if (cleared) {
       TStatusFacts failed;
-      failed.fileName = QFileInfo(path).fileName();
+      failed.fileName = QFileInfo(path).fileName().toStdString();
       failed.loaded = false;
       failed.attributes = AttributeText(rec.Attr);
-      showStatusTexts(StatusTextsFor(failed, QLocale()));
+      showStatusTexts(StatusTextsFor(failed, NumberFormatOf(QLocale())));
       ProgressBar1->setValue(0);
       ProgressBar1->hide();
     }
@@ -264,22 +267,21 @@ void Tmainfrm::FileListBox1Change() {
 
 void Tmainfrm::showStatusTexts(const TStatusTexts& texts) {
   for (int i = 0; i < int(texts.size()); ++i)
-    if (texts[i]) StatusPanels->SetText(i, *texts[i]);
+    if (texts[i]) StatusPanels->SetText(i, QString::fromStdString(*texts[i]));
 }
 
 void Tmainfrm::fillStatusBar(const QString& path, std::int64_t size, int attr) {
   TStatusFacts facts;
-  facts.fileName = QFileInfo(path).fileName();
+  facts.fileName = QFileInfo(path).fileName().toStdString();
   facts.empty = size == 0;
   facts.size = size;
   facts.width = JPEGImage1->Picture().Width();
   facts.height = JPEGImage1->Picture().Height();
   facts.listed = FileListBox1->ItemIndex() >= 0;
   if (facts.listed)
-    facts.typeDescription =
-        QString::fromStdString(FileTypeDescription(path.toStdString(), CurrentExtension_.toStdString()));
+    facts.typeDescription = FileTypeDescription(path.toStdString(), CurrentExtension_.toStdString());
   facts.attributes = AttributeText(attr);
-  showStatusTexts(StatusTextsFor(facts, QLocale()));
+  showStatusTexts(StatusTextsFor(facts, NumberFormatOf(QLocale())));
 }
 
 // ---- Zoom
@@ -379,7 +381,7 @@ void Tmainfrm::JPEGImage1Progress() { ProgressBar1->setValue(std::min(ProgressBa
 
 void Tmainfrm::Open1Click() {
   const QString chosen = QFileDialog::getOpenFileName(this, QString(), FileListBox1->Directory(),
-                                                      OpenDialogFilter(FileListBox1->Mask()));
+                                                      DialogFilter(OpenDialogFilter(FileListBox1->Mask().toStdString())));
   if (!chosen.isEmpty()) FileListBox1->SetFileName(chosen);
 }
 
@@ -393,7 +395,7 @@ void Tmainfrm::DirectoryListBox1Change() {
 void Tmainfrm::PathComboBox1Change() { DirectoryListBox1->SetDirectory(PathComboBox1->Path()); }
 
 void Tmainfrm::CopyImage1Click() {
-  const TBitmap* bitmap = JPEGImage1->Picture().BitmapIfAny();
+  const TBitmap* bitmap = CurrentRasterBitmap(*this);
   if (!bitmap || bitmap->Empty()) return;
   QGuiApplication::clipboard()->setImage(ToQImage(*bitmap));
 }
@@ -475,7 +477,7 @@ void Tmainfrm::closeEvent(QCloseEvent* e) {
 
 void Tmainfrm::FormClose() {
   Savesettings();
-  if (BrowserHooks().saveFavourites) BrowserHooks().saveFavourites(*this);
+  if (hooks_.saveFavourites) hooks_.saveFavourites(*this);
   if (placement_) placement_->Save();
 }
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "controls/browserrules.h"
-#include "controls/fileclass.h"
+#include "core/browserrules.h"
+#include "core/fileclass.h"
 #include "app/filelists.h"
 #include "app/scrollbox.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/gifanimator.h"
 #include "controls/iconlistbox.h"
 #include "controls/fitview.h"
@@ -42,8 +42,10 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   Q_OBJECT
  public:
   // Runs FormCreate: builds the window, points the lists at the current
-  // directory, sets the mask and restores the settings.
-  explicit Tmainfrm(QWidget* parent = nullptr);
+  // directory, sets the mask and restores the settings. The commands of the
+  // other windows and the start and stop hooks are the program's (made in
+  // the program entry); a command left empty keeps its items disabled.
+  explicit Tmainfrm(TBrowserCommands commands = {}, TBrowserHooks hooks = {}, QWidget* parent = nullptr);
   ~Tmainfrm() override;
 
   // Program entry step 4: the command-line file when one is named and exists
@@ -211,34 +213,33 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   // Every zoom item of both Zoom menus.
   QList<QAction*> ZoomItems() const;
 
-  // A command whose window is not part of the program yet stays disabled,
-  // whatever Enablemenu asks; the part that builds it clears the mark.
+  // A command the program has not filled in stays disabled, whatever
+  // Enablemenu asks.
   static void MarkPending(QObject* command, bool pending = true);
   static bool IsPending(const QObject* command);
 
   // ---- The browser context handed to every window
   TSettings& Settings() override;
-  QString CurrentFile() const override;
-  QString CurrentFolder() const override;
-  QString CurrentExtension() const override { return CurrentExtension_; }
+  std::string CurrentFile() const override;
+  std::string CurrentFolder() const override;
+  std::string CurrentExtension() const override { return CurrentExtension_.toStdString(); }
   TFileClass CurrentFileClass() const override { return FileClass; }
-  QStringList ListedFiles() const override;
+  std::vector<std::string> ListedFiles() const override;
   TPicture& RasterPicture() override;
   TJPEGImage& RasterJPEG() override;
   TPicture& MetafilePicture() override;
   TGIFImage* AnimatedGIF() override;
   bool HasPicture() const override;
-  void SelectFile(const QString& path) override;
+  void SelectFile(const std::string& path) override;
   void RefreshList(bool keepSelection) override;
   void SetPicture(const TBitmap& bitmap) override;
   void ReloadCurrentFile() override;
   void ApplyDecoderSettings() override;
   void ApplyToolbarBackground() override;
   TFavouritesMenu& FavouritesMenu() override;
-  void ShowHelp() override;
-  void PrintImage(const TBitmap* image) override;
-  void ShowFullScreen() override;
+  const TBrowserCommands& Commands() const override { return commands_; }
   QWidget* Window() override { return this; }
+  const TBrowserHooks& Hooks() const { return hooks_; }
 
  public slots:
   // ---- Start-up, settings, shutdown
@@ -271,7 +272,7 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   void ListBox1Click();
   void DirectoryListBox1DblClick();
 
-  // ---- Commands of windows built elsewhere (disabled until those land)
+  // ---- Commands of windows built in other folders
   void Print1Click();
   void PrintSetup1Click();
   void EditImage1Click();
@@ -334,6 +335,8 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   void applyJPEGOptions();
 
   class FavouriteItems;
+  TBrowserCommands commands_;
+  TBrowserHooks hooks_;
   std::unique_ptr<FavouriteItems> favourites_;
   std::unique_ptr<TPlacementStore> placement_;
   QPointer<TAboutBox> aboutBox_;

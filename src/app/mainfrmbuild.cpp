@@ -26,20 +26,19 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/statuspanels.h"
-#include "controls/browserrules.h"
+#include "core/browserrules.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
 #include "controls/messages.h"
 #include "controls/placementstore.h"
-#include "convert/formatregistration.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -54,14 +53,12 @@ QString hintOf(const char* hint) { return QString::fromUtf8(hint); }
 
 }  // namespace
 
-Tmainfrm::Tmainfrm(QWidget* parent) : QMainWindow(parent) {
+Tmainfrm::Tmainfrm(TBrowserCommands commands, TBrowserHooks hooks, QWidget* parent)
+    : QMainWindow(parent), commands_(std::move(commands)), hooks_(std::move(hooks)) {
   mainfrm = this;
   setObjectName("mainfrm");
   setWindowTitle("Lumeno 2.00");
   resize(800, 568);
-  // Metafiles, PCX and GIF; the animation reader ("gif") is registered last
-  // and so reads GIF files loaded by name.
-  RegisterAllPictureFormats();
   buildActions();
   buildMenus();
   buildToolbar();
@@ -187,9 +184,9 @@ void Tmainfrm::buildActions() {
       {QuickConvertTiff1, Tiff1}};
   for (const auto& [twin, item] : twins) twin->setStatusTip(item->statusTip());
 
-  // Windows and services built by other parts of the program: off until
-  // their folder installs the command.
-  const TBrowserCommands& c = BrowserCommands();
+  // Windows and services built in other folders: off when the program has
+  // not filled in the command.
+  const TBrowserCommands& c = commands_;
   const std::pair<QAction*, bool> commands[] = {
       {Print1, bool(c.print)}, {PrintSetup1, bool(c.printSetup)}, {EditImage1, bool(c.editImage)},
       {AddtoRecentDocuments1, bool(c.addToRecentDocuments)}, {SetasWallpaper1, bool(c.setAsWallpaper)},
@@ -376,8 +373,8 @@ void Tmainfrm::buildToolbar() {
   ConvertButton = button("ConvertButton", "Convert", "Convert Images", &Tmainfrm::BatchConversion1Click);
   ConvertButton->setMenu(PopupMenu3);
   // The face opens batch conversion and the arrow the quick-convert menu.
-  // While batch conversion is not part of the program, the whole button opens
-  // the menu, so the quick conversions stay within reach.
+  // Without the batch conversion command the whole button opens the menu, so
+  // the quick conversions stay within reach.
   ConvertButton->setPopupMode(IsPending(BatchConversion1) ? QToolButton::InstantPopup
                                                           : QToolButton::MenuButtonPopup);
   // The drop-down arrow sits beside the 44-pixel face.
@@ -400,7 +397,7 @@ void Tmainfrm::buildToolbar() {
   connect(Panel1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu2->exec(Panel1->mapToGlobal(p)); });
 
-  const TBrowserCommands& c = BrowserCommands();
+  const TBrowserCommands& c = commands_;
   const std::pair<QObject*, bool> buttons[] = {
       {ImageButton0, bool(c.print)},         {ImageButton1, bool(c.editImage)},
       {ImageButton4, bool(c.fullScreen)},    {ImageButton5, bool(c.addToRecentDocuments)},
@@ -619,7 +616,7 @@ void Tmainfrm::buildInfoWindow() {
   PageControl1->addTab(TabSheet2, "Search");
   columns->addWidget(Panel5);
 
-  if (!BrowserCommands().conversionOptions) MarkPending(QCOptionsButton);
+  if (!commands_.conversionOptions) MarkPending(QCOptionsButton);
 }
 
 void Tmainfrm::buildStatusBar() {

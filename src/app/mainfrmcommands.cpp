@@ -23,20 +23,19 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/statuspanels.h"
-#include "controls/browserrules.h"
+#include "core/browserrules.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
 #include "controls/messages.h"
 #include "controls/placementstore.h"
-#include "convert/formatregistration.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -45,8 +44,8 @@
 
 namespace lumeno {
 
-// ---- Commands whose windows are built by other parts of the program. They are
-// marked pending (disabled) until those parts replace these bodies.
+// ---- Commands of windows built in other folders: an empty one stays disabled
+// (marked pending when the window is built).
 namespace {
 
 void run(const TBrowserCommands::Command& command, TBrowserContext& context) {
@@ -55,38 +54,39 @@ void run(const TBrowserCommands::Command& command, TBrowserContext& context) {
 
 }  // namespace
 
-void Tmainfrm::Print1Click() { PrintImage(nullptr); }
-void Tmainfrm::PrintSetup1Click() { run(BrowserCommands().printSetup, *this); }
-void Tmainfrm::EditImage1Click() { run(BrowserCommands().editImage, *this); }
-void Tmainfrm::Fullscreen1Click() { ShowFullScreen(); }
-void Tmainfrm::AddtoRecentDocuments1Click() { run(BrowserCommands().addToRecentDocuments, *this); }
-void Tmainfrm::SetasWallpaper1Click() { run(BrowserCommands().setAsWallpaper, *this); }
-void Tmainfrm::HexViewer1Click() { run(BrowserCommands().hexViewer, *this); }
-void Tmainfrm::Loupe1Click() { run(BrowserCommands().loupe, *this); }
-void Tmainfrm::ScreenCapture1Click() { run(BrowserCommands().screenCapture, *this); }
-void Tmainfrm::SlideShow1Click() { run(BrowserCommands().slideShow, *this); }
-void Tmainfrm::BatchConversion1Click() { run(BrowserCommands().batchConversion, *this); }
-void Tmainfrm::Options1Click() { run(BrowserCommands().options, *this); }
-void Tmainfrm::AddtoFavourites1Click() { run(BrowserCommands().addToFavourites, *this); }
-void Tmainfrm::OrganizeFavourites1Click() { run(BrowserCommands().organizeFavourites, *this); }
-void Tmainfrm::CorvantaWebSite1Click() { run(BrowserCommands().webSite, *this); }
-void Tmainfrm::Tipoftheday1Click() { run(BrowserCommands().tipOfTheDay, *this); }
-void Tmainfrm::Contents1Click() { ShowHelp(); }
-void Tmainfrm::ConvertOptionsClick() { run(BrowserCommands().conversionOptions, *this); }
+void Tmainfrm::Print1Click() {
+  if (commands_.print) commands_.print(*this, nullptr);
+}
+void Tmainfrm::PrintSetup1Click() { run(commands_.printSetup, *this); }
+void Tmainfrm::EditImage1Click() { run(commands_.editImage, *this); }
+void Tmainfrm::Fullscreen1Click() { run(commands_.fullScreen, *this); }
+void Tmainfrm::AddtoRecentDocuments1Click() { run(commands_.addToRecentDocuments, *this); }
+void Tmainfrm::SetasWallpaper1Click() { run(commands_.setAsWallpaper, *this); }
+void Tmainfrm::HexViewer1Click() { run(commands_.hexViewer, *this); }
+void Tmainfrm::Loupe1Click() { run(commands_.loupe, *this); }
+void Tmainfrm::ScreenCapture1Click() { run(commands_.screenCapture, *this); }
+void Tmainfrm::SlideShow1Click() { run(commands_.slideShow, *this); }
+void Tmainfrm::BatchConversion1Click() { run(commands_.batchConversion, *this); }
+void Tmainfrm::Options1Click() { run(commands_.options, *this); }
+void Tmainfrm::AddtoFavourites1Click() { run(commands_.addToFavourites, *this); }
+void Tmainfrm::OrganizeFavourites1Click() { run(commands_.organizeFavourites, *this); }
+void Tmainfrm::CorvantaWebSite1Click() { run(commands_.webSite, *this); }
+void Tmainfrm::Tipoftheday1Click() { run(commands_.tipOfTheDay, *this); }
+void Tmainfrm::Contents1Click() { run(commands_.contents, *this); }
+void Tmainfrm::ConvertOptionsClick() { run(commands_.conversionOptions, *this); }
 
 // ---- The browser context
 
-
 TSettings& Tmainfrm::Settings() { return lumeno::Settings(); }
 
-QString Tmainfrm::CurrentFile() const { return FileListBox1->FileName(); }
+std::string Tmainfrm::CurrentFile() const { return FileListBox1->FileName().toStdString(); }
 
-QString Tmainfrm::CurrentFolder() const { return FileListBox1->Directory(); }
+std::string Tmainfrm::CurrentFolder() const { return FileListBox1->Directory().toStdString(); }
 
-QStringList Tmainfrm::ListedFiles() const {
-  QStringList paths;
+std::vector<std::string> Tmainfrm::ListedFiles() const {
+  std::vector<std::string> paths;
   const QDir folder(FileListBox1->Directory());
-  for (const QString& name : FileListBox1->Items()) paths << folder.absoluteFilePath(name);
+  for (const QString& name : FileListBox1->Items()) paths.push_back(folder.absoluteFilePath(name).toStdString());
   return paths;
 }
 
@@ -100,7 +100,7 @@ bool Tmainfrm::HasPicture() const {
          (AnimatedGIFShown && GIFAnimator1->Image().Width() >= 1);
 }
 
-void Tmainfrm::SelectFile(const QString& path) { FileListBox1->SetFileName(path); }
+void Tmainfrm::SelectFile(const std::string& path) { FileListBox1->SetFileName(QString::fromStdString(path)); }
 
 void Tmainfrm::RefreshList(bool keepSelection) {
   const QString current = FileListBox1->FileName();
@@ -141,13 +141,6 @@ TFavouritesMenu& Tmainfrm::FavouritesMenu() {
   return *favourites_;
 }
 
-void Tmainfrm::ShowHelp() { run(BrowserCommands().contents, *this); }
-
-void Tmainfrm::PrintImage(const TBitmap* image) {
-  if (BrowserCommands().print) BrowserCommands().print(*this, image);
-}
-
-void Tmainfrm::ShowFullScreen() { run(BrowserCommands().fullScreen, *this); }
 
 // ---- Quick convert
 

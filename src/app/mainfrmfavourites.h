@@ -13,19 +13,20 @@ class Tmainfrm::FavouriteItems : public TFavouritesMenu {
  public:
   explicit FavouriteItems(Tmainfrm& browser) : browser_(browser) {}
 
-  QStringList ItemCaptions() const override {
-    QStringList captions;
-    for (const QAction* item : items()) captions << item->text();
+  std::vector<std::string> ItemCaptions() const override {
+    std::vector<std::string> captions;
+    for (const QAction* item : items()) captions.push_back(item->text().toStdString());
     return captions;
   }
-  void InsertItem(int position, const QString& caption) override {
+  void InsertItem(int position, const std::string& caption) override {
     const QList<QAction*> present = items();
     position = std::clamp(position, 0, int(present.size()));
-    auto* item = new QAction(caption, browser_.Favourites1);
+    auto* item = new QAction(QString::fromStdString(caption), browser_.Favourites1);
     item->setObjectName("FavouriteItem");
     QObject::connect(item, &QAction::triggered, &browser_, [this, item] {
       const int index = int(items().indexOf(item));
-      if (index >= 0 && BrowserCommands().favouriteChosen) BrowserCommands().favouriteChosen(browser_, index);
+      const auto& chosen = browser_.Commands().favouriteChosen;
+      if (index >= 0 && chosen) chosen(browser_, index);
     });
     QAction* before = position < present.size() ? present.at(position) : nullptr;
     browser_.Favourites1->insertAction(before, item);

@@ -22,20 +22,20 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/filecommands.h"
 #include "app/filesearch.h"
 #include "app/quickconvert.h"
 #include "app/glyphs.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/statuspanels.h"
-#include "controls/browserrules.h"
+#include "core/browserrules.h"
 #include "app/splitter.h"
 #include "app/zoomlayout.h"
 #include "controls/messages.h"
+#include "core/formattable.h"
 #include "controls/placementstore.h"
-#include "convert/formatregistration.h"
 #include "formats/tiff/tiff.h"
 #include "platform/bitmap.h"
 #include "platform/fileattr.h"
@@ -48,7 +48,7 @@ namespace lumeno {
 
 void Tmainfrm::FormCreate() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) FitToScreenWidth(screen->geometry().width());
-  if (BrowserHooks().loadFavourites) BrowserHooks().loadFavourites(*this);
+  if (hooks_.loadFavourites) hooks_.loadFavourites(*this);
 
   // Both lists start at the current directory with no file selected, so
   // nothing is loaded and the commands keep their design state.
@@ -61,7 +61,7 @@ void Tmainfrm::FormCreate() {
   connect(DirectoryListBox1, &QAbstractItemView::doubleClicked, this, &Tmainfrm::DirectoryListBox1DblClick);
 
   SharedGIF = std::make_unique<TGIFImage>();
-  FileListBox1->SetMask(QString::fromUtf8(kFileMask));
+  FileListBox1->SetMask(QString::fromStdString(BrowserFileMask()));
   Restoresettings();
 }
 
@@ -79,7 +79,7 @@ void Tmainfrm::Restoresettings() {
   TSettings& s = Settings();
   s = TSettings{};
   const TSettingsReadResult read = ReadSettings(s);
-  if (!read.keyExisted && BrowserHooks().createShortcuts) BrowserHooks().createShortcuts();
+  if (!read.keyExisted && hooks_.createShortcuts) hooks_.createShortcuts();
   // A wrong-typed value stops the reading; the window still opens, with the
   // values read before it and the defaults for the rest.
   if (!read.error.empty()) MessageDlg(read.error, TMsgDlgType::mtError, mbOK);
@@ -104,11 +104,11 @@ void Tmainfrm::Restoresettings() {
   ProImage2->setVisible(s.enableskin);
   applyJPEGOptions();
 
-  if (s.checkassoc && BrowserHooks().checkAssociation) {
+  if (s.checkassoc && hooks_.checkAssociation) {
     const std::pair<bool, const char*> formats[] = {
         {s.bmpassoc, "bmp"}, {s.gifassoc, "gif"}, {s.jpgassoc, "jpg"}, {s.pcxassoc, "pcx"}, {s.tifassoc, "tif"}};
     for (const auto& [on, format] : formats)
-      if (on) BrowserHooks().checkAssociation(format);
+      if (on) hooks_.checkAssociation(format);
   }
 }
 

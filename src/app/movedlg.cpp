@@ -1,13 +1,13 @@
 #include "app/movedlg.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
+
+#include "controls/keptwindow.h"
+#include "controls/windowplace.h"
 
 namespace lumeno {
 
@@ -92,18 +92,9 @@ void TMovedlg::showEvent(QShowEvent* event) {
   ShowFromToDialog(this, Edit1);
 }
 
-void CentreOnScreen(QWidget* dialog) {
-  const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = dialog->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  dialog->move(frame.topLeft());
-}
-
 TMovedlg* Movedlg(QWidget* owner) {
-  static QPointer<TMovedlg> dialog;
-  if (!dialog) dialog = new TMovedlg(owner);
-  return dialog;
+  static TKeptWindow<TMovedlg> dialog;
+  return &dialog.Get([owner] { return new TMovedlg(owner); });
 }
 
 }  // namespace lumeno

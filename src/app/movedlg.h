@@ -44,9 +44,6 @@ class TMovedlg : public QDialog {
 // the program ends when there is none. Later calls return the same dialog.
 TMovedlg* Movedlg(QWidget* owner = nullptr);
 
-// Centres a dialog on the screen it will show on (shared with the rename dialog).
-void CentreOnScreen(QWidget* dialog);
-
 // What the destination and rename dialogs share: a fixed-border, on-top, modal
 // dialog of two captioned rows (a label showing the file, an edit field) over
 // OK and Cancel.

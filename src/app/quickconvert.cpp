@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/gui/waitcursor.h"
@@ -53,8 +53,9 @@ std::string OverwriteQuestion(const std::string& target) {
 }
 
 std::string QuickConvertTarget(const std::string& currentFile, int tag) {
-  if (tag < 0 || tag > 3) return {};
-  return ReplaceExtension(currentFile, ConvertExtension(TConvertFormat(tag)));
+  const std::vector<TConvertFormat> targets = ConvertTargets();
+  if (tag < 0 || tag >= int(targets.size())) return {};
+  return ReplaceExtension(currentFile, ConvertExtension(targets[std::size_t(tag)]));
 }
 
 void ApplyGIFSettings(const TSettings& settings) {
@@ -73,7 +74,7 @@ TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& ras
   if (currentFile.empty()) return result;
   result.target = QuickConvertTarget(currentFile, tag);
   if (result.target.empty()) return result;
-  const auto format = TConvertFormat(tag);
+  const TConvertFormat format = ConvertTargets()[std::size_t(tag)];
 
   if (format == TConvertFormat::GIF) {
     sharedGIF.reset();

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include "app/movedlg.h"
+#include "controls/keptwindow.h"
 
 namespace lumeno {
 
@@ -51,9 +51,8 @@ void TRenamedlg::showEvent(QShowEvent* event) {
 }
 
 TRenamedlg* Renamedlg(QWidget* owner) {
-  static QPointer<TRenamedlg> dialog;
-  if (!dialog) dialog = new TRenamedlg(owner);
-  return dialog;
+  static TKeptWindow<TRenamedlg> dialog;
+  return &dialog.Get([owner] { return new TRenamedlg(owner); });
 }
 
 }  // namespace lumeno

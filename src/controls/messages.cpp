@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/gui/sounds.h"
+
 namespace lumeno {
 
 namespace {
@@ -77,6 +79,13 @@ void ShowMessage(const std::string& text) {
     return;
   }
   showBox(text, QMessageBox::NoIcon, mbOK);
+}
+
+void ShowOperationError(const std::exception& error) {
+  PlaySystemSound("SystemHand");
+  std::string text = error.what();
+  if (text.empty()) text = "The operation failed";
+  MessageDlg(text, TMsgDlgType::mtError, mbOK);
 }
 
 }  // namespace lumeno

@@ -1,5 +1,6 @@
 #pragma once
 // Message boxes with the program's texts exactly, title "Lumeno".
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,10 @@ int MessageDlg(const std::string& text, TMsgDlgType type, int buttons);
 
 // An information box with OK.
 void ShowMessage(const std::string& text);
+
+// The error box, with the error sound, for an operation that failed: the
+// error's own text, or "The operation failed" when it has none.
+void ShowOperationError(const std::exception& error);
 
 // Tests: while a hook is set, MessageDlg and ShowMessage (as mtInformation,
 // mbOK) hand their question to it and return its answer; no box is shown.

@@ -2,9 +2,6 @@
 
 #include <QFontMetrics>
 #include <algorithm>
-#include <cmath>
-
-#include "platform/fileattr.h"
 
 namespace lumeno {
 
@@ -97,44 +94,11 @@ QSize TStatusPanels::minimumSizeHint() const { return {0, sizeHint().height()}; 
 
 void TStatusPanels::resizeEvent(QResizeEvent*) { layOut(); }
 
-// ---- Panel texts
-
-QString FormatGroupedFixed(double value, int decimals, const QLocale& locale) {
-  std::int64_t scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
-  // Rounding on the scaled value keeps ties exact for sizes divided by 1024
-  // (those are binary fractions) and rounds them away from zero.
-  const auto scaled = static_cast<std::int64_t>(std::llround(value * double(scale)));
-  const std::int64_t whole = scaled / scale;
-  const std::int64_t fraction = scaled % scale;
-  QLocale grouped = locale;
-  grouped.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-  QString text = grouped.toString(qlonglong(whole));
-  if (decimals > 0) {
-    text += grouped.decimalPoint();
-    QString digits = QString::number(qlonglong(fraction));
-    text += QString(decimals - digits.size(), QLatin1Char('0')) + digits;
-  }
-  return text;
-}
-
-QString FormatSizePanel(std::int64_t size, const QLocale& locale) {
-  if (size < 0) return QStringLiteral("0");
-  // Each later rule that applies replaces the text of the one before.
-  QString text;
-  if (size <= 1023) text = QString::number(qlonglong(size)) + QLatin1Char('B');
-  if (size >= 1024) text = FormatGroupedFixed(double(size) / 1024.0, 2, locale) + QStringLiteral(" KB");
-  if (size > 10240) text = FormatGroupedFixed(double(size) / 1024.0, 1, locale) + QStringLiteral(" KB");
-  if (size > 102400) text = FormatGroupedFixed(double(size) / 1024.0, 0, locale) + QStringLiteral(" KB");
-  if (size > 1048576)
-    text = FormatGroupedFixed(double(size) / 1048576.0, 2, locale) + QStringLiteral(" MB");
-  return text;
-}
-
-std::optional<QString> AttributeText(int attr) {
-  const std::string text = AttributeWordText(attr);
-  if (text.empty()) return std::nullopt;
-  return QString::fromStdString(text);
+TNumberFormat NumberFormatOf(const QLocale& locale) {
+  TNumberFormat numbers;
+  numbers.groupSeparator = locale.groupSeparator().toStdString();
+  numbers.decimalPoint = locale.decimalPoint().toStdString();
+  return numbers;
 }
 
 }  // namespace lumeno

@@ -1,13 +1,13 @@
 #pragma once
-// The browser's status bar: panels sized to their texts, and the exact texts of the
-// size and attribute panels.
+// The browser's status bar: panels sized to their texts (the exact texts of
+// the size and attribute panels are in core/statustexts.h).
 #include <QLabel>
 #include <QLocale>
 #include <QString>
 #include <QWidget>
-#include <cstdint>
-#include <optional>
 #include <vector>
+
+#include "core/statustexts.h"
 
 namespace lumeno {
 
@@ -49,19 +49,7 @@ class TStatusPanels : public QWidget {
   int stretch_ = -1, elided_ = -1;
 };
 
-// Bytes up to 1023 as "<n>B"; from 1024 as KB with two decimals, above 10 240
-// with one, above 102 400 with none; above 1 048 576 as MB with two decimals.
-// Thousands separators and the decimal point are the locale's; halves round
-// away from zero. The size is 64-bit, so files of 2 GB and more show their real
-// size in MB; only a negative size (an error of the caller) gives "0".
-QString FormatSizePanel(std::int64_t size, const QLocale& locale);
-// A non-negative value rounded to `decimals` places (halves away from zero),
-// with the locale's group separators and decimal point: "###,##0.00" and kin.
-QString FormatGroupedFixed(double value, int decimals, const QLocale& locale);
-
-// The letters for an attribute word that matches the table exactly
-// ("(none)", "R", "R H", ... "R H S A", "D", "A"); nullopt for any other word,
-// in which case the panel keeps the text it had.
-std::optional<QString> AttributeText(int attr);
+// The locale's separators for the panels' numbers.
+TNumberFormat NumberFormatOf(const QLocale& locale);
 
 }  // namespace lumeno

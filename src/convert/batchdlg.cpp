@@ -1,6 +1,6 @@
 #include "convert/batchdlg.h"
 
-#include "controls/settingsoptions.h"
+#include "core/settingsoptions.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -9,22 +9,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "controls/filemask.h"
 #include "controls/folderbrowse.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "controls/windowplace.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "convert/batchengine.h"
 #include "formats/gif/gifimage.h"
 #include "platform/gui/sounds.h"
@@ -57,17 +58,8 @@ void saveJobs(int jobs) {
   }
 }
 
-// "All Supported Images|*.jpg; *.bmp;" -> "All Supported Images (*.jpg *.bmp)".
-QString qtFilter(const QString& filter) {
-  const QString name = filter.section('|', 0, 0);
-  QStringList patterns;
-  for (const QString& p : filter.section('|', 1).split(';', Qt::SkipEmptyParts))
-    if (!p.trimmed().isEmpty()) patterns << p.trimmed();
-  return name + " (" + patterns.join(' ') + ")";
-}
-
 QStringList chooseFiles(QWidget* parent) {
-  return QFileDialog::getOpenFileNames(parent, QString(), QString(), qtFilter(kBatchFilter));
+  return QFileDialog::getOpenFileNames(parent, QString(), QString(), DialogFilter(BatchAddFilter()));
 }
 
 QString chooseFolder(QWidget* parent, const QString& current) {
@@ -79,10 +71,7 @@ QString chooseFolder(QWidget* parent, const QString& current) {
 
 void centre(QWidget* dialog) {
   dialog->adjustSize();
-  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+  CentreOnScreen(dialog);
 }
 
 }  // namespace
@@ -136,8 +125,8 @@ Tconvertdlg::Tconvertdlg(TBrowserContext& browser, QWidget* parent)
   Label2 = new QLabel("Convert to:", this);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->addItems({"Windows Bitmap (*.bmp)", "Joint Pictures Expert Group (*.jpeg)", "Compuserve Bitmap (*.gif)",
-                       "Tagged Image File (*.tif)"});
+  for (const TConvertFormat target : ConvertTargets())
+    ComboBox1->addItem(QString::fromUtf8(ConvertTargetRow(target).targetCaption.data()));
   ComboBox1->setCurrentIndex(0);
   Label2->setBuddy(ComboBox1);
 
@@ -279,7 +268,7 @@ void Tconvertdlg::setRunning(bool running) {
 
 void Tconvertdlg::ConvertBtnClick() {
   if (running_ || ListBox1->count() == 0) return;
-  const QString recorded = browser_.CurrentFile();
+  const QString recorded = QString::fromStdString(browser_.CurrentFile());
   setRunning(true);
   QCoreApplication::processEvents();
   ListBox1->setCurrentRow(0);
@@ -297,7 +286,7 @@ void Tconvertdlg::ConvertBtnClick() {
   options.encode.jpegQuality = 75;
   options.encode.jpegGray = false;
   options.decode = TDecodeOptions{};
-  options.format = TConvertFormat(std::clamp(ComboBox1->currentIndex(), 0, 3));
+  options.format = ConvertTargets().at(std::size_t(std::clamp(ComboBox1->currentIndex(), 0, ComboBox1->count() - 1)));
   options.batchReading = true;
   options.jobs = JobsEdit->value();
   saveJobs(options.jobs);
@@ -331,15 +320,15 @@ void Tconvertdlg::ConvertBtnClick() {
   setRunning(false);
   BatchCancelFlag() = false;
   browser_.RefreshList(false);
-  if (!recorded.isEmpty()) browser_.SelectFile(recorded);
+  if (!recorded.isEmpty()) browser_.SelectFile(recorded.toStdString());
 }
 
-void RegisterBatchConversion() {
-  BrowserCommands().batchConversion = [](TBrowserContext& browser) {
-    static Tconvertdlg* dialog = nullptr;
-    if (!dialog) dialog = new Tconvertdlg(browser, browser.Window());
-    centre(dialog);
-    dialog->exec();
+void InstallBatchConversion(TBrowserCommands& commands) {
+  commands.batchConversion = [](TBrowserContext& browser) {
+    static TKeptWindow<Tconvertdlg> kept;
+    Tconvertdlg& dialog = kept.For(browser, [&browser] { return new Tconvertdlg(browser, browser.Window()); });
+    centre(&dialog);
+    dialog.exec();
   };
 }
 

@@ -18,6 +18,7 @@ class QSpinBox;
 namespace lumeno {
 
 class TBrowserContext;
+struct TBrowserCommands;
 
 // Set by Cancel, cleared when a run ends; read by the run between files.
 std::atomic<bool>& BatchCancelFlag();
@@ -25,9 +26,6 @@ std::atomic<bool>& BatchCancelFlag();
 // The output field's text for a chosen folder: the path with "/" appended,
 // "/" itself unchanged; "" (nothing chosen) gives "".
 QString OutputFolderFor(const QString& chosen);
-
-// The file chooser's filter, as the dialog names it.
-inline const char* const kBatchFilter = "All Supported Images|*.jpg; *.bmp; *.gif; *.tif;";
 
 // Where the dialog asks the user; tests replace them.
 struct TBatchDialogChoosers {
@@ -84,8 +82,8 @@ class Tconvertdlg : public QDialog {
   bool running_ = false;
 };
 
-// Installs the browser's "Batch Conversion" command: one dialog, made on
+// Fills in the browser's "Batch Conversion" command: one dialog, made on
 // first use and kept.
-void RegisterBatchConversion();
+void InstallBatchConversion(TBrowserCommands& commands);
 
 }  // namespace lumeno

@@ -1,7 +1,6 @@
 #include "convert/batchengine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -19,25 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lowerExtension(const std::string& fileName) {
-  const auto slash = fileName.find_last_of('/');
-  const auto dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return ext;
-}
-
-bool isBatchSource(const std::string& fileName) {
-  const std::string ext = lowerExtension(fileName);
-  for (const char* known : {".jpg", ".jpeg", ".bmp", ".gif", ".tif", ".tiff"})
-    if (ext == known) return true;
-  return false;
-}
-
+// The toolkit's font machinery is not safe on several threads at once, and
+// metafiles draw text.
 bool drawsText(const std::string& fileName) {
-  const std::string ext = lowerExtension(fileName);
-  return ext == ".wmf" || ext == ".emf";
+  const TFormatRow* row = FormatRowOfFile(fileName);
+  return row && row->fileClass == fcMetafile;
 }
 
 // One spelling per file, so that two rows naming it differently meet.
@@ -56,13 +41,6 @@ std::string numbered(const std::string& target, int n) {
 }
 
 }  // namespace
-
-bool DecodingNeedsGui(const std::string& fileName) {
-  const std::string ext = lowerExtension(fileName);
-  for (const char* drawn : {".wmf", ".emf", ".ico", ".icl", ".dll", ".exe", ".ocx"})
-    if (ext == drawn) return true;
-  return false;
-}
 
 int DefaultJobCount() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -88,7 +66,7 @@ std::vector<std::string> BatchTargetNames(const std::vector<std::string>& source
 TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& options) {
   TBatchOutcome outcome;
   try {
-    if (options.batchReading && !isBatchSource(item.source))
+    if (options.batchReading && !IsBatchSource(item.source))
       throw EConvertError("Not a supported image file: " + item.source);
     TBitmap bitmap;
     // A resize asked for on the command line is held to the same picture-size
@@ -97,8 +75,7 @@ TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& option
     if (steps.width > 0 && !options.decode.limits.Allows(std::uint64_t(steps.width), std::uint64_t(steps.height)))
       throw EConvertError(PictureTooLargeMessage(steps.width, steps.height, options.decode.limits));
     if (drawsText(item.source)) {
-      // The toolkit's font machinery is not safe on several threads at once:
-      // metafiles are drawn one at a time, while the jobs go on with the rest.
+      // Metafiles are drawn one at a time, while the jobs go on with the rest.
       static std::mutex drawing;
       const std::lock_guard guard(drawing);
       bitmap = DecodeImageFile(item.source, options.decode);

@@ -33,9 +33,9 @@ struct TBatchOptions {
   TConvertFormat format = TConvertFormat::Bitmap;
   TDecodeOptions decode;
   TEncodeOptions encode;
-  // The batch dialog's reading: only ".jpg", ".jpeg", ".bmp", ".gif", ".tif"
-  // and ".tiff" files, each drawn into a bitmap of the display's own depth
-  // before it is encoded. Otherwise every format the browser shows, as read.
+  // The batch dialog's reading: only the files the table of formats marks as
+  // its sources (IsBatchSource), each drawn into a bitmap of the display's own
+  // depth before it is encoded. Otherwise every format the browser shows, as read.
   bool batchReading = false;
   // Resize, turn and invert each picture after reading it (the command line's options).
   TTransformSteps transforms;
@@ -46,10 +46,6 @@ struct TBatchOutcome {
   bool converted = false;
   std::string error;  // why it failed, when not converted
 };
-
-// Whether reading the file draws (metafiles, icons), which needs the GUI
-// application.
-bool DecodingNeedsGui(const std::string& fileName);
 
 // One file: read, (normalise,) write through a temporary file. Never throws.
 TBatchOutcome ConvertOneFile(const TBatchItem& item, const TBatchOptions& options);

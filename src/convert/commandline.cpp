@@ -11,10 +11,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
+#include "core/wordlists.h"
 #include "convert/batchengine.h"
-#include "convert/formatregistration.h"
 #include "convert/transforms.h"
 
 namespace lumeno {
@@ -200,12 +200,14 @@ void RegisterConvertCommandLine() {
   TCommandLineMode mode;
   mode.name = "--convert";
   mode.takesValue = true;
-  mode.usage = "lumeno --convert bmp|jpg|gif|tif [options] FILE...";
+  std::string formats;
+  for (const std::string& name : ConvertFormatNames()) formats += (formats.empty() ? "" : "|") + name;
+  mode.usage = "lumeno --convert " + formats + " [options] FILE...";
   mode.summary = "writes each FILE in the format, beside it or into --output, without a window";
   mode.checkValue = [](const std::string& value) {
     TConvertFormat format{};
     return ParseConvertFormat(value, format) ? std::string()
-                                             : "unknown format '" + value + "' (bmp, jpg, gif or tif)";
+                                             : "unknown format '" + value + "' (" + OrList(ConvertFormatNames()) + ")";
   };
   mode.check = [](const TCommandLine& line) {
     return line.files.empty() ? std::string("--convert needs at least one FILE") : std::string();
@@ -234,7 +236,6 @@ void RegisterConvertCommandLine() {
   };
   mode.lazyApplication = true;
   mode.runHeadless = [](const TCommandLine& line, std::ostream& out, std::ostream& err) {
-    RegisterAllPictureFormats();
     // Headless: the saved settings give the defaults, no window is made.
     TSettings saved;
     ReadSettings(saved);

@@ -1,20 +1,20 @@
-// Icons and metafiles are drawn to be read: the decoder for them needs the
-// window libraries, so it lives apart from the engine and installs itself into
-// it when the program is linked with windows.
+// Icons and metafiles are drawn to be read: the functions for them need the
+// window libraries, so they live apart from the engine and fill in their rows
+// of the format functions when the program is linked with windows.
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "controls/fileclass.h"
-#include "convert/imageconvert.h"
-#include "platform/decodelimits.h"
-#include "platform/graphic.h"
+#include "convert/drawnpictures.h"
+#include "convert/formatfunctions.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/icons.h"
 #include "platform/gui/metafile.h"
+#include "platform/gui/metafilestructure.h"
 #include "platform/gui/qtbitmap.h"
 
 namespace lumeno {
@@ -27,51 +27,59 @@ namespace {
 // so are sides longer than this, which no page-sized drawing needs.
 constexpr int kMaxMetafileSide = 16384;
 
-TBitmap decodeMetafile(const std::string& fileName, const TDecodeLimits& limits) {
-  TPicture picture;
-  picture.LoadFromFile(fileName, limits);
-  const TGraphic* graphic = picture.Graphic();
-  if (!graphic || graphic->Empty()) throw EConvertError("No picture in " + fileName);
-  const int width = graphic->Width(), height = graphic->Height();
+TBitmap decodeMetafile(const std::string& fileName, const TDecodeOptions& options) {
+  TMetafile metafile;
+  metafile.LoadFromFile(fileName, options.limits);
+  return DrawnPictureBitmap(metafile, options.limits, fileName);
+}
+
+TBitmap decodeIcon(const std::string& fileName, const TDecodeOptions& options) {
+  const QImage icon = ExtractIcon(fileName, 0, options.limits);
+  if (icon.isNull()) throw EConvertError("No icon in " + fileName);
+  return FromQImage(icon, TPixelFormat::pf32bit);
+}
+
+TFileStructure readMetafileStructure(ByteSpan data) {
+  return LooksLikeEmf(data) ? ReadEmfStructure(data) : ReadWmfStructure(data);
+}
+
+// Runs when the program starts: this file is linked whole wherever it is linked.
+[[maybe_unused]] const bool installed = [] {
+  TFormatFunctions& icons = DrawnFormatFunctions(TImageFormat::Icons);
+  icons.decode = decodeIcon;
+  icons.makeGraphic = [] { return std::unique_ptr<TGraphic>(std::make_unique<TIcon>()); };
+  TFormatFunctions& metafiles = DrawnFormatFunctions(TImageFormat::Metafile);
+  metafiles.decode = decodeMetafile;
+  metafiles.makeGraphic = [] { return std::unique_ptr<TGraphic>(std::make_unique<TMetafile>()); };
+  metafiles.readStructure = readMetafileStructure;
+  return true;
+}();
+
+}  // namespace
+
+TBitmap DrawnPictureBitmap(const TGraphic& graphic, const TDecodeLimits& limits, const std::string& name) {
+  if (graphic.Empty()) throw EConvertError("No picture in " + name);
+  const int width = graphic.Width(), height = graphic.Height();
   if (!limits.Allows(std::uint64_t(width), std::uint64_t(height)))
     throw EConvertError(PictureTooLargeMessage(std::uint64_t(width), std::uint64_t(height), limits));
   if (width > kMaxMetafileSide || height > kMaxMetafileSide)
-    throw EConvertError("Metafile too large to convert (" + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels): " + fileName);
+    throw EConvertError("Metafile too large to convert (" + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels): " + name);
   // Metafiles draw over the page's white, as the browser's view shows them.
   QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) throw EConvertError("Not enough memory to draw " + fileName);
+  if (image.isNull()) throw EConvertError("Not enough memory to draw " + name);
   image.fill(Qt::white);
   bool complete = true;
   {
     QPainter painter(&image);
     const QRectF target(0, 0, image.width(), image.height());
-    if (const auto* metafile = dynamic_cast<const TMetafile*>(graphic))
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(&graphic))
       complete = metafile->Draw(painter, target);
     else
-      DrawGraphic(painter, target, *graphic);
+      DrawGraphic(painter, target, graphic);
   }
   if (!complete) throw EConvertError(SMetafileTooMuchWork);
   return FromQImage(image, TPixelFormat::pf24bit);
 }
-
-TBitmap decodeIcon(const std::string& fileName, const TDecodeLimits& limits) {
-  const QImage icon = ExtractIcon(fileName, 0, limits);
-  if (icon.isNull()) throw EConvertError("No icon in " + fileName);
-  return FromQImage(icon, TPixelFormat::pf32bit);
-}
-
-TBitmap decodeDrawn(const std::string& fileName, TImageFormat format, const TDecodeLimits& limits) {
-  return format == TImageFormat::Icons ? decodeIcon(fileName, limits) : decodeMetafile(fileName, limits);
-}
-
-// Runs when the program starts: this file is linked whole wherever it is linked.
-[[maybe_unused]] const bool installed = [] {
-  DrawnPictures().decode = decodeDrawn;
-  DrawnPictures().registerFormats = RegisterMetafileFormats;
-  return true;
-}();
-
-}  // namespace
 
 }  // namespace lumeno

@@ -4,21 +4,13 @@
 // and the headless --convert mode.
 #include <string>
 
+#include "core/formattable.h"
 #include "formats/gif/colorreduction.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 
 namespace lumeno {
-
-// The four written formats, numbered as the quick-convert tags and the batch
-// target list count them.
-enum class TConvertFormat { Bitmap = 0, JPEG = 1, GIF = 2, TIFF = 3 };
-
-// ".bmp", ".jpg", ".gif", ".tif".
-const char* ConvertExtension(TConvertFormat format);
-// "bmp", "jpg"/"jpeg", "gif", "tif"/"tiff" (any case); false for anything else.
-bool ParseConvertFormat(const std::string& text, TConvertFormat& format);
 
 // The file name with its extension (from the last "." after the last "/")
 // replaced by `extension`, or `extension` appended when it has none.
@@ -44,20 +36,8 @@ struct TDecodeOptions {
 // page, the first icon of an icon container, a metafile drawn at its natural
 // size. Raises EConvertError (or the codec's exception) with a clear text,
 // also for a picture over options.limits and a metafile whose drawing stops
-// at its work budget.
+// at its work budget. The row's reader does the work (DecodePicture).
 TBitmap DecodeImageFile(const std::string& fileName, const TDecodeOptions& options = {});
-
-// Icons and metafiles are drawn to be read, which needs the window libraries.
-// Their decoder and their picture-format registration are installed by the
-// code that links those (drawndecoders.cpp, part of every program and test
-// with windows), so that a conversion of photos loads none of them. Empty
-// where that code is not linked.
-enum class TImageFormat;
-struct TDrawnPictures {
-  TBitmap (*decode)(const std::string& fileName, TImageFormat format, const TDecodeLimits& limits) = nullptr;
-  void (*registerFormats)() = nullptr;
-};
-TDrawnPictures& DrawnPictures();
 
 struct TSettings;
 // The decode options the saved JPEG settings select (a value outside its list

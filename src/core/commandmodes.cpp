@@ -1,4 +1,5 @@
 #include "core/commandmodes.h"
+#include "core/wordlists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,16 +22,6 @@ bool sameInAnyCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-// "a, b or c".
-std::string orList(const std::vector<std::string>& words) {
-  std::string text;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
-    text += words[i];
-  }
-  return text;
 }
 
 // The declared spelling of a choice; null when `value` is none of them.
@@ -110,7 +101,7 @@ std::string TOptionSpec::Check(const std::string& value) const {
       return name + " needs " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + value + "'";
     }
     case TValueKind::Choice:
-      return findChoice(*this, value) ? std::string() : name + " needs " + orList(choices) + ", not '" + value + "'";
+      return findChoice(*this, value) ? std::string() : name + " needs " + OrList(choices) + ", not '" + value + "'";
     case TValueKind::Folder: {
       if (value.empty()) return name + " needs a folder";
       std::error_code ec;
@@ -143,7 +134,7 @@ std::string TOptionSpec::Synopsis() const {
 }
 
 std::string TOptionSpec::HelpText() const {
-  if (kind == TValueKind::Choice && !placeholder.empty()) return help + ": " + orList(choices);
+  if (kind == TValueKind::Choice && !placeholder.empty()) return help + ": " + OrList(choices);
   return help;
 }
 

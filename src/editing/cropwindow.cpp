@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "convert/transforms.h"
 #include "editing/dialogs.h"
 #include "platform/gui/qtbitmap.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the editing windows share: their window flags and centring.
+// What the editing windows share: their window flags.
 #include <QDialog>
 
 namespace lumeno {
@@ -8,8 +8,5 @@ namespace lumeno {
 constexpr Qt::WindowFlags kEditingDialogFlags = Qt::Dialog | Qt::WindowStaysOnTopHint |
                                                 Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
-// Centres a window on the screen it will show on (its parent's, else the primary).
-void CentreOnScreen(QWidget* window);
 
 }  // namespace lumeno

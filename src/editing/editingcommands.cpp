@@ -1,31 +1,20 @@
 #include "editing/editingcommands.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <string>
 
-#include "controls/browsercontext.h"
+#include "controls/keptwindow.h"
+#include "core/browsercontext.h"
 #include "core/windowmodes.h"
 #include "editing/editor.h"
 
 namespace lumeno {
 
 namespace {
-QPointer<TEditfrm>& editorOfThisRun() {
-  static QPointer<TEditfrm> editor;
-  return editor;
-}
+TKeptWindow<TEditfrm> editor;
 }  // namespace
 
 TEditfrm* Editfrm(TBrowserContext& browser) {
-  QPointer<TEditfrm>& editor = editorOfThisRun();
-  if (!editor) {
-    editor = new TEditfrm(browser, browser.Window());
-    // Without an owning window the editor goes when the program ends.
-    if (!browser.Window() && QCoreApplication::instance())
-      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, editor.data(), &QObject::deleteLater);
-  }
-  return editor;
+  return &editor.For(browser, [&browser] { return new TEditfrm(browser, browser.Window()); });
 }
 
 void ShowEditor(TBrowserContext& browser) {
@@ -37,9 +26,9 @@ void ShowEditor(TBrowserContext& browser) {
   editor->activateWindow();
 }
 
-void RegisterEditingCommands() {
-  BrowserCommands().editImage = ShowEditor;
+void InstallEditingCommands(TBrowserCommands& commands) { commands.editImage = ShowEditor; }
 
+void RegisterEditingCommands() {
   TCommandLineMode edit = DeclaredWindowMode("--edit");
   edit.runInBrowser = [](TBrowserContext& browser, const TCommandLine&) { ShowEditor(browser); };
   RegisterCommandLineMode(std::move(edit));

@@ -1,15 +1,19 @@
 #pragma once
-// Installs the editing windows into the browser: its "Edit Image" command
-// and the "--edit FILE" command-line mode. Called once at program start.
+// Joins the editing windows to the browser: its "Edit Image" command and the
+// "--edit FILE" command-line mode.
 
 namespace lumeno {
 
 class TBrowserContext;
 class TEditfrm;
+struct TBrowserCommands;
 
+// Fills in the browser's "Edit Image" command.
+void InstallEditingCommands(TBrowserCommands& commands);
+// Registers the command-line mode. Called once at program start.
 void RegisterEditingCommands();
 
-// The editor of this run, created on first use and kept until the program ends.
+// The editor of the browser, created on first use and kept while the browser lives.
 TEditfrm* Editfrm(TBrowserContext& browser);
 
 // Shows the editor with a fresh copy of the browser's current image (or

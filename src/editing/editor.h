@@ -2,13 +2,14 @@
 // TEditfrm ("Lumeno Picture Editor"): a copy of the browser's current image to
 // draw on with six tools, line and fill styles and colours, the whole-image
 // operations (resize, crop, rotate, invert), and saving back through the
-// browser. Ttextfrm ("Insert Text...") asks for the text tool's text.
-// Created once and kept; hidden, not destroyed, when closed.
-#include <QDialog>
+// browser. Created once and kept; hidden, not destroyed, when closed. Its
+// construction is in editorbuild.cpp.
 #include <QImage>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
+#include "editing/textdialog.h"
 #include "editing/undohistory.h"
 #include "platform/bitmap.h"
 #include "platform/gui/canvas.h"
@@ -20,7 +21,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QScrollArea;
 class QToolButton;
 
@@ -39,35 +39,6 @@ inline int RoundCorner(int from, int to) { return (to - from) / 2; }
 // Whether the editor's image and save menu items are enabled: a current file
 // and an image of non-zero width.
 bool EditorMenusEnabled(bool hasCurrentFile, int imageWidth);
-
-class Ttextfrm : public QDialog {
-  Q_OBJECT
- public:
-  Ttextfrm(TCanvas& canvas, QWidget* parent = nullptr);
-
-  QLineEdit* Edit1;
-  QPushButton* Button1;  // "OK"
-  QPushButton* Button2;  // "Cancel"
-  QPushButton* Button3;  // "Font..."
-
-  // Where the text goes.
-  TPoint TextPosition;
-  // Runs before OK draws the text, and after it (the editor records the undo
-  // step and shows the change).
-  std::function<void()> BeforeDraw;
-  std::function<void()> AfterDraw;
-
- public slots:
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  TCanvas& canvas_;
-};
 
 // The drawing area: the image at the zoom, passing the mouse on in image coordinates.
 class TEditView : public QWidget {
@@ -214,6 +185,9 @@ class TEditfrm : public QMainWindow {
   void operation(const std::function<bool()>& run);
   void stepWidth(int delta);
   void keepInsideScreen();
+  // The framed colour beside a bar's "Colour..." button, and its colour.
+  static QLabel* newSwatch(QWidget* parent, const QString& hint, TColor colour);
+  static void paintSwatch(QLabel* swatch, TColor colour);
 
   TBrowserContext& browser_;
   TBitmap image_;

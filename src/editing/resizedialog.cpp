@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "convert/transforms.h"
 #include "editing/dialogs.h"
-#include "editing/savethefile.h"
 
 namespace lumeno {
 

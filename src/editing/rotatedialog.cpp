@@ -8,9 +8,10 @@
 #include <QVBoxLayout>
 
 #include "controls/fitview.h"
+#include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "convert/transforms.h"
 #include "editing/dialogs.h"
-#include "editing/savethefile.h"
 
 namespace lumeno {
 

@@ -1,66 +1,37 @@
 #include "editing/savethefile.h"
 
-#include <QFileInfo>
-
-#include <algorithm>
-#include <cctype>
-
-#include "controls/browsercontext.h"
-#include "controls/messages.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "convert/currentimage.h"
+#include "core/browsercontext.h"
+#include "core/formattable.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "convert/imageconvert.h"
 #include "formats/gif/gifimage.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/graphic.h"
-#include "platform/gui/sounds.h"
 #include "platform/gui/waitcursor.h"
 
 namespace lumeno {
 
-namespace {
-
-std::string lowerExtension(const std::string& fileName) {
-  const std::string suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toStdString();
-  std::string ext = suffix.empty() ? std::string() : "." + suffix;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return ext;
-}
-
-bool metafileShown(TBrowserContext& browser) {
-  const TGraphic* graphic = browser.MetafilePicture().Graphic();
-  const TBitmap* raster = browser.RasterPicture().BitmapIfAny();
-  return graphic && !graphic->Empty() && (!raster || raster->Empty());
-}
-
-}  // namespace
-
-TBitmap CurrentImageBitmap(TBrowserContext& browser) {
-  if (const TBitmap* raster = browser.RasterPicture().BitmapIfAny(); raster && !raster->Empty()) return *raster;
-  // A metafile is drawn as the conversions draw it, with their size limits.
-  if (metafileShown(browser) && !browser.CurrentFile().isEmpty())
-    return DecodeImageFile(browser.CurrentFile().toStdString());
-  return TBitmap();
-}
-
 void savethefile(TBrowserContext& browser, const std::string& fileName) {
   const TWaitCursor busy;
-  const std::string ext = lowerExtension(fileName);
-
-  if (ext == ".wmf" || ext == ".emf") {
+  const TFormatRow* format = SavedFormatOf(fileName);
+  if (!format) {
+    const std::string ext = LowerExtensionOf(fileName);
+    throw EConvertError("Cannot save as \"" + (ext.empty() ? std::string("(no extension)") : ext) +
+                        "\": choose a " + SavedExtensionsText() + " name");
+  }
+  if (format->writing == TWriting::OwnKind) {
     // Only a metafile can be written as one; a bitmap under that name would
     // be a file no metafile reader opens.
-    if (!metafileShown(browser)) throw EConvertError("A bitmap cannot be saved as a metafile: " + fileName);
+    if (!MetafileShown(browser)) throw EConvertError("A bitmap cannot be saved as a metafile: " + fileName);
     browser.MetafilePicture().SaveToFile(fileName);
     return;
   }
-  if (ext != ".bmp" && ext != ".gif" && ext != ".jpg" && ext != ".jpeg" && ext != ".tif" && ext != ".tiff")
-    throw EConvertError("Cannot save as \"" + (ext.empty() ? std::string("(no extension)") : ext) +
-                        "\": choose a .bmp, .gif, .jpg or .tif name");
 
-  if (ext == ".gif") {
+  if (format->target == TConvertFormat::GIF) {
     ApplyGIFWriteSettings(browser.Settings().gifcolours, browser.Settings().gifdither);
     // An animation is written again with all its frames while the picture on
     // show is still its first frame; once that picture was edited, writing the
@@ -76,13 +47,13 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
     }
   }
 
-  const TBitmap* raster = browser.RasterPicture().BitmapIfAny();
+  const TBitmap* raster = CurrentRasterBitmap(browser);
   const bool rasterShown = raster && !raster->Empty();
   const TBitmap rendered = rasterShown ? TBitmap() : CurrentImageBitmap(browser);
   const TBitmap& bitmap = rasterShown ? *raster : rendered;
   if (bitmap.Empty()) throw EConvertError("There is no image to save");
 
-  if (ext == ".jpg" || ext == ".jpeg") {
+  if (format->target == TConvertFormat::JPEG) {
     TJPEGImage& holder = browser.RasterJPEG();
     // The holder encodes its own picture when the encoder takes its depth.
     if (rasterShown && (bitmap.PixelFormat() == TPixelFormat::pf8bit || bitmap.PixelFormat() == TPixelFormat::pf24bit)) {
@@ -95,21 +66,12 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
     }
     return;
   }
-  if (ext == ".gif") {
-    TEncodeOptions options;
+  TEncodeOptions options;
+  if (format->target == TConvertFormat::GIF) {
     options.gifReduction = TGIFImage::DefaultColorReduction;
     options.gifDither = TGIFImage::DefaultDitherMode;
-    EncodeImageFile(bitmap, TConvertFormat::GIF, fileName, options);
-    return;
   }
-  EncodeImageFile(bitmap, ext == ".bmp" ? TConvertFormat::Bitmap : TConvertFormat::TIFF, fileName, TEncodeOptions{});
-}
-
-void ShowOperationError(const std::exception& error) {
-  PlaySystemSound("SystemHand");
-  std::string text = error.what();
-  if (text.empty()) text = "The operation failed";
-  MessageDlg(text, TMsgDlgType::mtError, mbOK);
+  EncodeImageFile(bitmap, format->target, fileName, options);
 }
 
 }  // namespace lumeno

@@ -2,7 +2,6 @@
 // Writing the browser's current image to a file in the format its name's
 // extension selects: the editor's Save and Save as (which first copy the
 // edited image into the browser's picture).
-#include <exception>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -13,13 +12,8 @@ namespace lumeno {
 
 class TBrowserContext;
 
-// The browser's current image as a bitmap: the raster view's bitmap, or, while
-// a metafile is shown instead, the metafile drawn at its natural size over
-// white. Empty when nothing is shown.
-TBitmap CurrentImageBitmap(TBrowserContext& browser);
-
-// Writes the current image to `fileName` under the busy cursor, by the
-// extension in lower case:
+// Writes the current image (convert/currentimage.h) to `fileName` under the
+// busy cursor, in the format the table of formats gives its extension:
 //   ".jpg", ".jpeg"  through the raster view's JPEG holder, with its quality
 //                    and grey-scale switch;
 //   ".bmp"           the bitmap in the BMP layout;
@@ -30,10 +24,8 @@ TBitmap CurrentImageBitmap(TBrowserContext& browser);
 //   ".wmf", ".emf"   the metafile on show, in its own format.
 // Every write goes through a temporary file renamed over the target. Raises
 // an Exception with a clear message when nothing could be written: another
-// extension, a metafile name for a raster image, no image, or a writer's error.
+// extension, a metafile name for a raster image, no image, a metafile over
+// the size limit, or a writer's error.
 void savethefile(TBrowserContext& browser, const std::string& fileName);
-
-// The program's error box for an operation that failed.
-void ShowOperationError(const std::exception& error);
 
 }  // namespace lumeno

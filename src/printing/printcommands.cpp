@@ -2,10 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QPageSize>
-#include <QPainter>
-#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -13,15 +10,15 @@
 #include <cstdio>
 #include <ostream>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
-#include "controls/settings.h"
+#include "core/settings.h"
+#include "convert/currentimage.h"
 #include "convert/imageconvert.h"
 #include "core/windowmodes.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
-#include "platform/gui/canvas.h"
-#include "platform/gui/qtbitmap.h"
 #include "platform/gui/sounds.h"
 #include "printing/pagedocument.h"
 #include "printing/printdlg.h"
@@ -31,9 +28,8 @@ namespace lumeno {
 namespace {
 
 Tprintdlg& printDialog(QWidget* owner) {
-  static QPointer<Tprintdlg> dialog;
-  if (!dialog) dialog = new Tprintdlg(ProgramPrinter(), owner);
-  return *dialog;
+  static TKeptWindow<Tprintdlg> dialog;
+  return dialog.Get([owner] { return new Tprintdlg(ProgramPrinter(), owner); });
 }
 
 // A temporary file beside the target for the printer to write, renamed over
@@ -63,24 +59,18 @@ class TPdfTarget {
 
 }  // namespace
 
-TBitmap DisplayedBitmap(TBrowserContext& browser) {
-  if (browser.CurrentFileClass() == fcMetafile) {
-    const TGraphic* graphic = browser.MetafilePicture().Graphic();
-    if (!graphic || graphic->Empty()) return {};
-    QImage image(graphic->Width(), graphic->Height(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    DrawGraphic(painter, QRectF(0, 0, image.width(), image.height()), *graphic);
-    painter.end();
-    return FromQImage(image);
-  }
-  if (const TBitmap* bitmap = browser.RasterPicture().BitmapIfAny()) return *bitmap;
-  return {};
-}
-
 void PrintCommand(TBrowserContext& browser, const TBitmap* image) {
   if (!image && browser.CurrentFileClass() == fcIcons) return;
-  const TBitmap picture = image ? *image : (browser.HasPicture() ? DisplayedBitmap(browser) : TBitmap());
+  TBitmap picture;
+  try {
+    if (image) picture = *image;
+    else if (browser.HasPicture()) picture = CurrentImageBitmap(browser);
+  } catch (const std::exception& e) {
+    // A metafile too large to draw at its size, or one that draws too much.
+    PlaySystemSound("SystemHand");
+    MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
+    return;
+  }
   if (picture.Empty()) {
     PlaySystemSound("SystemHand");
     MessageDlg("Nothing to print", TMsgDlgType::mtError, mbOK);
@@ -171,9 +161,12 @@ int RunPrintCommand(const TCommandLine& command, std::ostream& out, std::ostream
   return 0;
 }
 
+void InstallPrintingCommands(TBrowserCommands& commands) {
+  commands.print = [](TBrowserContext& browser, const TBitmap* image) { PrintCommand(browser, image); };
+  commands.printSetup = [](TBrowserContext& browser) { ShowPrinterSetup(ProgramPrinter(), browser.Window()); };
+}
+
 void RegisterPrintingCommands() {
-  BrowserCommands().print = [](TBrowserContext& browser, const TBitmap* image) { PrintCommand(browser, image); };
-  BrowserCommands().printSetup = [](TBrowserContext& browser) { ShowPrinterSetup(ProgramPrinter(), browser.Window()); };
   TCommandLineMode mode = DeclaredWindowMode("--print");
   mode.runHeadless = RunPrintCommand;
   RegisterCommandLineMode(std::move(mode));

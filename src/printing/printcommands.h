@@ -11,19 +11,18 @@ namespace lumeno {
 
 class TBitmap;
 class TBrowserContext;
+struct TBrowserCommands;
 struct TCommandLine;
 
-// Installs the print commands and the "--print" mode. Call before the
-// browser window is made.
+// Fills in the browser's "&Print..." and "Pr&int Setup..." commands.
+void InstallPrintingCommands(TBrowserCommands& commands);
+// Registers the "--print" mode. Call once at program start.
 void RegisterPrintingCommands();
 
 // "&Print...": nothing for an icon file; "Nothing to print" when no picture
-// is shown; else the print dialog with `image`, or the shown picture when null.
+// is shown; else the print dialog with `image`, or the current image when
+// null (a metafile too large to draw is refused with the limit's message).
 void PrintCommand(TBrowserContext& browser, const TBitmap* image);
-
-// The shown picture as a bitmap: the raster view's, or the metafile drawn at
-// its natural size on white.
-TBitmap DisplayedBitmap(TBrowserContext& browser);
 
 // The page size a "--paper" name gives (Qt's name or key, any case);
 // invalid for a name Qt does not know.

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "shell/favourites.h"
 
 namespace lumeno {
@@ -61,7 +61,7 @@ void Tfavfrm::FormShow() {
 }
 
 void Tfavfrm::AddButtonClick() {
-  favourites_.Add(browser_.CurrentFile());
+  favourites_.Add(QString::fromStdString(browser_.CurrentFile()));
   FormShow();
 }
 

@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "platform/fileio.h"
 #include "platform/xdgdirs.h"
 #include "controls/textlines.h"
@@ -24,6 +25,15 @@ TBytes FavouritesFileBytes(const QStringList& paths) {
   }
   return out;
 }
+
+namespace {
+
+bool listsCaption(const TFavouritesMenu& menu, const QString& path) {
+  const std::vector<std::string> captions = menu.ItemCaptions();
+  return std::find(captions.begin(), captions.end(), path.toStdString()) != captions.end();
+}
+
+}  // namespace
 
 TFavourites::TFavourites(TFavouritesMenu& menu, Exists exists)
     : menu_(menu), exists_(exists ? std::move(exists) : Exists([](const QString& path) {
@@ -53,11 +63,11 @@ bool TFavourites::buildItem(int index) {
   // An item stands for the entry at the same position, so an entry that gets
   // no item (its file is gone, or it repeats an earlier one) leaves the list:
   // otherwise every later item would open the entry before it.
-  if (!exists_(path) || menu_.ItemCaptions().contains(path, Qt::CaseSensitive)) {
+  if (!exists_(path) || listsCaption(menu_, path)) {
     list_.removeAt(index);
     return false;
   }
-  menu_.InsertItem(itemCount_, path);
+  menu_.InsertItem(itemCount_, path.toStdString());
   ++itemCount_;
   menu_.SetSeparatorVisible(true);
   return true;
@@ -72,8 +82,8 @@ void TFavourites::rebuildItems() {
 }
 
 void TFavourites::Add(const QString& path) {
-  if (path.isEmpty() || menu_.ItemCaptions().contains(path, Qt::CaseSensitive)) return;
-  menu_.InsertItem(itemCount_, path);
+  if (path.isEmpty() || listsCaption(menu_, path)) return;
+  menu_.InsertItem(itemCount_, path.toStdString());
   list_ << path;
   ++itemCount_;
   menu_.SetSeparatorVisible(true);
@@ -83,7 +93,7 @@ void TFavourites::Choose(int position, TBrowserContext& browser) {
   if (position < 0 || position >= list_.size()) return;
   const QString path = list_.at(position);
   if (exists_(path)) {
-    browser.SelectFile(path);
+    browser.SelectFile(path.toStdString());
     return;
   }
   list_.removeAt(position);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/settings.h"
+#include "core/settings.h"
 
 namespace lumeno {
 

@@ -17,9 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/fitview.h"
-#include "controls/settingsoptions.h"
+#include "core/settingsoptions.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
 #include "platform/registry.h"

@@ -2,10 +2,10 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 #include <memory>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "controls/messages.h"
 #include "platform/gui/recentfiles.h"
 #include "shell/favfrm.h"
@@ -22,75 +22,63 @@ namespace lumeno {
 
 namespace {
 
-// The windows and the favourites list live as long as the browser that made
-// them; the windows are its children, so QPointer notices when they go.
-struct TShellState {
-  TBrowserContext* browser = nullptr;
-  std::unique_ptr<TFavourites> favourites;
-  QPointer<Tfavfrm> favfrm;
-  QPointer<Ttipdlg> tipdlg;
-  QPointer<Tprefdlg> prefdlg;
-};
+// The windows and the favourites list are kept for the browser that made them.
+TKeptWindow<Tfavfrm> favfrm;
+TKeptWindow<Ttipdlg> tipdlg;
+TKeptWindow<Tprefdlg> prefdlg;
 
-TShellState& state() {
-  static TShellState s;
-  return s;
+struct TKeptFavourites {
+  std::weak_ptr<const void> browser;
+  std::unique_ptr<TFavourites> list;
+} favourites;
+
+// A new browser, or the browser reading its list again, starts a new list.
+TFavourites& favouritesOf(TBrowserContext& browser, bool fresh = false) {
+  if (fresh || !favourites.list || !IsIdentityOf(favourites.browser, browser)) {
+    // The organiser edits the list it was made with.
+    favfrm.Close();
+    favourites.list = std::make_unique<TFavourites>(browser.FavouritesMenu());
+    favourites.browser = browser.Identity();
+  }
+  return *favourites.list;
 }
-
-// A new browser starts afresh: its own list, and windows made for it.
-TShellState& stateFor(TBrowserContext& browser, bool fresh = false) {
-  TShellState& s = state();
-  if (s.browser == &browser && s.favourites && !fresh) return s;
-  // Windows without an owner would outlive the browser they point at.
-  for (QWidget* window : {static_cast<QWidget*>(s.favfrm.data()), static_cast<QWidget*>(s.tipdlg.data()),
-                          static_cast<QWidget*>(s.prefdlg.data())})
-    if (window && !window->parent()) delete window;
-  s = TShellState{};
-  s.browser = &browser;
-  s.favourites = std::make_unique<TFavourites>(browser.FavouritesMenu());
-  return s;
-}
-
-TFavourites& favouritesOf(TBrowserContext& browser) { return *stateFor(browser).favourites; }
 
 Tfavfrm& favfrmOf(TBrowserContext& browser) {
-  TShellState& s = stateFor(browser);
-  if (!s.favfrm) s.favfrm = new Tfavfrm(browser, *s.favourites, browser.Window());
-  return *s.favfrm;
+  TFavourites& list = favouritesOf(browser);
+  return favfrm.For(browser, [&] { return new Tfavfrm(browser, list, browser.Window()); });
 }
 
 void showTip(TBrowserContext& browser) {
-  TShellState& s = stateFor(browser);
-  if (!s.tipdlg) s.tipdlg = new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
-  s.tipdlg->show();
-  s.tipdlg->raise();
+  Ttipdlg& dialog = tipdlg.For(browser, [&browser] {
+    return new Ttipdlg(browser, ShippedFile(QStringLiteral("tips.txt")), browser.Window());
+  });
+  dialog.show();
+  dialog.raise();
 }
 
 // Made on first use and kept, so it opens on the page last shown.
 Tprefdlg& prefdlgOf(TBrowserContext& browser) {
-  TShellState& s = stateFor(browser);
-  if (!s.prefdlg) s.prefdlg = new Tprefdlg(browser, browser.Window());
-  return *s.prefdlg;
+  return prefdlg.For(browser, [&browser] { return new Tprefdlg(browser, browser.Window()); });
 }
 
-void installPreferences() {
-  BrowserCommands().options = [](TBrowserContext& browser) { prefdlgOf(browser).exec(); };
-  BrowserCommands().conversionOptions = [](TBrowserContext& browser) {
+void installPreferences(TBrowserCommands& c) {
+  c.options = [](TBrowserContext& browser) { prefdlgOf(browser).exec(); };
+  c.conversionOptions = [](TBrowserContext& browser) {
     Tprefdlg& dialog = prefdlgOf(browser);
     dialog.ShowPage(3);
     dialog.exec();
   };
 }
 
-void installStartChecks() {
-  BrowserHooks().createShortcuts = [] {
+void installStartChecks(TBrowserHooks& h) {
+  h.createShortcuts = [] {
     try {
       CreateFirstStartShortcuts();
     } catch (const EShortcutError& e) {
       MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
     }
   };
-  BrowserHooks().checkAssociation = [](const std::string& key) {
+  h.checkAssociation = [](const std::string& key) {
     // One component for the whole check, set up once, as at every start.
     static TFileAssociate associate;
     static bool setUp = false;
@@ -100,26 +88,24 @@ void installStartChecks() {
   };
 }
 
-void installHelp() {
-  BrowserCommands().contents = [](TBrowserContext&) { ShowHelpFile(HelpFilePath()); };
-  BrowserCommands().webSite = [](TBrowserContext&) { OpenWebSite(); };
+void installHelp(TBrowserCommands& c) {
+  c.contents = [](TBrowserContext&) { ShowHelpFile(HelpFilePath()); };
+  c.webSite = [](TBrowserContext&) { OpenWebSite(); };
 }
 
-void installDesktopCommands() {
-  BrowserCommands().setAsWallpaper = SetAsWallpaper;
-  BrowserCommands().addToRecentDocuments = [](TBrowserContext& browser) {
-    const QString file = browser.CurrentFile();
+void installDesktopCommands(TBrowserCommands& c) {
+  c.setAsWallpaper = SetAsWallpaper;
+  c.addToRecentDocuments = [](TBrowserContext& browser) {
+    const QString file = QString::fromStdString(browser.CurrentFile());
     // As the design says, the result is not examined.
     if (!file.isEmpty()) AddToRecentFiles(file, QStringLiteral("Lumeno"), "'" + ProgramPath() + " %u'");
   };
 }
 
-void installFavourites() {
-  TBrowserCommands& c = BrowserCommands();
-  TBrowserHooks& h = BrowserHooks();
+void installFavourites(TBrowserCommands& c, TBrowserHooks& h) {
   // Called as a browser window is made: whatever an earlier one had is let go.
   h.loadFavourites = [](TBrowserContext& browser) {
-    stateFor(browser, true).favourites->Load(FavouritesFilePath());
+    favouritesOf(browser, true).Load(FavouritesFilePath());
   };
   h.saveFavourites = [](TBrowserContext& browser) {
     try {
@@ -130,28 +116,30 @@ void installFavourites() {
     }
   };
   h.createFavouritesWindow = [](TBrowserContext& browser) { favfrmOf(browser).hide(); };
-  c.addToFavourites = [](TBrowserContext& browser) { favouritesOf(browser).Add(browser.CurrentFile()); };
+  c.addToFavourites = [](TBrowserContext& browser) {
+    favouritesOf(browser).Add(QString::fromStdString(browser.CurrentFile()));
+  };
   c.organizeFavourites = [](TBrowserContext& browser) { favfrmOf(browser).exec(); };
   c.favouriteChosen = [](TBrowserContext& browser, int position) { favouritesOf(browser).Choose(position, browser); };
 }
 
-void installTipOfTheDay() {
-  BrowserCommands().tipOfTheDay = showTip;
-  BrowserHooks().showTipOfTheDay = showTip;
+void installTipOfTheDay(TBrowserCommands& c, TBrowserHooks& h) {
+  c.tipOfTheDay = showTip;
+  h.showTipOfTheDay = showTip;
 }
 
 }  // namespace
 
-void RegisterShellServices() {
+void InstallShellServices(TBrowserCommands& commands, TBrowserHooks& hooks) {
   // The windows show the same icon as the desktop entries.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(ProgramIconFile(0))));
-  installFavourites();
-  installTipOfTheDay();
-  installPreferences();
-  installStartChecks();
-  installDesktopCommands();
-  installHelp();
+  installFavourites(commands, hooks);
+  installTipOfTheDay(commands, hooks);
+  installPreferences(commands);
+  installStartChecks(hooks);
+  installDesktopCommands(commands);
+  installHelp(commands);
 }
 
 }  // namespace lumeno

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "platform/fileio.h"
 #include "controls/textlines.h"
 
@@ -135,6 +135,8 @@ void Ttipdlg::PreviousButtonClick() {
 
 void Ttipdlg::CheckBox1Click() { browser_.Settings().showtip = CheckBox1->isChecked(); }
 
-void Ttipdlg::HelpButtonClick() { browser_.ShowHelp(); }
+void Ttipdlg::HelpButtonClick() {
+  if (const auto& contents = browser_.Commands().contents) contents(browser_);
+}
 
 }  // namespace lumeno

@@ -5,9 +5,10 @@
 #include <QJsonDocument>
 #include <QUrl>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/messages.h"
-#include "convert/imageconvert.h"
+#include "convert/currentimage.h"
+#include "core/formattable.h"
 #include "formats/gif/gifimage.h"
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
@@ -65,10 +66,9 @@ void storeDesktopValue(const char* name, const std::string& value) {
 }  // namespace
 
 bool NeedsBitmapCopy(const std::string& extension) {
-  const std::string e = lower(extension);
-  for (const char* x : {".gif", ".tif", ".tiff", ".jpg", ".jpeg", ".jfif", ".pcx", ".wmf", ".emf"})
-    if (e == x) return true;
-  return false;
+  // Every format the browser shows but a Windows bitmap and the icons.
+  const TFormatRow* format = FormatRowOfExtension(extension);
+  return format && format->format != TImageFormat::BMP && format->fileClass != fcIcons;
 }
 
 std::string WallpaperCopyName(std::string base, const std::function<bool(const std::string&)>& exists) {
@@ -125,31 +125,29 @@ TWallpaperSetter SetDesktopWallpaper(const QString& file) {
 }
 
 void SetAsWallpaper(TBrowserContext& browser) {
-  const QString current = browser.CurrentFile();
-  const std::string extension = browser.CurrentExtension().toStdString();
-  if (current.isEmpty() || lower(extension) == ".ico") return;
+  const std::string current = browser.CurrentFile();
+  const std::string extension = browser.CurrentExtension();
+  if (current.empty() || lower(extension) == ".ico") return;
 
   // The key exists on every Windows machine; here it is made on first use.
   // The store's failures are not examined, as the design says.
   storeDesktopValue("TileWallpaper", "0");
 
-  std::string picture = current.toStdString();
+  std::string picture = current;
   if (NeedsBitmapCopy(extension)) {
-    const std::string path = current.toStdString();
-    const std::string base = path.substr(0, path.size() - extension.size());
+    const std::string base = current.substr(0, current.size() - extension.size());
     picture = WallpaperCopyName(base, [](const std::string& name) {
       return QFileInfo::exists(QString::fromStdString(name));
     });
     try {
-      const TFileClass fileClass = browser.CurrentFileClass();
-      if (fileClass == fcMetafile) {
-        DecodeImageFile(path).SaveToFile(picture);
-      } else if (browser.AnimatedGIF() != nullptr) {
+      // A GIF is copied from the GIF image itself (its first frame), every
+      // other format from the current image.
+      if (browser.AnimatedGIF() != nullptr) {
         browser.AnimatedGIF()->Bitmap().SaveToFile(picture);
-      } else if (const TBitmap* shown = browser.RasterPicture().BitmapIfAny()) {
-        shown->SaveToFile(picture);
       } else {
-        return;  // nothing on show
+        const TBitmap shown = CurrentImageBitmap(browser);
+        if (shown.Empty()) return;  // nothing on show
+        shown.SaveToFile(picture);
       }
     } catch (const std::exception& e) {
       MessageDlg(e.what(), TMsgDlgType::mtError, mbOK);
@@ -161,7 +159,7 @@ void SetAsWallpaper(TBrowserContext& browser) {
   // name a file that is not there).
 
   const TWallpaperSetter setter = SetDesktopWallpaper(QString::fromStdString(picture));
-  storeDesktopValue("Wallpaper", current.toStdString());
+  storeDesktopValue("Wallpaper", current);
   if (setter == TWallpaperSetter::None) MessageDlg(SNoWallpaperSetter, TMsgDlgType::mtInformation, mbOK);
 }
 

@@ -14,7 +14,7 @@ inline const char* const SNoWallpaperSetter =
     "The desktop wallpaper could not be set: no way of setting it was found on this desktop.";
 
 // Formats shown from something other than a Windows bitmap get a bitmap copy:
-// GIF, TIFF, JPEG (".jpg", ".jpeg", ".jfif"), PCX and metafiles.
+// every format of the table of formats but BMP and the icons.
 bool NeedsBitmapCopy(const std::string& extension);
 
 // The copy's name: base + ".bmp" when that is free, else the decimal counter

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -20,10 +19,11 @@
 #include <ostream>
 #include <system_error>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/fitview.h"
 #include "controls/loupescreen.h"
 #include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "platform/gui/qtbitmap.h"
@@ -248,9 +248,7 @@ void TCapture::showEvent(QShowEvent* event) {
   // Each showing starts with the program's current folder as the output.
   if (!event->spontaneous()) Edit1_->clear();
   QDialog::showEvent(event);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen(this);
 }
 
 void TCapture::resizeEvent(QResizeEvent* event) {

@@ -12,7 +12,7 @@
 
 #include "controls/fitview.h"
 #include "controls/proimage.h"
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "viewers/decodeahead.h"
 
 class QLabel;

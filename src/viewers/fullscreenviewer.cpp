@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <iostream>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "core/windowmodes.h"
 #include "viewers/fullscreen.h"
 #include "viewers/slideshow.h"
@@ -14,15 +14,8 @@ namespace lumeno {
 
 namespace {
 
-QPointer<TFullscreenform>& fullscreenWindow() {
-  static QPointer<TFullscreenform> window;
-  return window;
-}
-
-QPointer<Tslidedlg>& slideShowDialog() {
-  static QPointer<Tslidedlg> dialog;
-  return dialog;
-}
+TKeptWindow<TFullscreenform> fullscreenWindow;
+TKeptWindow<Tslidedlg> slideShowDialog;
 
 // A command-line show ends the program when its window closes.
 void endProgramWhenClosed(TBrowserContext& browser, TFullscreenform& window) {
@@ -41,21 +34,21 @@ void failMode(const QString& line, int status) {
 }  // namespace
 
 TFullscreenform& FullscreenWindow(TBrowserContext& browser) {
-  auto& window = fullscreenWindow();
-  if (!window) window = new TFullscreenform(browser.Settings(), browser.Window());
-  return *window;
+  // The slide-show dialog drives the window it was made with: a new window takes a new dialog.
+  if (!fullscreenWindow.IfMadeFor(browser)) slideShowDialog.Close();
+  return fullscreenWindow.For(browser, [&browser] { return new TFullscreenform(browser.Settings(), browser.Window()); });
 }
 
 Tslidedlg& SlideShowDialog(TBrowserContext& browser) {
-  auto& dialog = slideShowDialog();
-  if (!dialog) dialog = new Tslidedlg(browser.Settings(), FullscreenWindow(browser), browser.Window());
-  return *dialog;
+  return slideShowDialog.For(browser, [&browser] {
+    return new Tslidedlg(browser.Settings(), FullscreenWindow(browser), browser.Window());
+  });
 }
 
 void ShowCurrentPictureFullScreen(TBrowserContext& browser) {
   const TPicture& picture =
       browser.CurrentFileClass() == fcMetafile ? browser.MetafilePicture() : browser.RasterPicture();
-  FullscreenWindow(browser).ShowSingleImage(picture, browser.CurrentFile());
+  FullscreenWindow(browser).ShowSingleImage(picture, QString::fromStdString(browser.CurrentFile()));
 }
 
 QString StartSlideShowFromFile(TBrowserContext& browser, const QString& listFile) {
@@ -73,8 +66,8 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   const QFileInfo file(fileName);
   if (!file.isFile()) return "failed " + fileName + ": no such file";
   const QString path = file.absoluteFilePath();
-  auto isCurrent = [&] { return QFileInfo(browser.CurrentFile()).absoluteFilePath() == path; };
-  if (!isCurrent()) browser.SelectFile(path);
+  auto isCurrent = [&] { return QFileInfo(QString::fromStdString(browser.CurrentFile())).absoluteFilePath() == path; };
+  if (!isCurrent()) browser.SelectFile(path.toStdString());
   // A file the browser does not list leaves another file current: never show that one instead.
   if (!isCurrent()) return "failed " + fileName + ": not a picture Lumeno can show";
   ShowCurrentPictureFullScreen(browser);
@@ -82,15 +75,17 @@ QString ShowFileFullScreen(TBrowserContext& browser, const QString& fileName) {
   return {};
 }
 
-void RegisterFullScreenViewer() {
-  BrowserCommands().fullScreen = [](TBrowserContext& browser) { ShowCurrentPictureFullScreen(browser); };
-  BrowserCommands().slideShow = [](TBrowserContext& browser) {
+void InstallFullScreenViewer(TBrowserCommands& commands) {
+  commands.fullScreen = [](TBrowserContext& browser) { ShowCurrentPictureFullScreen(browser); };
+  commands.slideShow = [](TBrowserContext& browser) {
     Tslidedlg& dialog = SlideShowDialog(browser);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
   };
+}
 
+void RegisterFullScreenViewer() {
   // Their declarations leave one list or one file on the line.
   TCommandLineMode slideShow = DeclaredWindowMode("--slideshow");
   slideShow.runInBrowser = [](TBrowserContext& browser, const TCommandLine& line) {

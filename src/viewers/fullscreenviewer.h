@@ -9,12 +9,15 @@ namespace lumeno {
 class TBrowserContext;
 class TFullscreenform;
 class Tslidedlg;
+struct TBrowserCommands;
 
-// Installs the browser commands and the command-line modes. Call once at
-// program start, before the browser window is made.
+// Fills in the browser's full-screen and slide-show commands.
+void InstallFullScreenViewer(TBrowserCommands& commands);
+// Registers the command-line modes. Call once at program start.
 void RegisterFullScreenViewer();
 
-// The windows, made on first use (owned by the browser's window) and kept.
+// The windows, made on first use (owned by the browser's window) and kept for
+// that browser.
 TFullscreenform& FullscreenWindow(TBrowserContext& browser);
 Tslidedlg& SlideShowDialog(TBrowserContext& browser);
 

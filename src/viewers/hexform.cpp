@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -17,6 +16,7 @@
 
 #include "controls/hexdump.h"
 #include "controls/messages.h"
+#include "controls/windowplace.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/gui/sounds.h"
@@ -65,10 +65,7 @@ THexform::THexform(QWidget* parent) : QMainWindow(parent) {
   const int dumpWidth = 76 * HexDump1_->ItemWidth() + HexDump1_->verticalScrollBar()->sizeHint().width() + 4;
   resize(dumpWidth + 420, 540);
   Splitter1_->setSizes({dumpWidth, 420});
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen(this);
 }
 
 THexform::~THexform() { CloseFile(); }

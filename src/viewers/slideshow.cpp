@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls/filemask.h"
 #include "controls/messages.h"
+#include "core/formattable.h"
 #include "platform/errors.h"
 #include "viewers/ssf.h"
 
@@ -301,8 +303,7 @@ void Tslidedlg::StartClick() {
 
 void Tslidedlg::AddButtonClick() {
   const QStringList files =
-      QFileDialog::getOpenFileNames(this, "Add files", QString(),
-                                    "All Supported Images (*.jpg *.bmp *.gif *.tif)");
+      QFileDialog::getOpenFileNames(this, "Add files", QString(), DialogFilter(SlideShowAddFilter()));
   AddFiles(files);
 }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "viewers/fullscreen.h"
 
 class QCheckBox;

@@ -4,19 +4,15 @@
 #include <iosfwd>
 #include <string>
 
+#include "convert/formatfunctions.h"
 #include "platform/structure.h"
 
 namespace lumeno {
 
 struct TCommandLine;
 
-// Picks the reader by the file's first bytes (not its name): BMP, GIF, JPEG,
-// PNG, WebP, TIFF, PCX, ICO, PE/NE executables, WMF, EMF. For any other content the
-// result has no format and its Error says why.
-TFileStructure ReadFileStructure(ByteSpan data);
-
-inline const char* const kNoStructureFormat =
-    "not a file of a format the program reads (BMP, GIF, JPEG, PNG, WebP, TIFF, PCX, ICO, PE/NE, WMF, EMF)";
+// The structure itself is read by the format's walker, picked by the file's
+// first bytes (ReadFileStructure, convert/formatfunctions.h).
 
 // `lumeno --structure FILE`: prints the tree, one element per line. Exit 0;
 // a damaged file prints what was read, then one error line on `err`, exit 1;

@@ -1,6 +1,7 @@
 #include "viewers/viewingtools.h"
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "controls/keptwindow.h"
 #include "core/windowmodes.h"
 #include "viewers/capture.h"
 #include "viewers/hexform.h"
@@ -9,38 +10,42 @@
 
 namespace lumeno {
 
-// The windows are made on first use and kept until the program ends.
-static THexform* hexform = nullptr;
-static TLoupeform* loupeform = nullptr;
-static TCapture* capture = nullptr;
+namespace {
 
-void RegisterViewingTools() {
-  TBrowserCommands& commands = BrowserCommands();
+// Made on first use and kept until the program ends; capture writes into the
+// browser's folder, so it is kept for one browser.
+TKeptWindow<THexform> hexform;
+TKeptWindow<TLoupeform> loupeform;
+TKeptWindow<TCapture> capture;
+
+}  // namespace
+
+void InstallViewingTools(TBrowserCommands& commands) {
   commands.hexViewer = [](TBrowserContext& browser) {
-    if (!hexform) hexform = new THexform;
-    hexform->show();
-    hexform->raise();
-    hexform->activateWindow();
-    const QString file = browser.CurrentFile();
-    if (!file.isEmpty()) {
-      hexform->LoadFile(file.toStdString());
+    THexform& form = hexform.Get([] { return new THexform; });
+    form.show();
+    form.raise();
+    form.activateWindow();
+    const std::string file = browser.CurrentFile();
+    if (!file.empty()) {
+      form.LoadFile(file);
     } else {
-      hexform->Open1Click();
+      form.Open1Click();
     }
   };
   commands.loupe = [](TBrowserContext&) {
-    if (!loupeform) {
-      loupeform = new TLoupeform;
-      loupeform->show();
+    if (TLoupeform* shown = loupeform.IfMade()) {
+      shown->setVisible(!shown->isVisible());
       return;
     }
-    loupeform->setVisible(!loupeform->isVisible());
+    loupeform.Get([] { return new TLoupeform; }).show();
   };
   commands.screenCapture = [](TBrowserContext& browser) {
-    if (!capture) capture = new TCapture(&browser);
-    capture->exec();
+    capture.For(browser, [&browser] { return new TCapture(&browser); }).exec();
   };
+}
 
+void RegisterViewingTools() {
   TCommandLineMode structure = DeclaredWindowMode("--structure");
   structure.runHeadless = RunStructureCommand;
   RegisterCommandLineMode(std::move(structure));

@@ -18,9 +18,10 @@
 #include <filesystem>
 
 #include "app/mainfrm.h"
-#include "controls/browsercontext.h"
-#include "controls/browserrules.h"
+#include "core/browsercontext.h"
 #include "controls/statuspanels.h"
+#include "controls/textfieldkeys.h"
+#include "core/browserrules.h"
 #include "gui_fixture.h"
 #include "platform/bitmap.h"
 
@@ -53,8 +54,8 @@ class BrowserUx : public GuiTest {
     window_.reset();
     GuiTest::TearDown();
   }
-  Tmainfrm& start(const QStringList& arguments = {}) {
-    window_ = std::make_unique<Tmainfrm>();
+  Tmainfrm& start(const QStringList& arguments = {}, TBrowserCommands commands = {}) {
+    window_ = std::make_unique<Tmainfrm>(std::move(commands));
     window_->SelectStartupFile(arguments);
     window_->show();
     QApplication::setActiveWindow(window_.get());
@@ -257,8 +258,7 @@ TEST_F(BrowserUx, AFolderOnTheCommandLineOpensThatFolder) {
 
 TEST_F(BrowserUx, MenuItemsShowTheirHintInPanelZeroWhileHovered) {
   // Every window installed, as in the program, so that no item is held back.
-  const TBrowserCommands saved = BrowserCommands();
-  TBrowserCommands& c = BrowserCommands();
+  TBrowserCommands c;
   const auto nothing = [](TBrowserContext&) {};
   c.print = [](TBrowserContext&, const TBitmap*) {};
   for (TBrowserCommands::Command* command :
@@ -266,12 +266,8 @@ TEST_F(BrowserUx, MenuItemsShowTheirHintInPanelZeroWhileHovered) {
         &c.loupe, &c.screenCapture, &c.slideShow, &c.batchConversion, &c.options, &c.conversionOptions,
         &c.addToFavourites, &c.organizeFavourites, &c.webSite, &c.tipOfTheDay, &c.contents})
     *command = nothing;
-  struct Restore {
-    const TBrowserCommands& saved;
-    ~Restore() { BrowserCommands() = saved; }
-  } restore{saved};
   bitmap("shown.bmp");
-  Tmainfrm& b = start();
+  Tmainfrm& b = start({}, c);
   select("shown.bmp");
   struct Row {
     QMenu* menu;

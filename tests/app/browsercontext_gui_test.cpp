@@ -8,7 +8,7 @@
 #include <QMenu>
 
 #include "app/mainfrm.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
 #include "gui_fixture.h"
@@ -29,8 +29,8 @@ class BrowserContext : public GuiTest {
     window_.reset();
     GuiTest::TearDown();
   }
-  Tmainfrm& start() {
-    window_ = std::make_unique<Tmainfrm>();
+  Tmainfrm& start(TBrowserCommands commands = {}) {
+    window_ = std::make_unique<Tmainfrm>(std::move(commands));
     window_->show();
     Settle();
     return *window_;
@@ -56,11 +56,12 @@ TEST_F(BrowserContext, CommandsStayOffUntilInstalledAndThenRunWithTheBrowser) {
   }
   TBrowserContext* seen = nullptr;
   int runs = 0;
-  BrowserCommands().hexViewer = [&](TBrowserContext& context) {
+  TBrowserCommands commands;
+  commands.hexViewer = [&](TBrowserContext& context) {
     seen = &context;
     ++runs;
   };
-  Tmainfrm& b = start();
+  Tmainfrm& b = start(commands);
   b.FileListBox1->SetFileName(QString::fromStdString(folder_.file("a.bmp")));
   Settle();
   ASSERT_TRUE(b.HexViewer1->isEnabled());
@@ -76,15 +77,19 @@ TEST_F(BrowserContext, CommandsStayOffUntilInstalledAndThenRunWithTheBrowser) {
 TEST_F(BrowserContext, PrintPassesTheImageAndFullScreenAndHelpGoThroughTheirCommands) {
   std::vector<bool> printed;
   int fullScreens = 0, help = 0;
-  BrowserCommands().print = [&](TBrowserContext&, const TBitmap* image) { printed.push_back(image != nullptr); };
-  BrowserCommands().fullScreen = [&](TBrowserContext&) { ++fullScreens; };
-  BrowserCommands().contents = [&](TBrowserContext&) { ++help; };
-  Tmainfrm& b = start();
+  TBrowserCommands commands;
+  commands.print = [&](TBrowserContext&, const TBitmap* image) { printed.push_back(image != nullptr); };
+  commands.fullScreen = [&](TBrowserContext&) { ++fullScreens; };
+  commands.contents = [&](TBrowserContext&) { ++help; };
+  Tmainfrm& b = start(commands);
   const TBitmap own(2, 2);
-  b.PrintImage(&own);
+  // Another window (the editor) prints its own image through the context;
+  // the browser's menu items take the same commands.
+  TBrowserContext& context = b;
+  context.Commands().print(context, &own);
   b.Print1Click();
-  b.ShowFullScreen();
-  b.ShowHelp();
+  b.Fullscreen1Click();
+  b.Contents1Click();
   EXPECT_EQ(printed, (std::vector<bool>{true, false}));
   EXPECT_EQ(fullScreens, 1);
   EXPECT_EQ(help, 1);
@@ -92,15 +97,16 @@ TEST_F(BrowserContext, PrintPassesTheImageAndFullScreenAndHelpGoThroughTheirComm
 
 TEST_F(BrowserContext, FavouriteItemsFollowTheSeparatorAndReportTheirPosition) {
   std::vector<int> chosen;
-  BrowserCommands().favouriteChosen = [&](TBrowserContext&, int position) { chosen.push_back(position); };
-  Tmainfrm& b = start();
+  TBrowserCommands commands;
+  commands.favouriteChosen = [&](TBrowserContext&, int position) { chosen.push_back(position); };
+  Tmainfrm& b = start(commands);
   TFavouritesMenu& menu = b.FavouritesMenu();
-  EXPECT_TRUE(menu.ItemCaptions().isEmpty());
+  EXPECT_TRUE(menu.ItemCaptions().empty());
   menu.InsertItem(0, "/b.bmp");
   menu.InsertItem(0, "/a.bmp");
   menu.InsertItem(5, "/c.bmp");  // past the end: appended
   menu.SetSeparatorVisible(true);
-  EXPECT_EQ(menu.ItemCaptions(), (QStringList{"/a.bmp", "/b.bmp", "/c.bmp"}));
+  EXPECT_EQ(menu.ItemCaptions(), (std::vector<std::string>{"/a.bmp", "/b.bmp", "/c.bmp"}));
   EXPECT_TRUE(menu.SeparatorVisible());
   const QList<QAction*> all = b.Favourites1->actions();
   ASSERT_EQ(all.size(), 6);
@@ -110,19 +116,19 @@ TEST_F(BrowserContext, FavouriteItemsFollowTheSeparatorAndReportTheirPosition) {
   all.at(4)->trigger();
   EXPECT_EQ(chosen, std::vector<int>{1});
   menu.RemoveItem(0);
-  EXPECT_EQ(menu.ItemCaptions(), (QStringList{"/b.bmp", "/c.bmp"}));
+  EXPECT_EQ(menu.ItemCaptions(), (std::vector<std::string>{"/b.bmp", "/c.bmp"}));
   menu.RemoveAllItems();
   menu.SetSeparatorVisible(false);
-  EXPECT_TRUE(menu.ItemCaptions().isEmpty());
+  EXPECT_TRUE(menu.ItemCaptions().empty());
   EXPECT_FALSE(b.FavouritesSeparator->isVisible());
 }
 
 TEST_F(BrowserContext, SelectRefreshAndSetPictureActOnTheListAndTheRasterView) {
   const std::string a = bitmapFile("a.bmp", 5, 4);
   Tmainfrm& b = start();
-  b.SelectFile(QString::fromStdString(a));
+  b.SelectFile(a);
   Settle();
-  EXPECT_EQ(b.CurrentFile(), QString::fromStdString(a));
+  EXPECT_EQ(b.CurrentFile(), a);
   EXPECT_EQ(b.CurrentFileClass(), fcRaster);
   EXPECT_EQ(b.RasterPicture().Width(), 5);
   EXPECT_TRUE(b.HasPicture());
@@ -130,11 +136,11 @@ TEST_F(BrowserContext, SelectRefreshAndSetPictureActOnTheListAndTheRasterView) {
 
   // A file made by another window appears after the refresh; the selection stays.
   const std::string c = bitmapFile("c.bmp", 2, 2);
-  EXPECT_EQ(b.ListedFiles(), QStringList{QString::fromStdString(a)});
+  EXPECT_EQ(b.ListedFiles(), std::vector<std::string>{a});
   b.RefreshList(true);
   Settle();
-  EXPECT_EQ(b.ListedFiles(), (QStringList{QString::fromStdString(a), QString::fromStdString(c)}));
-  EXPECT_EQ(b.CurrentFile(), QString::fromStdString(a));
+  EXPECT_EQ(b.ListedFiles(), (std::vector<std::string>{a, c}));
+  EXPECT_EQ(b.CurrentFile(), a);
 
   TBitmap edited(7, 9);
   b.SetPicture(edited);

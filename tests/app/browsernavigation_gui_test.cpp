@@ -20,7 +20,7 @@
 #include "app/browsernavigation.h"
 #include "app/mainfrm.h"
 #include "app/zoomlayout.h"
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "convert/imageconvert.h"
 #include "formats/tiff/tiff.h"
 #include "gui_fixture.h"

@@ -11,6 +11,7 @@
 #include "app/movedlg.h"
 #include "app/renamedlg.h"
 #include "controls/messages.h"
+#include "core/formattable.h"
 #include "platform/gui/sounds.h"
 #include "test_support.h"
 
@@ -369,7 +370,7 @@ TEST(RefreshFileList, SelectsTheFirstFileOrClearsWhenNoneIsLeft) {
   TempDir dir;
   for (const char* name : {"m.gif", "B.jpg", "notes.txt"}) test::WriteFileBytes(dir.file(name), TBytes{1});
   TFileListBox list;
-  list.SetMask(QString::fromUtf8(kFileMask));
+  list.SetMask(QString::fromStdString(BrowserFileMask()));
   list.SetDirectory(Q(dir.path().string()));
   int changes = 0, clears = 0, disables = 0;
   QObject::connect(&list, &TFileListBox::changed, [&] { ++changes; });

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/mainfrm.h"
 #include "app/movedlg.h"
 #include "app/renamedlg.h"

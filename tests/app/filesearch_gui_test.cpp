@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/mainfrm.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"

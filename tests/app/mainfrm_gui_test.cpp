@@ -20,9 +20,10 @@
 
 #include "app/aboutbox.h"
 #include "controls/statuspanels.h"
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "app/mainfrm.h"
-#include "controls/settings.h"
+#include "core/formattable.h"
+#include "core/settings.h"
 #include "app/splitter.h"
 #include "controls/messages.h"
 #include "platform/bitmap.h"
@@ -62,7 +63,7 @@ class Browser : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    BrowserHooks().createShortcuts = [this] { ++shortcutRuns_; };
+    hooks_.createShortcuts = [this] { ++shortcutRuns_; };
   }
   void TearDown() override {
     window_.reset();
@@ -73,7 +74,7 @@ class Browser : public GuiTest {
     return mrOk;
   }
   Tmainfrm& start(const QStringList& arguments = {}) {
-    window_ = std::make_unique<Tmainfrm>();
+    window_ = std::make_unique<Tmainfrm>(TBrowserCommands{}, hooks_);
     window_->SelectStartupFile(arguments);
     window_->show();
     Settle();
@@ -86,6 +87,7 @@ class Browser : public GuiTest {
   Tmainfrm& w() { return *window_; }
   QString status(int panel) { return w().StatusPanels->Text(panel); }
 
+  TBrowserHooks hooks_;
   std::unique_ptr<Tmainfrm> window_;
   std::vector<std::pair<std::string, TMsgDlgType>> messages_;
   int shortcutRuns_ = 0;
@@ -107,7 +109,7 @@ TEST_F(Browser, FirstRunDefaultsAndLayout) {
   EXPECT_FALSE(b.InfoWindow1->isChecked() || b.InfoWindow2->isChecked());
   EXPECT_EQ(b.Panel2->width(), 200);
   EXPECT_EQ(b.DirectoryListBox1->height(), b.Panel2->height() / 2);
-  EXPECT_EQ(b.FileListBox1->Mask().toStdString(), kFileMask);
+  EXPECT_EQ(b.FileListBox1->Mask().toStdString(), BrowserFileMask());
   EXPECT_EQ(QDir(b.FileListBox1->Directory()), QDir(QString::fromStdString(folder_.path().string())))
       << "both lists start at the folder the program was started from";
   EXPECT_TRUE(b.FileListBox1->FileName().isEmpty());
@@ -412,7 +414,7 @@ TEST_F(Browser, SkinJPEGOptionsAndAssociationChecksFromTheSettings) {
   stored.tifassoc = true;
   WriteSettings(stored);
   std::vector<std::string> checked;
-  BrowserHooks().checkAssociation = [&](const std::string& format) { checked.push_back(format); };
+  hooks_.checkAssociation = [&](const std::string& format) { checked.push_back(format); };
   Tmainfrm& b = start();
   EXPECT_EQ(b.ProImage1->Picture().Width(), 7);
   EXPECT_EQ(b.ProImage2->Picture().Height(), 5);
@@ -483,11 +485,11 @@ TEST_F(Browser, LoadsJPEGAndBMPWithTheirStatus) {
     b.FileListBox1->SetFileName(QString::fromStdString(c.path));
     Settle();
     EXPECT_EQ(status(1).toStdString(), c.name);
-    EXPECT_EQ(status(2), FormatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), QLocale()));
+    EXPECT_EQ(status(2).toStdString(), FormatSizePanel(QFileInfo(QString::fromStdString(c.path)).size(), NumberFormatOf(QLocale())));
     EXPECT_EQ(status(3).toStdString(), c.dimensions);
     EXPECT_EQ(status(4).toStdString(), FileTypeDescription(c.path, c.extension));
-    EXPECT_EQ(status(5), *AttributeText(FileGetAttr(c.path)));
-    EXPECT_EQ(b.CurrentExtension().toStdString(), c.extension);
+    EXPECT_EQ(status(5).toStdString(), *AttributeText(FileGetAttr(c.path)));
+    EXPECT_EQ(b.CurrentExtension(), c.extension);
     EXPECT_EQ(b.FileClass, c.cls);
     // Small enough for the area: shown at natural size at the top-left.
     EXPECT_FALSE(b.JPEGImage1->isHidden());
@@ -620,7 +622,7 @@ TEST_F(Browser, UnknownExtensionOnlyFillsTheStatus) {
   EXPECT_EQ(status(3).toStdString(), "0 x 0");
   EXPECT_EQ(status(4).toStdString(), FileTypeDescription(folder_.file("notes.xyz"), ".xyz"));
   EXPECT_EQ(b.FileClass, fcUnrecognised);
-  EXPECT_EQ(b.CurrentExtension().toStdString(), ".xyz");
+  EXPECT_EQ(b.CurrentExtension(), ".xyz");
   EXPECT_EQ(b.JPEGImage1->Picture().Width(), 0) << "the views were emptied";
 
   // Reading the folder again drops the extra entry.

@@ -14,8 +14,8 @@
 #include <set>
 
 #include "app/mainfrm.h"
-#include "controls/browsercontext.h"
-#include "controls/settings.h"
+#include "core/browsercontext.h"
+#include "core/settings.h"
 #include "controls/messages.h"
 #include "convert/imageconvert.h"
 #include "platform/bitmap.h"
@@ -331,7 +331,7 @@ TEST_F(QuickConvertWindow, CaptionsHintsAndTheOptionsCommands) {
   // The Convert button's menu is reachable, whatever its face does.
   EXPECT_TRUE(w().ConvertButton->isEnabled());
   EXPECT_EQ(w().ConvertButton->menu(), w().PopupMenu3);
-  // The preferences window is not part of the program yet.
+  // The window was made without the preferences' command.
   EXPECT_FALSE(w().QCOptionsButton->isEnabled());
   EXPECT_FALSE(w().ConversionOptions1->isEnabled());
 }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <set>
 
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "convert/imageconvert.h"
 #include "test_support.h"
 

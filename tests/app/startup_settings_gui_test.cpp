@@ -8,7 +8,7 @@
 #include "app/filelists.h"
 #include "app/mainfrm.h"
 #include "controls/rasterview.h"
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
 #include "gui_fixture.h"

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "controls/messages.h"
 #include "controls/propertiesdialog.h"
+#include "platform/gui/sounds.h"
 #include "platform/registry.h"
 #include "test_support.h"
 
@@ -156,6 +158,24 @@ TEST(MessageDlg, HookAnswersInsteadOfABox) {
   auto seen = expectBox(QMessageBox::Yes);
   EXPECT_EQ(MessageDlg("again?", TMsgDlgType::mtConfirmation, mbYesNo), mrYes);
   EXPECT_EQ(seen->text.toStdString(), "again?");
+}
+
+TEST(MessageDlg, AFailedOperationSoundsAndShowsItsErrorOrASayingWhenItHasNone) {
+  struct TSilent : std::exception {
+    const char* what() const noexcept override { return ""; }
+  };
+  std::vector<std::string> sounds;
+  SetSystemSoundHook([&](const std::string& alias) { sounds.push_back(alias); });
+  auto seen = expectBox(QMessageBox::Ok);
+  ShowOperationError(std::runtime_error("Cannot write /ro/x.bmp"));
+  EXPECT_EQ(seen->text.toStdString(), "Cannot write /ro/x.bmp");
+  EXPECT_EQ(seen->icon, QMessageBox::Critical);
+  EXPECT_EQ(seen->buttons, std::vector<QMessageBox::StandardButton>{QMessageBox::Ok});
+  seen = expectBox(QMessageBox::Ok);
+  ShowOperationError(TSilent());
+  EXPECT_EQ(seen->text.toStdString(), "The operation failed");
+  SetSystemSoundHook({});
+  EXPECT_EQ(sounds, (std::vector<std::string>{"SystemHand", "SystemHand"}));
 }
 
 QString field(QDialog* d, const char* name) {

@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 
+#include "core/browsercontext.h"
 #include "controls/messages.h"
-#include "convert/formatregistration.h"
 #include "fake_context.h"
 #include "platform/bitmap.h"
 #include "platform/gui/sounds.h"
@@ -30,7 +34,6 @@ class BatchDialog : public ::testing::Test {
   void SetUp() override {
     // The saved job count goes to a store of the test's own.
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    RegisterAllPictureFormats();
     SetMessageDlgHook([this](const std::string& text, TMsgDlgType type, int) {
       boxes.emplace_back(text, type);
       return mrOk;
@@ -223,4 +226,51 @@ TEST_F(BatchDialog, TheJobCountIsKeptBetweenDialogs) {
   EXPECT_EQ(boxes.back().first, "2 files successfully converted");
   Tconvertdlg second(browser);
   EXPECT_EQ(second.JobsEdit->value(), 3);
+}
+
+// The browser's command keeps its dialog for the browser that opened it: once
+// that browser's window is gone, the next browser gets a dialog of its own
+// that converts for it.
+TEST_F(BatchDialog, TheCommandsDialogGoesWithItsBrowserAndTheNextBrowserGetsItsOwn) {
+  TBrowserCommands commands;
+  InstallBatchConversion(commands);
+  ASSERT_TRUE(commands.batchConversion);
+  TempDir in, out;
+  TBitmap picture;
+  picture.Reset(4, 3, TPixelFormat::pf24bit);
+  picture.SaveToFile(in.file("small.bmp"));
+  // Runs the command; `use` gets the dialog while it is shown, then it closes.
+  auto runCommand = [&](test::TFakeBrowserContext& owner, const std::function<void(Tconvertdlg&)>& use) {
+    QPointer<Tconvertdlg> shown;
+    QTimer::singleShot(0, [&] {
+      shown = dynamic_cast<Tconvertdlg*>(QApplication::activeModalWidget());
+      if (shown) use(*shown);
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    commands.batchConversion(owner);
+    return shown;
+  };
+
+  auto first = std::make_unique<test::TFakeBrowserContext>();
+  first->window = new QWidget;
+  QPointer<Tconvertdlg> firstDialog = runCommand(*first, [](Tconvertdlg&) {});
+  ASSERT_FALSE(firstDialog.isNull());
+  EXPECT_EQ(firstDialog->parent(), first->window);
+
+  auto second = std::make_unique<test::TFakeBrowserContext>();
+  second->window = new QWidget;
+  delete first->window;
+  first.reset();
+  EXPECT_TRUE(firstDialog.isNull());
+  QPointer<Tconvertdlg> secondDialog = runCommand(*second, [&](Tconvertdlg& d) {
+    d.AddFiles({QString::fromStdString(in.file("small.bmp"))});
+    d.Edit1->setText(QString::fromStdString(out.path().string() + "/"));
+    d.JobsEdit->setValue(1);
+    d.ConvertBtnClick();
+  });
+  ASSERT_FALSE(secondDialog.isNull());
+  EXPECT_EQ(secondDialog->parent(), second->window);
+  EXPECT_TRUE(fs::exists(out.file("small.bmp")));
+  EXPECT_EQ(second->refreshes, 1) << "the conversion refreshes the browser that asked for it";
+  delete second->window;
 }

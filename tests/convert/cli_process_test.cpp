@@ -196,8 +196,9 @@ TEST(CommandLineProcess, MetafilesAndIconsAmongPlainFilesAreDrawn) {
   EXPECT_GT(hippo.Width(), 0);
 }
 
-// A conversion of photos runs on the engine alone: the window libraries are
-// not loaded (the loader's own report of every library it opens says so),
+// A conversion of photos runs on the engine alone: no Qt library and none of
+// the window libraries is loaded (the loader's own report of every library it
+// opens says so),
 // while a conversion with an icon among its files loads them and draws it.
 TEST(CommandLineProcess, PhotoConversionLoadsNoWindowLibraries) {
   LUMENO_REQUIRE_FIXTURE(photo, "jpeg/pillow-hopper.jpg");
@@ -212,9 +213,11 @@ TEST(CommandLineProcess, PhotoConversionLoadsNoWindowLibraries) {
   const Result photos = loaded("'" + photo + "'");
   ASSERT_EQ(photos.status, 0) << photos.output;
   EXPECT_NE(photos.output.find("1 passed, 0 failed"), std::string::npos) << photos.output;
-  EXPECT_NE(photos.output.find("libQt6Core.so"), std::string::npos) << "the loader's report is missing:\n"
-                                                                       << photos.output;
-  for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6DBus.so", "liblumeno_window.so"})
+  EXPECT_NE(photos.output.find("libjpeg.so"), std::string::npos) << "the loader's report is missing:\n"
+                                                                   << photos.output;
+  // The engine links no Qt at all.
+  for (const char* library :
+       {"libQt6Core.so", "libQt6Gui.so", "libQt6Widgets.so", "libQt6DBus.so", "liblumeno_window.so"})
     EXPECT_EQ(photos.output.find(library), std::string::npos) << library << " loaded for photos:\n" << photos.output;
 
   const Result icons = loaded("'" + photo + "' '" + icon + "'");

@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include "convert/commandline.h"
-#include "convert/formatregistration.h"
 #include "convert/imageconvert.h"
 #include "formats/gif/gifimage.h"
 #include "formats/tiff/tiff.h"
@@ -38,7 +37,6 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "imageconvert_test";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QGuiApplication>(argc, argv);
-    RegisterAllPictureFormats();
   }
   void TearDown() override { app_.reset(); }
 

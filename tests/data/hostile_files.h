@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/byte_builder.h"
+#include "../support/metafile_builder.h"
 
 namespace lumeno::hostile {
 
@@ -226,6 +227,13 @@ inline Bytes EmfFullFrameRectangles(std::uint32_t records = 400) {
   b.U32(14).U32(20).U32(0).U32(16).U32(20);
   Write32At(b.Data(), 48, std::uint32_t(b.Size()));
   return b;
+}
+
+// A 46-byte placeable WMF with no drawing records whose header claims
+// `width` x `height` pixels (at 96 units to the inch): drawing it at that
+// size would cost gigabytes.
+inline Bytes WmfClaimingHugeSize(std::uint16_t width = 20000, std::uint16_t height = 20000) {
+  return test::TWmfBuilder().File(true, 0, 0, width, height, 96);
 }
 
 }  // namespace lumeno::hostile

@@ -1,6 +1,8 @@
 // The picture editor driven by mouse and key events, and the crop window.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
@@ -23,10 +25,9 @@
 #include <functional>
 #include <string>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "core/commandmodes.h"
 #include "controls/messages.h"
-#include "convert/formatregistration.h"
 #include "convert/transforms.h"
 #include "editing/cropwindow.h"
 #include "editing/editingcommands.h"
@@ -85,7 +86,8 @@ std::string run(const std::string& command) {
 class Editor : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAllPictureFormats();
+    // No print window until a test installs the recording one.
+    recordedPrint = std::exchange(browser.commands.print, nullptr);
     browser.currentFile = QString::fromStdString(dir.file("shown.bmp"));
     browser.SetPicture(filled(60, 40, clWhite));
     // Confirmations are answered Yes unless a test says otherwise.
@@ -105,6 +107,7 @@ class Editor : public ::testing::Test {
 
   test::TempDir dir;
   test::TFakeBrowserContext browser;
+  decltype(TBrowserCommands::print) recordedPrint;
   std::unique_ptr<TEditfrm> editor;
 };
 
@@ -305,8 +308,7 @@ TEST_F(Editor, MenusFollowTheCurrentFileAndTheImageWidthAndPrintItsHook) {
                      editor->Zoom1->menuAction()})
     EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
   EXPECT_FALSE(editor->Print1->isEnabled());  // no print window installed
-  auto saved = BrowserCommands().print;
-  BrowserCommands().print = [](TBrowserContext&, const TBitmap*) {};
+  browser.commands.print = recordedPrint;
   editor->EnableMenus();
   EXPECT_TRUE(editor->Print1->isEnabled());
   editor->Print1->trigger();
@@ -316,7 +318,6 @@ TEST_F(Editor, MenusFollowTheCurrentFileAndTheImageWidthAndPrintItsHook) {
   editor->EnableMenus();
   EXPECT_FALSE(editor->Print1->isEnabled());
   EXPECT_FALSE(editor->Crop1->isEnabled());
-  BrowserCommands().print = saved;
 }
 
 TEST_F(Editor, SaveWritesOverTheFileAndTheBrowserReadsItAgain) {
@@ -456,22 +457,24 @@ TEST_F(Editor, ShowingNearTheRightEdgeMovesTheWindowInside) {
 }
 
 TEST(EditingCommands, InstallEditImageAndTheEditModeOnce) {
+  TBrowserCommands commands;
+  InstallEditingCommands(commands);
   RegisterEditingCommands();
-  ASSERT_TRUE(bool(BrowserCommands().editImage));
+  ASSERT_TRUE(bool(commands.editImage));
   const TCommandLineMode* mode = FindCommandLineMode("--edit");
   ASSERT_NE(mode, nullptr);
   EXPECT_TRUE(bool(mode->runInBrowser));
   test::TFakeBrowserContext browser;
   browser.currentFile = "/tmp/x.bmp";
   browser.SetPicture(filled(8, 8, clWhite));
-  BrowserCommands().editImage(browser);
+  commands.editImage(browser);
   TEditfrm* first = Editfrm(browser);
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(first->Image().Width(), 8);
   first->Exit1->trigger();
   EXPECT_FALSE(first->isVisible());
   browser.SetPicture(filled(12, 8, clWhite));
-  BrowserCommands().editImage(browser);
+  commands.editImage(browser);
   EXPECT_EQ(Editfrm(browser), first);
   EXPECT_EQ(first->Image().Width(), 12);  // a fresh copy at each showing
   first->hide();

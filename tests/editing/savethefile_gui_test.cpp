@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "convert/formatregistration.h"
+#include "convert/formatfunctions.h"
 #include "convert/imageconvert.h"
 #include "fake_context.h"
 #include "formats/gif/gifimage.h"
@@ -44,7 +44,6 @@ bool haveTool(const char* name) { return std::system((std::string("command -v ")
 class SaveTheFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterAllPictureFormats();
     browser.currentFile = QString::fromStdString(dir.file("shown.bmp"));
     browser.SetPicture(pattern(24, 16));
   }
@@ -174,10 +173,11 @@ TEST_F(SaveTheFile, ShownMetafileIsWrittenAsItselfOrDrawnForRasterNames) {
   fs::copy_file(wmf, shown);
   browser.currentFile = QString::fromStdString(shown);
   browser.jpeg.Picture().Clear();
-  browser.metafile.LoadFromFile(shown);
+  const TFormatRow& metafiles = *FormatRowOf(TImageFormat::Metafile);
+  LoadPicture(browser.metafile, metafiles, shown, {});
   savethefile(browser, dir.file("copy.wmf"));
   TPicture back;
-  back.LoadFromFile(dir.file("copy.wmf"));
+  LoadPicture(back, metafiles, dir.file("copy.wmf"), {});
   EXPECT_EQ(back.Width(), browser.metafile.Width());
   EXPECT_EQ(back.Height(), browser.metafile.Height());
   savethefile(browser, dir.file("drawn.bmp"));

@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
   put("tiff/many-pages-one-strip.tif", hostile::TiffManyPagesOneStrip());
   put("emf/full-frame-rectangles.emf", hostile::EmfFullFrameRectangles());
   put("emf/full-frame-rectangles-4000.emf", hostile::EmfFullFrameRectangles(4000));
+  put("wmf/claims-20000x20000.wmf", hostile::WmfClaimingHugeSize());
   return 0;
 }

@@ -1,8 +1,12 @@
 // The folders of src/ are layers: a file includes headers of its own folder
 // and of the folders below it, never above or beside it. Reads every
 // #include of src/ as text, so a wrong arrow fails here before it is built on.
+// Each rule is written once, too: no function or object may be defined in two
+// of the libraries, where the linker would take whichever it meets first.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "reference_tools.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+namespace test = lumeno::test;
 
 const fs::path kSource = LUMENO_SOURCE_DIR;
 
@@ -91,7 +98,7 @@ TEST(Layers, TheRuleItselfCatchesUpAndSidewaysArrows) {
     bool allowed;
   };
   const Case cases[] = {
-      {"app/mainfrm.cpp", "controls/settings.h", true},
+      {"app/mainfrm.cpp", "core/settings.h", true},
       {"app/window/windowmain.cpp", "app/mainfrm.h", true},
       {"viewers/loupe.cpp", "convert/imageconvert.h", true},
       {"formats/gif/gifimage.cpp", "gifreader.h", true},      // beside it
@@ -155,6 +162,95 @@ TEST(Layers, CodecsUseNoQtAndThePlatformNoWidgets) {
     if (inPlatformGui && widgets.count(name)) wrong << "  " << where(include) << ": a widget header\n";
   }
   EXPECT_TRUE(wrong.str().empty()) << wrong.str();
+}
+
+// ---------------------------------------------------------------- one definition
+
+// Where a symbol is defined: "library (object file)".
+using TDefinitions = std::map<std::string, std::set<std::string>>;
+
+// Adds the strong global definitions of nm's listing of one archive
+// (`nm --defined-only --extern-only`): code (T), data (D), zeroed data (B) and
+// read-only data (R). Inline functions and template instances are weak (W, V)
+// or unique (u) and may stand in every object that uses them.
+void addStrongDefinitions(const std::string& library, const std::string& listing, TDefinitions& definitions) {
+  std::istringstream lines(listing);
+  std::string line, object;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == ':' && line.find(' ') == std::string::npos) {
+      object = line.substr(0, line.size() - 1);
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (!(fields >> address >> type >> name) || type.size() != 1) continue;
+    if (std::string("TDBR").find(type[0]) == std::string::npos) continue;
+    definitions[name].insert(library + " (" + object + ")");
+  }
+}
+
+std::string demangled(const std::string& name) {
+  int status = 0;
+  char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  const std::string result = status == 0 && text ? text : name;
+  std::free(text);
+  return result;
+}
+
+// One line per symbol defined more than once, naming every place.
+std::string definedTwice(const TDefinitions& definitions) {
+  std::ostringstream out;
+  for (const auto& [name, places] : definitions) {
+    if (places.size() < 2) continue;
+    out << "  " << demangled(name) << " in";
+    for (const std::string& place : places) out << " " << place;
+    out << "\n";
+  }
+  return out.str();
+}
+
+TEST(Layers, TheDefinitionCheckCountsStrongDefinitionsOnly) {
+  const std::string first =
+      "\na.cpp.o:\n"
+      "0000000000000010 T _ZN6lumeno14CentreOnScreenEP7QWidget\n"
+      "0000000000000020 W _ZN6lumeno6inlineEv\n"
+      "0000000000000000 V _ZTVN6lumeno5TBaseE\n"
+      "0000000000000000 u _ZZN6lumeno5countEvE1n\n"
+      "0000000000000000 D kTable\n"
+      "0000000000000030 T _ZN6lumeno4onlyEv\n";
+  const std::string second =
+      "\nb.cpp.o:\n"
+      "0000000000000040 T _ZN6lumeno14CentreOnScreenEP7QWidget\n"
+      "0000000000000050 W _ZN6lumeno6inlineEv\n"
+      "0000000000000000 V _ZTVN6lumeno5TBaseE\n"
+      "0000000000000000 u _ZZN6lumeno5countEvE1n\n"
+      "0000000000000008 B kTable\n"
+      "\nc.cpp.o:\n"
+      "0000000000000000 R _ZN6lumeno8kLimitsE\n"
+      "0000000000000010 R _ZN6lumeno8kLimitsE\n";  // the same object listed twice: one place
+  TDefinitions definitions;
+  addStrongDefinitions("liba", first, definitions);
+  addStrongDefinitions("libb", second, definitions);
+  EXPECT_EQ(definedTwice(definitions),
+            "  lumeno::CentreOnScreen(QWidget*) in liba (a.cpp.o) libb (b.cpp.o)\n"
+            "  kTable in liba (a.cpp.o) libb (b.cpp.o)\n");
+}
+
+TEST(Layers, NoFunctionIsDefinedInTwoOfTheLibraries) {
+  std::ifstream list(LUMENO_STATIC_LIBRARIES);
+  ASSERT_TRUE(list) << "the list of libraries was written: " << LUMENO_STATIC_LIBRARIES;
+  TDefinitions definitions;
+  int libraries = 0;
+  std::string name, path;
+  while (list >> name >> path) {
+    const auto listing =
+        test::RunCommand(test::ShellQuote(LUMENO_NM) + " --defined-only --extern-only " + test::ShellQuote(path));
+    ASSERT_TRUE(listing && !listing->empty()) << "nm read " << path;
+    addStrongDefinitions(name, std::string(listing->begin(), listing->end()), definitions);
+    ++libraries;
+  }
+  ASSERT_GT(libraries, 10) << "every library of src/ was listed";
+  EXPECT_EQ(definedTwice(definitions), "");
 }
 
 }  // namespace

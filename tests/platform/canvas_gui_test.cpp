@@ -2,6 +2,8 @@
 // flood fill, copying and stretching, and the bitmap <-> QImage exchange.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <set>
@@ -620,6 +622,33 @@ TEST(CanvasGraphics, PaintableGraphicsPaintTheirTarget) {
   TCanvas c2(other);
   c2.StretchDraw(Rect(0, 0, 4, 4), OpaqueGraphic());
   EXPECT_EQ(TouchedBox(other).Right, 0);
+}
+
+TEST(CanvasQtForms, ColoursAndFontsGoThereAndBack) {
+  for (const TColor colour : {clBlack, clWhite, RGB(1, 2, 3), RGB(250, 128, 7)}) {
+    const QColor q = ToQColor(colour);
+    EXPECT_EQ(q.red(), GetRValue(colour));
+    EXPECT_EQ(q.green(), GetGValue(colour));
+    EXPECT_EQ(q.blue(), GetBValue(colour));
+    EXPECT_EQ(FromQColor(q), colour);
+  }
+  TFont font;
+  font.Name = "DejaVu Sans";
+  font.Size = 13;
+  font.Style = fsBold | fsUnderline;
+  font.Color = kRed;
+  const QFont q = ToQFont(font);
+  EXPECT_EQ(q.family(), "DejaVu Sans");
+  EXPECT_EQ(q.pointSize(), 13);
+  EXPECT_TRUE(q.bold() && q.underline());
+  EXPECT_FALSE(q.italic() || q.strikeOut());
+  TFont back;
+  back.Color = kBlue;
+  FromQFont(q, back);
+  EXPECT_EQ(back.Name, font.Name);
+  EXPECT_EQ(back.Size, font.Size);
+  EXPECT_EQ(back.Style, font.Style);
+  EXPECT_EQ(back.Color, kBlue) << "the font dialog has no colour: the canvas keeps its own";
 }
 
 TEST(QtBitmap, ExchangeKeepsColours) {

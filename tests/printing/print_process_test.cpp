@@ -55,6 +55,21 @@ TEST(PrintProcess, WritesThePdfWithoutADisplay) {
   EXPECT_EQ(head, "%PDF");
 }
 
+// A metafile prints as --convert reads it: no picture format has to be
+// made known to the mode first.
+TEST(PrintProcess, AMetafilePrintsAsItConverts) {
+  lumeno::test::TempDir dir;
+  const fs::path pdf = dir.path() / "drawing.pdf";
+  const Result r = runLumeno(dir.file("config"), "--print " + quoted(LUMENO_TEST_DATA_DIR "/../../samples/drawing.wmf") +
+                                                     " --pdf " + quoted(pdf));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("1 passed, 0 failed"), std::string::npos) << r.output;
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(4, '\0');
+  in.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+}
+
 struct StatusCase {
   const char* arguments;  // after the program name; %s is the folder
   int status;

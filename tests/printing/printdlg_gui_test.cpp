@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "../data/hostile_files.h"
 #include "controls/messages.h"
+#include "convert/formatfunctions.h"
 #include "fake_context.h"
 #include "platform/gui/sounds.h"
 #include "printing/pageprinter.h"
@@ -199,15 +201,16 @@ TEST_F(PrintDialogTest, PrinterFailureIsShown) {
 }
 
 TEST(PrintCommand, RefusalsAndTheDialog) {
-  RegisterPrintingCommands();
-  ASSERT_TRUE(BrowserCommands().print);
-  ASSERT_TRUE(BrowserCommands().printSetup);
+  TBrowserCommands commands;
+  InstallPrintingCommands(commands);
+  ASSERT_TRUE(commands.print);
+  ASSERT_TRUE(commands.printSetup);
   Messages messages;
   test::TFakeBrowserContext browser;
 
   // No picture shown.
   browser.currentFile = "/pictures/empty.bmp";
-  BrowserCommands().print(browser, nullptr);
+  commands.print(browser, nullptr);
   EXPECT_EQ(messages.sounds, std::vector<std::string>{"SystemHand"});
   ASSERT_EQ(messages.shown, std::vector<std::string>{"Nothing to print"});
   EXPECT_EQ(messages.types[0], TMsgDlgType::mtError);
@@ -216,7 +219,7 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
   browser.jpeg.Picture().Bitmap() = solidPicture(32, 32);
   for (const char* name : {"/p/a.ico", "/p/a.icl", "/p/a.DLL", "/p/a.exe", "/p/a.ocx"}) {
     browser.currentFile = name;
-    BrowserCommands().print(browser, nullptr);
+    commands.print(browser, nullptr);
   }
   EXPECT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), 0) << "no window for an icon file";
@@ -233,7 +236,7 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
     screenshot(*seen, "printdlg_command");
     seen->CancelBtn->click();
   });
-  BrowserCommands().print(browser, nullptr);
+  commands.print(browser, nullptr);
   ASSERT_NE(seen, nullptr);
   EXPECT_FALSE(seen->isVisible());
 
@@ -247,9 +250,36 @@ TEST(PrintCommand, RefusalsAndTheDialog) {
       again->CancelBtn->click();
     }
   });
-  BrowserCommands().print(browser, &edited);
+  commands.print(browser, &edited);
   EXPECT_EQ(again, seen);
   EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// The window's Print takes the current image, so a metafile whose header
+// claims a huge size is refused with the size limit's message before it is
+// drawn, as converting it is, and no dialog opens.
+TEST(PrintCommand, AMetafileClaimingAHugeSizeIsRefusedBeforeItIsDrawn) {
+  TBrowserCommands commands;
+  InstallPrintingCommands(commands);
+  Messages messages;
+  test::TempDir dir;
+  const std::string wmf = dir.file("huge.wmf");
+  test::WriteFileBytes(wmf, hostile::WmfClaimingHugeSize(20000, 20000));
+  test::TFakeBrowserContext browser;
+  browser.currentFile = QString::fromStdString(wmf);
+  LoadPicture(browser.metafile, *FormatRowOf(TImageFormat::Metafile), wmf, {});
+  ASSERT_EQ(browser.metafile.Width(), 20000) << "the view holds it: only drawing it costs";
+  bool dialogOpened = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<Tprintdlg*>(QApplication::activeModalWidget())) {
+      dialogOpened = true;
+      dialog->CancelBtn->click();
+    }
+  });
+  commands.print(browser, nullptr);
+  EXPECT_FALSE(dialogOpened);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{PictureTooLargeMessage(20000, 20000, TDecodeLimits{})});
+  EXPECT_EQ(messages.sounds, std::vector<std::string>{"SystemHand"});
 }
 
 }  // namespace

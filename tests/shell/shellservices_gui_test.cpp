@@ -1,11 +1,11 @@
-// RegisterShellServices: what it installs, and the commands reaching their windows.
+// InstallShellServices: what it installs, and the commands reaching their windows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/messages.h"
 #include "fake_context.h"
 #include "platform/fileio.h"
@@ -30,15 +30,17 @@ Window* shownWindow() {
 class ShellServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterShellServices();
+    InstallShellServices(commands, hooks);
     // As the browser window does when it is made.
-    BrowserHooks().loadFavourites(browser);
+    hooks.loadFavourites(browser);
     SetMessageDlgHook([this](const std::string& text, TMsgDlgType, int) {
       messages << QString::fromStdString(text);
       return mrOk;
     });
   }
   void TearDown() override { SetMessageDlgHook({}); }
+  TBrowserCommands commands;
+  TBrowserHooks hooks;
   test::ScopedXdgHome home;
   test::TRecordingDesktop desktop;
   test::TFakeBrowserContext browser;
@@ -47,10 +49,10 @@ class ShellServicesTest : public ::testing::Test {
 };
 
 TEST_F(ShellServicesTest, EveryCommandAndHookOfTheShellIsInstalled) {
-  const TBrowserCommands& c = BrowserCommands();
+  const TBrowserCommands& c = commands;
   EXPECT_TRUE(c.addToFavourites && c.organizeFavourites && c.favouriteChosen && c.options && c.conversionOptions &&
               c.tipOfTheDay && c.contents && c.webSite && c.setAsWallpaper && c.addToRecentDocuments);
-  const TBrowserHooks& h = BrowserHooks();
+  const TBrowserHooks& h = hooks;
   EXPECT_TRUE(h.createShortcuts && h.checkAssociation && h.loadFavourites && h.saveFavourites &&
               h.createFavouritesWindow && h.showTipOfTheDay);
 }
@@ -64,14 +66,14 @@ TEST_F(ShellServicesTest, FavouritesAreReadAtStartAndWrittenAtExit) {
   const std::string content = a + "\n" + files.file("gone.png") + "\n";
   test::WriteFileBytes(list, TBytes(content.begin(), content.end()));
 
-  BrowserHooks().loadFavourites(browser);
-  BrowserHooks().createFavouritesWindow(browser);
+  hooks.loadFavourites(browser);
+  hooks.createFavouritesWindow(browser);
   EXPECT_EQ(browser.favourites.items, QStringList{QString::fromStdString(a)});
   browser.currentFile = QString::fromStdString(b);
-  BrowserCommands().addToFavourites(browser);
-  BrowserCommands().favouriteChosen(browser, 0);
+  commands.addToFavourites(browser);
+  commands.favouriteChosen(browser, 0);
   EXPECT_EQ(browser.selected, QStringList{QString::fromStdString(a)});
-  BrowserHooks().saveFavourites(browser);
+  hooks.saveFavourites(browser);
   const TBytes written = ReadWholeFile(list);
   EXPECT_EQ(std::string(written.begin(), written.end()), a + "\r\n" + b + "\r\n");
 }
@@ -88,44 +90,44 @@ TEST_F(ShellServicesTest, ConversionOptionsOpenOnTheImagePageAndOptionsOnTheLast
     });
   };
   closeSoon();
-  BrowserCommands().conversionOptions(browser);
+  commands.conversionOptions(browser);
   EXPECT_EQ(page, 3);
   closeSoon();
-  BrowserCommands().options(browser);
+  commands.options(browser);
   EXPECT_EQ(page, 4) << "the page last shown";
 }
 
 TEST_F(ShellServicesTest, TheTipWindowIsMadeOnceAndShownWithoutBlocking) {
-  BrowserCommands().tipOfTheDay(browser);
+  commands.tipOfTheDay(browser);
   Ttipdlg* first = shownWindow<Ttipdlg>();
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->isModal());
   first->CloseButton->click();
-  BrowserHooks().showTipOfTheDay(browser);
+  hooks.showTipOfTheDay(browser);
   EXPECT_EQ(shownWindow<Ttipdlg>(), first);
   first->hide();
 }
 
 TEST_F(ShellServicesTest, HelpWithoutTheManualSaysSo) {
   // The test program has no manual beside it.
-  BrowserCommands().contents(browser);
+  commands.contents(browser);
   EXPECT_EQ(messages, QStringList{"Help file not found"});
-  BrowserCommands().webSite(browser);
+  commands.webSite(browser);
   EXPECT_EQ(desktop.opened.size(), 1);
 }
 
 TEST_F(ShellServicesTest, TheStartCheckAssociatesTheFormatItIsGiven) {
-  BrowserHooks().checkAssociation("gif");
+  hooks.checkAssociation("gif");
   TRegistry r(TRootKey::ClassesRoot);
   EXPECT_TRUE(r.KeyExists(".gif"));
   EXPECT_TRUE(r.KeyExists("GIFfile\\Shell\\Open\\Command"));
-  BrowserHooks().checkAssociation("nonsense");
+  hooks.checkAssociation("nonsense");
 }
 
 TEST_F(ShellServicesTest, RecentDocumentsGetTheCurrentFile) {
   browser.currentFile = QString::fromStdString(files.file("pic.jpg"));
   test::WriteFileBytes(browser.currentFile.toStdString(), TBytes{1});
-  BrowserCommands().addToRecentDocuments(browser);
+  commands.addToRecentDocuments(browser);
   const TBytes xbel = ReadWholeFile(home.path().string() + "/data/recently-used.xbel");
   EXPECT_NE(std::string(xbel.begin(), xbel.end()).find("pic.jpg"), std::string::npos);
 }

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
+#include "core/fileclass.h"
 #include "formats/gif/gifimage.h"
 #include "formats/jpeg/jpegimage.h"
 #include "platform/bitmap.h"
@@ -17,9 +18,13 @@ namespace lumeno::test {
 
 class TFakeFavouritesMenu : public TFavouritesMenu {
  public:
-  QStringList ItemCaptions() const override { return items; }
-  void InsertItem(int position, const QString& caption) override {
-    items.insert(std::clamp(position, 0, int(items.size())), caption);
+  std::vector<std::string> ItemCaptions() const override {
+    std::vector<std::string> captions;
+    for (const QString& item : items) captions.push_back(item.toStdString());
+    return captions;
+  }
+  void InsertItem(int position, const std::string& caption) override {
+    items.insert(std::clamp(position, 0, int(items.size())), QString::fromStdString(caption));
   }
   void RemoveItem(int position) override {
     if (position >= 0 && position < items.size()) items.removeAt(position);
@@ -34,24 +39,41 @@ class TFakeFavouritesMenu : public TFavouritesMenu {
 
 class TFakeBrowserContext : public TBrowserContext {
  public:
-  TSettings& Settings() override { return settings; }
-  QString CurrentFile() const override { return currentFile; }
-  QString CurrentFolder() const override {
-    return currentFolder.isEmpty() && !currentFile.isEmpty() ? QFileInfo(currentFile).absolutePath() : currentFolder;
+  TFakeBrowserContext() {
+    // The commands a window starts in another are recorded.
+    commands.print = [this](TBrowserContext&, const TBitmap* image) {
+      ++printRequests;
+      lastPrintHadImage = image != nullptr;
+    };
+    commands.contents = [this](TBrowserContext&) { ++helpShown; };
+    commands.fullScreen = [this](TBrowserContext&) { ++fullScreenShown; };
   }
-  QString CurrentExtension() const override {
-    return ExtensionOf(QFileInfo(currentFile).fileName());
+  TFakeBrowserContext(const TFakeBrowserContext&) = delete;
+  TFakeBrowserContext& operator=(const TFakeBrowserContext&) = delete;
+
+  TSettings& Settings() override { return settings; }
+  std::string CurrentFile() const override { return currentFile.toStdString(); }
+  std::string CurrentFolder() const override {
+    return (currentFolder.isEmpty() && !currentFile.isEmpty() ? QFileInfo(currentFile).absolutePath() : currentFolder)
+        .toStdString();
+  }
+  std::string CurrentExtension() const override {
+    return ExtensionOf(QFileInfo(currentFile).fileName().toStdString());
   }
   TFileClass CurrentFileClass() const override { return FileClassOf(CurrentExtension()); }
-  QStringList ListedFiles() const override { return listedFiles; }
+  std::vector<std::string> ListedFiles() const override {
+    std::vector<std::string> paths;
+    for (const QString& path : listedFiles) paths.push_back(path.toStdString());
+    return paths;
+  }
   TPicture& RasterPicture() override { return jpeg.Picture(); }
   TJPEGImage& RasterJPEG() override { return jpeg; }
   TPicture& MetafilePicture() override { return metafile; }
   TGIFImage* AnimatedGIF() override { return animated.get(); }
   bool HasPicture() const override { return jpeg.Picture().Height() != 0 || metafile.Height() != 0; }
-  void SelectFile(const QString& path) override {
-    selected << path;
-    currentFile = path;
+  void SelectFile(const std::string& path) override {
+    selected << QString::fromStdString(path);
+    currentFile = QString::fromStdString(path);
   }
   void RefreshList(bool keepSelection) override {
     ++refreshes;
@@ -65,12 +87,7 @@ class TFakeBrowserContext : public TBrowserContext {
   void ApplyDecoderSettings() override { ++decoderSettingsApplied; }
   void ApplyToolbarBackground() override { ++backgroundsApplied; }
   TFavouritesMenu& FavouritesMenu() override { return favourites; }
-  void ShowHelp() override { ++helpShown; }
-  void PrintImage(const TBitmap* image) override {
-    ++printRequests;
-    lastPrintHadImage = image != nullptr;
-  }
-  void ShowFullScreen() override { ++fullScreenShown; }
+  const TBrowserCommands& Commands() const override { return commands; }
   QWidget* Window() override { return window; }
 
   TSettings settings;
@@ -81,6 +98,7 @@ class TFakeBrowserContext : public TBrowserContext {
   TPicture metafile;
   std::unique_ptr<TGIFImage> animated;
   TFakeFavouritesMenu favourites;
+  TBrowserCommands commands;
   QWidget* window = nullptr;
 
   QStringList selected;

@@ -1,8 +1,8 @@
 #pragma once
 // What every window test sets up: a private XDG home (so no test touches the
 // real settings), a fresh folder as the current directory, message boxes
-// answered without showing them, and the browser's hooks and commands
-// cleared afterwards. Header-only: each window test links its own libraries.
+// answered without showing them. Header-only: each window test links its own
+// libraries.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/messages.h"
 #include "test_support.h"
 
@@ -40,8 +40,6 @@ class GuiTest : public ::testing::Test {
   }
   // A fixture holding windows destroys them first, then calls this.
   void TearDown() override {
-    BrowserCommands() = TBrowserCommands{};
-    BrowserHooks() = TBrowserHooks{};
     SetMessageDlgHook({});
     QDir::setCurrent(QDir::tempPath());
     home_.reset();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <sstream>
 
 #include "capture_xvfb.h"
+#include "core/browsercontext.h"
 #include "core/commandmodes.h"
 #include "controls/loupe.h"
 #include "controls/loupescreen.h"
@@ -27,6 +29,7 @@
 #include "structure_support.h"
 #include "test_support.h"
 #include "viewers/capture.h"
+#include "viewers/viewingtools.h"
 
 namespace lumeno {
 namespace {
@@ -146,6 +149,40 @@ TEST_F(CaptureOnX, CommandLineWritesNumberedBitmaps) {
     const QImage written = QImage(QString::fromStdString(expected)).convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(SamePixels(written, reference)) << expected;
   }
+}
+
+// The browser's command keeps its capture window for the browser that asked:
+// after that browser is gone, the next one's capture refreshes the next one.
+TEST_F(CaptureOnX, TheCaptureCommandServesTheBrowserThatAskedNotAnEarlierOne) {
+  TBrowserCommands commands;
+  InstallViewingTools(commands);
+  ASSERT_TRUE(commands.screenCapture);
+  auto captureOnce = [&](test::TFakeBrowserContext& browser) {
+    QPointer<TCapture> shown;
+    QTimer::singleShot(0, [&] {
+      shown = qobject_cast<TCapture*>(QApplication::activeModalWidget());
+      if (shown) {
+        shown->SetMode(TCaptureMode::Screen);
+        shown->Edit1()->setText(QString::fromStdString(dir.path().string() + "/"));
+        shown->CaptureButtonClick();
+      }
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    commands.screenCapture(browser);
+    return shown;
+  };
+  auto first = std::make_unique<test::TFakeBrowserContext>();
+  QPointer<TCapture> firstWindow = captureOnce(*first);
+  ASSERT_FALSE(firstWindow.isNull());
+  EXPECT_EQ(first->refreshes, 1);
+  auto second = std::make_unique<test::TFakeBrowserContext>();
+  first.reset();
+  QPointer<TCapture> secondWindow = captureOnce(*second);
+  ASSERT_FALSE(secondWindow.isNull());
+  EXPECT_TRUE(firstWindow.isNull()) << "the first browser's window went when another browser asked";
+  EXPECT_EQ(second->refreshes, 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("capture2.bmp")));
 }
 
 // Drives the overlay that the capture opens: `steps` runs once it is modal.

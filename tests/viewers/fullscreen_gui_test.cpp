@@ -388,12 +388,13 @@ TEST_F(FullscreenTest, SingleImageUseRemovesTheContextMenusUntilClosed) {
 
 TEST(FullscreenBrowser, TheCommandShowsTheBrowsersPicture) {
   test::TFakeBrowserContext browser;
-  RegisterFullScreenViewer();
-  ASSERT_TRUE(BrowserCommands().fullScreen);
-  ASSERT_TRUE(BrowserCommands().slideShow);
+  TBrowserCommands commands;
+  InstallFullScreenViewer(commands);
+  ASSERT_TRUE(commands.fullScreen);
+  ASSERT_TRUE(commands.slideShow);
   browser.currentFile = "/photos/shown.bmp";
   browser.jpeg.Picture().Bitmap() = test::SolidBitmap(64, 48, RGB(9, 9, 9));
-  BrowserCommands().fullScreen(browser);
+  commands.fullScreen(browser);
   TFullscreenform& form = FullscreenWindow(browser);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.Label1->text(), "/photos/shown.bmp");
@@ -402,7 +403,7 @@ TEST(FullscreenBrowser, TheCommandShowsTheBrowsersPicture) {
 
   // Nothing on show: nothing is shown.
   browser.jpeg.Picture().Clear();
-  BrowserCommands().fullScreen(browser);
+  commands.fullScreen(browser);
   EXPECT_FALSE(form.isVisible());
 }
 

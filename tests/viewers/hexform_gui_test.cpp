@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "controls/browsercontext.h"
+#include "core/browsercontext.h"
 #include "controls/hexdump.h"
 #include "controls/messages.h"
 #include "fake_context.h"
@@ -288,13 +288,14 @@ TEST_F(HexformTest, DamagedFileShowsWhatWasReadThenWhereItStopped) {
 }
 
 TEST_F(HexformTest, BrowserCommandLoadsTheCurrentFile) {
-  RegisterViewingTools();
-  ASSERT_TRUE(BrowserCommands().hexViewer);
-  ASSERT_TRUE(BrowserCommands().loupe);
-  ASSERT_TRUE(BrowserCommands().screenCapture);
+  TBrowserCommands commands;
+  InstallViewingTools(commands);
+  ASSERT_TRUE(commands.hexViewer);
+  ASSERT_TRUE(commands.loupe);
+  ASSERT_TRUE(commands.screenCapture);
   test::TFakeBrowserContext browser;
   browser.currentFile = QString::fromStdString(MakeFile("current.bin", 33));
-  BrowserCommands().hexViewer(browser);
+  commands.hexViewer(browser);
   THexform* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* form = qobject_cast<THexform*>(w)) shown = form;
@@ -304,7 +305,7 @@ TEST_F(HexformTest, BrowserCommandLoadsTheCurrentFile) {
   EXPECT_EQ(shown->HexDump1()->DataSize(), 33u);
   // A second use shows the same window with the new current file.
   browser.currentFile = QString::fromStdString(MakeFile("next.bin", 5));
-  BrowserCommands().hexViewer(browser);
+  commands.hexViewer(browser);
   int forms = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) forms += qobject_cast<THexform*>(w) != nullptr;
   EXPECT_EQ(forms, 1);

@@ -316,7 +316,7 @@ TEST(SlideShowCommandLine, ListErrorsAndTheShow) {
 
   // A file the browser would not select: the picture it still shows is not that file's.
   struct TRefusingBrowser : test::TFakeBrowserContext {
-    void SelectFile(const QString&) override {}
+    void SelectFile(const std::string&) override {}
   } refusing;
   refusing.currentFile = QString::fromStdString(picture);
   refusing.jpeg.Picture().Bitmap() = test::SolidBitmap(30, 20, RGB(1, 1, 1));

@@ -283,7 +283,7 @@ TEST(StructureHandBuilt, PngAndWebPArePickedByTheirBytes) {
 TEST(StructureDamaged, ForeignFileHasNoFormat) {
   const TFileStructure s = ReadFileStructure(TBytes(TByteBuilder().Text("hello, world\n")));
   EXPECT_EQ(s.Format, "");
-  EXPECT_EQ(s.Error, kNoStructureFormat);
+  EXPECT_EQ(s.Error, NoStructureFormatText());
   EXPECT_TRUE(s.Roots.empty());
   EXPECT_EQ(ReadFileStructure(TBytes{}).Format, "");
 }
@@ -617,7 +617,7 @@ TEST(StructureCommand, DamagedForeignAndMissingFiles) {
 
   EXPECT_EQ(RunStructure({dir.file("notes.txt")}, out, err), 1);
   EXPECT_EQ(out, "");
-  EXPECT_NE(err.find(kNoStructureFormat), std::string::npos) << err;
+  EXPECT_NE(err.find(NoStructureFormatText()), std::string::npos) << err;
 
   EXPECT_EQ(RunStructure({dir.file("missing.bmp")}, out, err), 1);
   EXPECT_NE(err.find("missing.bmp"), std::string::npos) << err;

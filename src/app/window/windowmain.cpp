@@ -13,8 +13,8 @@
 
 #include "app/displaycheck.h"
 #include "app/mainfrm.h"
-#include "controls/browsercontext.h"
-#include "controls/settings.h"
+#include "core/browsercontext.h"
+#include "core/settings.h"
 #include "convert/batchdlg.h"
 #include "convert/commandline.h"
 #include "core/commandmodes.h"
@@ -28,10 +28,9 @@
 extern "C" __attribute__((visibility("default"))) int LumenoWindowMain(int argc, char** argv) {
   using namespace lumeno;
   // Each folder registers its command-line modes, declared in the core, with
-  // their runners, and its windows' commands.
+  // their runners.
   RegisterConvertCommandLine();
   RegisterWindowModeDeclarations();
-  RegisterBatchConversion();
   RegisterPrintingCommands();
   RegisterEditingCommands();
   RegisterFullScreenViewer();
@@ -84,14 +83,24 @@ extern "C" __attribute__((visibility("default"))) int LumenoWindowMain(int argc,
   QApplication app(argc, argv);
   app.setApplicationName("Lumeno");
 
-  RegisterShellServices();
-  auto* browser = new Tmainfrm;  // builds the window and restores the settings
-  if (BrowserHooks().createFavouritesWindow) BrowserHooks().createFavouritesWindow(*browser);
+  // The commands one window starts in another and the browser's start and
+  // stop hooks: one table of each, filled by each window folder and handed
+  // to the browser, which owns them from here.
+  TBrowserCommands commands;
+  TBrowserHooks hooks;
+  InstallBatchConversion(commands);
+  InstallPrintingCommands(commands);
+  InstallEditingCommands(commands);
+  InstallFullScreenViewer(commands);
+  InstallViewingTools(commands);
+  InstallShellServices(commands, hooks);
+  auto* browser = new Tmainfrm(commands, hooks);  // builds the window and restores the settings
+  if (hooks.createFavouritesWindow) hooks.createFavouritesWindow(*browser);
   QStringList files;
   for (const std::string& file : parsed.line.files) files << QString::fromLocal8Bit(file.c_str());
   browser->SelectStartupFile(files);
   browser->show();
-  if (Settings().showtip && BrowserHooks().showTipOfTheDay) BrowserHooks().showTipOfTheDay(*browser);
+  if (Settings().showtip && hooks.showTipOfTheDay) hooks.showTipOfTheDay(*browser);
   if (mode && mode->runInBrowser) mode->runInBrowser(*browser, parsed.line);
   const int status = app.exec();
   delete browser;

@@ -18,8 +18,6 @@ namespace lumeno {
 
 namespace {
 
-QColor qcolor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 TRect normalized(const TRect& r) {
   return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
           std::max(r.Top, r.Bottom)};
@@ -49,20 +47,6 @@ TRect boundsOf(const std::vector<TPoint>& points) {
     r.Bottom = std::max(r.Bottom, p.Y);
   }
   return r;
-}
-
-Qt::BrushStyle qbrushStyle(TBrushStyle s) {
-  switch (s) {
-    case bsSolid: return Qt::SolidPattern;
-    case bsClear: return Qt::NoBrush;
-    case bsHorizontal: return Qt::HorPattern;
-    case bsVertical: return Qt::VerPattern;
-    case bsFDiagonal: return Qt::FDiagPattern;
-    case bsBDiagonal: return Qt::BDiagPattern;
-    case bsCross: return Qt::CrossPattern;
-    case bsDiagCross: return Qt::DiagCrossPattern;
-  }
-  return Qt::SolidPattern;
 }
 
 // QPainter raster operations work on 32-bit RGB targets, which is what the
@@ -146,6 +130,58 @@ QImage mirroredAsNeeded(const QImage& image, bool horizontal, bool vertical) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- Qt forms
+
+QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+TColor FromQColor(const QColor& c) {
+  return RGB(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+}
+
+Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
+  switch (style) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+  }
+  return Qt::SolidPattern;
+}
+
+Qt::PenStyle ToQtPenStyle(TPenStyle style) {
+  switch (style) {
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
+    case psSolid:
+    case psInsideFrame: return Qt::SolidLine;
+  }
+  return Qt::SolidLine;
+}
+
+QFont ToQFont(const TFont& font) {
+  QFont q(QString::fromStdString(font.Name));
+  q.setPointSize(std::max(1, font.Size));
+  q.setBold(font.Style & fsBold);
+  q.setItalic(font.Style & fsItalic);
+  q.setUnderline(font.Style & fsUnderline);
+  q.setStrikeOut(font.Style & fsStrikeOut);
+  return q;
+}
+
+void FromQFont(const QFont& q, TFont& font) {
+  font.Name = q.family().toStdString();
+  if (q.pointSize() > 0) font.Size = q.pointSize();
+  font.Style = (q.bold() ? unsigned(fsBold) : 0u) | (q.italic() ? unsigned(fsItalic) : 0u) |
+               (q.underline() ? unsigned(fsUnderline) : 0u) | (q.strikeOut() ? unsigned(fsStrikeOut) : 0u);
+}
+
 // ---------------------------------------------------------------- DrawGraphic
 
 void DrawGraphic(QPainter& painter, const QRectF& target, const TGraphic& graphic) {
@@ -180,17 +216,10 @@ TRect TCanvas::surfaceRect() const {
 }
 
 QFont TCanvas::qfont(const QPainter* target) const {
-  QFont f(QString::fromStdString(Font.Name));
-  if (target) {
-    f.setPointSizeF(std::max(Font.Size, 1));
-  } else {
-    // Point size at 96 pixels per inch, the em height in pixels as the platform sizes fonts.
-    f.setPixelSize(std::max(1, int(std::lround(Font.Size * 96.0 / 72.0))));
-  }
-  f.setBold(Font.Style & fsBold);
-  f.setItalic(Font.Style & fsItalic);
-  f.setUnderline(Font.Style & fsUnderline);
-  f.setStrikeOut(Font.Style & fsStrikeOut);
+  QFont f = ToQFont(Font);
+  // On a bitmap: the point size at 96 pixels per inch, the em height in
+  // pixels as the platform sizes fonts.
+  if (!target) f.setPixelSize(std::max(1, int(std::lround(Font.Size * 96.0 / 72.0))));
   // Blended edge colours have no place in a palette.
   if (bitmap_ && bitmap_->IsIndexed()) f.setStyleStrategy(QFont::NoAntialias);
   return f;
@@ -200,7 +229,7 @@ void TCanvas::Paint(const TRect& bounds, const std::function<void(QPainter&)>& d
   auto setUp = [&](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    QColor penColor = qcolor(Pen.Color), brushColor = qcolor(Brush.Color);
+    QColor penColor = ToQColor(Pen.Color), brushColor = ToQColor(Brush.Color);
     // Source-over: opaque colours replace what is there, and the gaps of a
     // hatch pattern leave it alone.
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
@@ -215,17 +244,7 @@ void TCanvas::Paint(const TRect& bounds, const std::function<void(QPainter&)>& d
       const int w = penWidth(Pen);
       pen.setWidth(w);
       // Styled lines are one pixel wide on the platform; wider ones draw solid.
-      Qt::PenStyle style = Qt::SolidLine;
-      if (w == 1) {
-        switch (Pen.Style) {
-          case psDash: style = Qt::DashLine; break;
-          case psDot: style = Qt::DotLine; break;
-          case psDashDot: style = Qt::DashDotLine; break;
-          case psDashDotDot: style = Qt::DashDotDotLine; break;
-          default: break;
-        }
-      }
-      pen.setStyle(style);
+      pen.setStyle(w == 1 ? ToQtPenStyle(Pen.Style) : Qt::SolidLine);
       // Thin lines stop short of their end point; wide ones have round ends.
       pen.setCapStyle(w == 1 ? Qt::FlatCap : Qt::RoundCap);
       pen.setJoinStyle(w == 1 ? Qt::MiterJoin : Qt::RoundJoin);
@@ -236,7 +255,7 @@ void TCanvas::Paint(const TRect& bounds, const std::function<void(QPainter&)>& d
     if (useMode && Pen.Mode == pmNop)
       p.setBrush(Qt::NoBrush);
     else
-      p.setBrush(QBrush(brushColor, qbrushStyle(Brush.Style)));
+      p.setBrush(QBrush(brushColor, ToQtBrushStyle(Brush.Style)));
     p.setBrushOrigin(0, 0);
     // Gaps of styled lines take the brush colour when the brush is solid.
     // Only then: Qt strokes differently in opaque mode, so solid pens stay transparent.
@@ -458,10 +477,10 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const TRect bounds = inflated({x, y, x + width, y + height}, height);
   Paint(bounds, [&](QPainter& p) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (Brush.Style == bsSolid) p.fillRect(QRect(x, y, width, height), qcolor(Brush.Color));
+    if (Brush.Style == bsSolid) p.fillRect(QRect(x, y, width, height), ToQColor(Brush.Color));
     p.setBackgroundMode(Qt::TransparentMode);
     p.setFont(f);
-    p.setPen(qcolor(Font.Color));
+    p.setPen(ToQColor(Font.Color));
     p.drawText(QPoint(x, y + fm.ascent()), s);
   }, false);
 }
@@ -496,10 +515,10 @@ int TCanvas::TabbedTextOut(int x, int y, const std::string& text, const std::vec
   if (width <= 0) return 0;
   Paint(inflated({x, y, x + width, y + height}, height), [&](QPainter& p) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (Brush.Style == bsSolid) p.fillRect(QRect(x, y, width, height), qcolor(Brush.Color));
+    if (Brush.Style == bsSolid) p.fillRect(QRect(x, y, width, height), ToQColor(Brush.Color));
     p.setBackgroundMode(Qt::TransparentMode);
     p.setFont(f);
-    p.setPen(qcolor(Font.Color));
+    p.setPen(ToQColor(Font.Color));
     for (qsizetype i = 0; i < parts.size(); ++i)
       if (!parts[i].isEmpty()) p.drawText(QPoint(starts[std::size_t(i)], y + fm.ascent()), parts[i]);
   }, false);
@@ -576,7 +595,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
   painter_->save();
   painter_->setCompositionMode(QPainter::CompositionMode_Source);
   painter_->setRenderHint(QPainter::Antialiasing, false);
-  painter_->fillRect(QRect(x, y, 1, 1), qcolor(color));
+  painter_->fillRect(QRect(x, y, 1, 1), ToQColor(color));
   painter_->restore();
 }
 

@@ -28,8 +28,9 @@
 #include "platform/graphic.h"
 #include "platform/types.h"
 
-class QPainter;
+class QColor;
 class QFont;
+class QPainter;
 
 namespace lumeno {
 
@@ -77,6 +78,18 @@ struct TFont {
   TColor Color = clBlack;
   TFontStyles Style = 0;
 };
+
+// The Qt forms of the canvas's colours, styles and fonts, for the windows
+// that show or choose them (style buttons, colour and font dialogs).
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+Qt::BrushStyle ToQtBrushStyle(TBrushStyle style);
+// The style of a one-pixel line: psClear draws none, psInsideFrame a solid one.
+Qt::PenStyle ToQtPenStyle(TPenStyle style);
+// The font's name, size in points and styles; FromQFont keeps the colour, and
+// the size when the font gives none in points.
+QFont ToQFont(const TFont& font);
+void FromQFont(const QFont& from, TFont& font);
 
 // A graphic that is not raster (metafiles): it paints itself into a target
 // rectangle of any painter.

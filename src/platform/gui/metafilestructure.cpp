@@ -2,24 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/bytereader.h"
 #include "platform/gui/metafileplayer.h"
 
 namespace lumeno {
-
-static constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
-
-bool LooksLikeWmf(ByteSpan data) {
-  const TByteReader r(data, StopAtEndOfData);
-  if (data.size() >= 4 && r.U32At(0) == kPlaceableKey) return true;
-  return data.size() >= 18 && (r.U16At(0) == 1 || r.U16At(0) == 2) && r.U16At(2) == 9 &&
-         (r.U16At(4) == 0x0100 || r.U16At(4) == 0x0300);
-}
-
-bool LooksLikeEmf(ByteSpan data) {
-  const TByteReader r(data, StopAtEndOfData);
-  return data.size() >= 44 && r.U32At(0) == 1 && r.U32At(40) == 0x464D4520u;  // " EMF"
-}
 
 std::string WmfRecordName(std::uint16_t f) {
   switch (f) {

@@ -2,9 +2,9 @@
 // quick convert and --convert all go through these.
 #include <gtest/gtest.h>
 
-#include "controls/fileclass.h"
-#include "controls/settings.h"
-#include "controls/settingsoptions.h"
+#include "core/fileclass.h"
+#include "core/settings.h"
+#include "core/settingsoptions.h"
 #include "formats/gif/gifimage.h"
 
 namespace lumeno {

@@ -1,6 +1,6 @@
-#include "controls/settingsoptions.h"
+#include "core/settingsoptions.h"
 
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "formats/gif/gifimage.h"
 
 namespace lumeno {

@@ -3,13 +3,14 @@
 // does, which view shows the picture, which commands a state enables and what
 // the status bar says. The browser window's slots apply what these return, so
 // the rules are tested without a window.
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "controls/fileclass.h"
+#include "core/fileclass.h"
+#include "core/statustexts.h"
 
 namespace lumeno {
 
@@ -69,12 +70,6 @@ TCommandChanges ChangesAfterLayout(const TBrowserState& state);
 // After "Clear" emptied the views and laid them out again.
 TCommandChanges ChangesAfterClear(const TBrowserState& state);
 
-// Whether a key pressed in a text field (the search box, a path) stays with
-// the field rather than starting the window's shortcut: every key but the
-// menus' Alt+letter mnemonics and the function keys. Typing Enter, Esc or
-// Ctrl+Del in a text field edits the text; it never runs, clears or deletes.
-bool TextFieldKeepsKey(int key, Qt::KeyboardModifiers modifiers);
-
 // The toolbar's buttons from the left, the zoom box at the right edge. With
 // room for all of them they show their captions at kToolbarButtonWidth each
 // (widths as given); otherwise they show their glyphs alone, narrower by
@@ -97,17 +92,17 @@ TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int r
 // attributes. Unset panels keep their text. A failed load names the file and
 // empties the size, dimensions and type.
 struct TStatusFacts {
-  QString fileName;
+  std::string fileName;
   bool loaded = true;  // false: the load failed; size, dimensions and type are emptied
   bool empty = false;  // a 0-byte file: nothing to load, the size says why
   std::int64_t size = 0;
   int width = 0, height = 0;
   bool listed = true;   // the file is the list's selection (else "File Folder")
-  QString typeDescription;
-  std::optional<QString> attributes;  // unset for words the panel does not show
+  std::string typeDescription;
+  std::optional<std::string> attributes;  // unset for words the panel does not show
 };
-using TStatusTexts = std::array<std::optional<QString>, 6>;  // index = panel
-TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale);
+using TStatusTexts = std::array<std::optional<std::string>, 6>;  // index = panel
+TStatusTexts StatusTextsFor(const TStatusFacts& facts, const TNumberFormat& numbers);
 // No file (a folder change, the shown file gone): panels 1 to 5 emptied.
 TStatusTexts NoFileStatusTexts();
 

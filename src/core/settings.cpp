@@ -1,4 +1,4 @@
-#include "controls/settings.h"
+#include "core/settings.h"
 
 #include "platform/registry.h"
 

@@ -2,7 +2,7 @@
 // and a value of the wrong type.
 #include <gtest/gtest.h>
 
-#include "controls/settings.h"
+#include "core/settings.h"
 #include "platform/registry.h"
 #include "test_support.h"
 

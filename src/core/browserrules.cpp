@@ -1,6 +1,4 @@
-#include "controls/browserrules.h"
-
-#include "controls/statuspanels.h"
+#include "core/browserrules.h"
 
 namespace lumeno {
 
@@ -76,13 +74,6 @@ TCommandChanges ChangesAfterClear(const TBrowserState& state) {
   return c;
 }
 
-bool TextFieldKeepsKey(int key, Qt::KeyboardModifiers modifiers) {
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return false;
-  const bool mnemonic = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
-  if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && mnemonic) return false;
-  return true;
-}
-
 TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int room) {
   TToolbarLayout layout;
   int total = 0;
@@ -103,23 +94,23 @@ TToolbarLayout LayoutToolbarButtons(const std::vector<int>& captionWidths, int r
   return layout;
 }
 
-TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
+TStatusTexts StatusTextsFor(const TStatusFacts& facts, const TNumberFormat& numbers) {
   TStatusTexts texts;
   texts[1] = facts.fileName;
   if (facts.empty) {
-    texts[2] = FormatSizePanel(0, locale);
-    texts[3] = QString();
-    texts[4] = facts.listed ? facts.typeDescription : QStringLiteral("File Folder");
+    texts[2] = FormatSizePanel(0, numbers);
+    texts[3] = std::string();
+    texts[4] = facts.listed ? facts.typeDescription : std::string("File Folder");
   } else if (!facts.loaded) {
     // A file that could not be shown has no size, dimensions or type to
     // show beside a blank view; its name and attributes are still true.
-    texts[2] = QString();
-    texts[3] = QString();
-    texts[4] = QString();
+    texts[2] = std::string();
+    texts[3] = std::string();
+    texts[4] = std::string();
   } else {
-    texts[2] = FormatSizePanel(facts.size, locale);
-    texts[3] = QStringLiteral("%1 x %2").arg(facts.width).arg(facts.height);
-    texts[4] = facts.listed ? facts.typeDescription : QStringLiteral("File Folder");
+    texts[2] = FormatSizePanel(facts.size, numbers);
+    texts[3] = std::to_string(facts.width) + " x " + std::to_string(facts.height);
+    texts[4] = facts.listed ? facts.typeDescription : std::string("File Folder");
   }
   if (facts.attributes) texts[5] = *facts.attributes;
   return texts;
@@ -127,7 +118,7 @@ TStatusTexts StatusTextsFor(const TStatusFacts& facts, const QLocale& locale) {
 
 TStatusTexts NoFileStatusTexts() {
   TStatusTexts texts;
-  for (std::size_t i = 1; i < texts.size(); ++i) texts[i] = QString();
+  for (std::size_t i = 1; i < texts.size(); ++i) texts[i] = std::string();
   return texts;
 }
 
