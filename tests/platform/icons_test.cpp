@@ -482,12 +482,10 @@ bool linkIconDll(const TempDir& dir, const std::vector<std::string>& icons, cons
 // The .rsrc section's file offset in a linked DLL (read independently of the
 // reader under test: DOS header, COFF header, section table).
 std::size_t rsrcOffset(const TBytes& pe) {
-  const auto u16 = [&](std::size_t o) { return unsigned(pe[o] | (pe[o + 1] << 8)); };
-  const auto u32 = [&](std::size_t o) { return std::uint32_t(u16(o) | (u16(o + 2) << 16)); };
-  const std::size_t header = u32(0x3C);
-  const std::size_t sections = header + 24 + u16(header + 20);
-  for (unsigned i = 0; i < u16(header + 6); ++i)
-    if (std::memcmp(&pe[sections + 40 * i], ".rsrc", 5) == 0) return u32(sections + 40 * i + 20);
+  const std::size_t header = test::Read32At(pe, 0x3C);
+  const std::size_t sections = header + 24 + test::Read16At(pe, header + 20);
+  for (unsigned i = 0; i < test::Read16At(pe, header + 6); ++i)
+    if (std::memcmp(&pe[sections + 40 * i], ".rsrc", 5) == 0) return test::Read32At(pe, sections + 40 * i + 20);
   return 0;
 }
 
