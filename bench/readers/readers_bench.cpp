@@ -131,26 +131,20 @@ BENCHMARK(BM_EmfRead)->Unit(benchmark::kMillisecond);
 
 // The same records drawn into a 400 x 400 picture: each record's fields are
 // read as it is played.
-void BM_WmfPlay(benchmark::State& state) {
-  const TBytes file = manyRecordWmf();
-  const metafile::WmfInfo info = metafile::ReadWmf(file);
+template <class Read, class Play>
+void playRecords(benchmark::State& state, const TBytes& file, Read read, Play play) {
+  const auto info = read(file, nullptr);
   QImage image(400, 400, QImage::Format_RGB32);
   for (auto _ : state) {
     QPainter painter(&image);
-    benchmark::DoNotOptimize(metafile::PlayWmf(file, info, painter, QRectF(0, 0, 400, 400)));
+    benchmark::DoNotOptimize(play(file, info, painter, QRectF(0, 0, 400, 400)));
   }
 }
+
+void BM_WmfPlay(benchmark::State& state) { playRecords(state, manyRecordWmf(), &metafile::ReadWmf, &metafile::PlayWmf); }
 BENCHMARK(BM_WmfPlay)->Unit(benchmark::kMillisecond);
 
-void BM_EmfPlay(benchmark::State& state) {
-  const TBytes file = manyRecordEmf();
-  const metafile::EmfInfo info = metafile::ReadEmf(file);
-  QImage image(400, 400, QImage::Format_RGB32);
-  for (auto _ : state) {
-    QPainter painter(&image);
-    benchmark::DoNotOptimize(metafile::PlayEmf(file, info, painter, QRectF(0, 0, 400, 400)));
-  }
-}
+void BM_EmfPlay(benchmark::State& state) { playRecords(state, manyRecordEmf(), &metafile::ReadEmf, &metafile::PlayEmf); }
 BENCHMARK(BM_EmfPlay)->Unit(benchmark::kMillisecond);
 
 // A chain of 2,000 directories of 20 entries each, in either byte order.

@@ -386,27 +386,22 @@ TArgbImage ArgbPixels(const TBitmap& bitmap, bool alpha) {
     return 0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
   };
   const TPixelFormat format = bitmap.PixelFormat();
-  // Indices through a table of 256 colours, black past the palette as
-  // everywhere; the direct depths the decoders give most often by hand; the
-  // rest through the bitmap's own row colours.
+  // The depths the decoders give most often by hand (8-bit indices through a
+  // table of 256 colours, black past the palette as everywhere), the rest
+  // through the bitmap's own row colours.
   std::uint32_t table[256];
-  if (bitmap.IsIndexed()) {
+  if (format == TPixelFormat::pf8bit) {
     const TPalette& palette = bitmap.Palette();
     for (std::size_t i = 0; i < 256; ++i)
       table[i] = i < palette.size() ? argb(RGB(palette[i].Red, palette[i].Green, palette[i].Blue)) : 0xFF000000u;
   }
   std::optional<TRowColours> colours;
-  if (format == TPixelFormat::pf15bit || format == TPixelFormat::pf16bit) colours.emplace(bitmap);
+  if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit && format != TPixelFormat::pf32bit)
+    colours.emplace(bitmap);
   for (int y = 0; y < out.Height; ++y) {
     const std::uint8_t* src = bitmap.ScanLine(y);
     std::uint32_t* dst = out.Pixels.data() + std::size_t(y) * std::size_t(w);
     switch (format) {
-      case TPixelFormat::pf1bit:
-        for (int x = 0; x < w; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-      case TPixelFormat::pf4bit:
-        for (int x = 0; x < w; ++x) dst[x] = table[(x & 1) ? (src[x >> 1] & 0xF) : (src[x >> 1] >> 4)];
-        break;
       case TPixelFormat::pf8bit:
         for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
         break;
@@ -420,8 +415,7 @@ TArgbImage ArgbPixels(const TBitmap& bitmap, bool alpha) {
           dst[x] = a | (std::uint32_t(src[4 * x + 2]) << 16) | (std::uint32_t(src[4 * x + 1]) << 8) | src[4 * x];
         }
         break;
-      case TPixelFormat::pf15bit:
-      case TPixelFormat::pf16bit: {
+      default: {
         const std::vector<TColor>& row = colours->Row(y);
         for (int x = 0; x < w; ++x) dst[x] = argb(row[std::size_t(x)]);
         break;

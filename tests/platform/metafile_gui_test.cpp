@@ -221,6 +221,19 @@ const WmfCase kWmfCases[] = {
        return w;
      },
      {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
+    {"run-length DIB cut inside an absolute run keeps the pixels it holds",
+     [] {
+       // 4 x 1 RLE8, colour 0 red and 1 blue: an absolute run of 4 whose data
+       // ends after 2 pixels; the 2 it holds are drawn, the rest are colour 0.
+       const TBytes dib = TByteBuilder()
+                              .U32(40).U32(4).U32(1).U16(1).U16(8).U32(1).U32(0).U32(0).U32(0).U32(2).U32(0)
+                              .Bytes({0, 0, 255, 0, 255, 0, 0, 0})
+                              .Bytes({0, 4, 1, 1});
+       TWmfBuilder w;
+       w.Record(0x0F43, {0x0020, 0x00CC, 0, 1, 4, 0, 0, 100, 100, 0, 0}, dib);
+       return w;
+     },
+     {{12, 50, B}, {37, 50, B}, {62, 50, R}, {87, 50, R}}},
     {"monochrome device bitmap takes the text and background colours",
      [] {
        TWmfBuilder w;
