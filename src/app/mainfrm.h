@@ -135,6 +135,8 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   QAction* GIF1;
   QAction* JPEG1;
   QAction* Tiff1;
+  QAction* ToPNG1;
+  QAction* ToWebP1;
   QAction* CopyImage1;
   QAction* EditImage1;
   QAction* ReloadImage1;
@@ -177,6 +179,8 @@ class Tmainfrm : public QMainWindow, public TBrowserContext {
   QAction* GIF2;
   QAction* JPEG2;
   QAction* Tiff2;
+  QAction* ToPNG2;
+  QAction* ToWebP2;
   QAction* SetasWallpaper2;
   QAction* Options2;
   // Context menu of the toolbar, file window and info window

@@ -116,6 +116,8 @@ void Tmainfrm::buildActions() {
   GIF1 = quick("GIF1", "GIF", 2, "Convert this image into a GIF Image");
   JPEG1 = quick("JPEG1", "JPEG", 1, "Convert this image into a JPEG Image");
   Tiff1 = quick("Tiff1", "Tiff", 3, "Convert this image into a Tiff Image");
+  ToPNG1 = quick("ToPNG1", "To PNG", 4, "Convert this image into a PNG Image");
+  ToWebP1 = quick("ToWebP1", "To WebP", 5, "Convert this image into a WebP Image");
   CopyImage1 = make("CopyImage1", "&Copy Image", QKeySequence(Qt::CTRL | Qt::Key_C), "", &Tmainfrm::CopyImage1Click);
   EditImage1 = make("EditImage1", "&Edit Image", {}, "Edit the current image using an internal editor",
                     &Tmainfrm::EditImage1Click);
@@ -162,6 +164,8 @@ void Tmainfrm::buildActions() {
   GIF2 = quick("GIF2", "GIF", 2, "");
   JPEG2 = quick("JPEG2", "JPEG", 1, "");
   Tiff2 = quick("Tiff2", "Tiff", 3, "");
+  ToPNG2 = quick("ToPNG2", "To PNG", 4, "");
+  ToWebP2 = quick("ToWebP2", "To WebP", 5, "");
   SetasWallpaper2 = make("SetasWallpaper2", "&Set as Wallpaper", {}, "", &Tmainfrm::SetasWallpaper1Click);
   Options2 = make("Options2", "&Options...", {}, "", &Tmainfrm::Options1Click);
   Toolbar2 = make("Toolbar2", "Tool&bar", {}, "", &Tmainfrm::Toolbar1Click);
@@ -180,7 +184,7 @@ void Tmainfrm::buildActions() {
   const std::pair<QAction*, QAction*> twins[] = {
       {Print2, Print1}, {ReloadImage2, ReloadImage1}, {ClearScreen2, ClearScreen1}, {Fullscreen2, Fullscreen1},
       {SetasWallpaper2, SetasWallpaper1}, {Options2, Options1}, {Bitmap2, Bitmap1}, {GIF2, GIF1}, {JPEG2, JPEG1},
-      {Tiff2, Tiff1}, {QuickConvertBitmap1, Bitmap1}, {QuickConvertGIF1, GIF1}, {QuickConvertJPEG1, JPEG1},
+      {Tiff2, Tiff1}, {ToPNG2, ToPNG1}, {ToWebP2, ToWebP1}, {QuickConvertBitmap1, Bitmap1}, {QuickConvertGIF1, GIF1}, {QuickConvertJPEG1, JPEG1},
       {QuickConvertTiff1, Tiff1}};
   for (const auto& [twin, item] : twins) twin->setStatusTip(item->statusTip());
 
@@ -218,7 +222,7 @@ void Tmainfrm::buildMenus() {
   Image2->setObjectName("Image2");
   QuickConvert1 = Image2->addMenu("Quick Convert");
   QuickConvert1->setObjectName("QuickConvert1");
-  for (QAction* a : {Bitmap1, GIF1, JPEG1, Tiff1}) QuickConvert1->addAction(a);
+  for (QAction* a : {Bitmap1, GIF1, JPEG1, Tiff1, ToPNG1, ToWebP1}) QuickConvert1->addAction(a);
   Image2->addSeparator();
   Image2->addAction(CopyImage1);
   Image2->addAction(EditImage1);
@@ -292,7 +296,7 @@ void Tmainfrm::buildMenus() {
   PopupMenu1->addSeparator();
   QuickConvert2 = PopupMenu1->addMenu("Quick Convert");
   QuickConvert2->setObjectName("QuickConvert2");
-  for (QAction* a : {Bitmap2, GIF2, JPEG2, Tiff2}) QuickConvert2->addAction(a);
+  for (QAction* a : {Bitmap2, GIF2, JPEG2, Tiff2, ToPNG2, ToWebP2}) QuickConvert2->addAction(a);
   PopupMenu1->addSeparator();
   PopupMenu1->addAction(SetasWallpaper2);
   PopupMenu1->addSeparator();

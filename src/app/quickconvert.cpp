@@ -39,7 +39,8 @@ void saveAsJPEG(TJPEGImage& raster, const TBitmap& bitmap, const std::string& ta
   encoder.SetGrayScale(raster.GrayScale());
   encoder.SetLoading(false);
   TBitmap& copy = encoder.Picture().Bitmap();
-  copy = bitmap;
+  TBitmap flattened;
+  copy = FlattenedOntoWhite(bitmap, flattened);
   copy.SetPixelFormat(TPixelFormat::pf24bit);
   encoder.SaveToFile(target);
 }
@@ -96,17 +97,24 @@ TQuickConvertResult QuickConvert(const std::string& currentFile, TJPEGImage& ras
     // Each writer goes through a temporary file renamed over the target; a
     // read-only target fails there as a direct write to it would.
     switch (format) {
-      case TConvertFormat::GIF:
-        sharedGIF->Assign(*bitmap);
+      case TConvertFormat::GIF: {
+        TBitmap flattened;
+        sharedGIF->Assign(FlattenedOntoWhite(*bitmap, flattened));
         sharedGIF->SaveToFile(result.target);
         break;
+      }
       case TConvertFormat::JPEG:
         saveAsJPEG(raster, *bitmap, result.target);
         break;
       case TConvertFormat::Bitmap:
       case TConvertFormat::TIFF:
-        EncodeImageFile(*bitmap, format, result.target, TEncodeOptions{});
+      case TConvertFormat::PNG:
+      case TConvertFormat::WebP: {
+        TEncodeOptions options;
+        ApplyWebPSettings(options, settings);
+        EncodeImageFile(*bitmap, format, result.target, options);
         break;
+      }
     }
   } catch (const std::exception& e) {
     result.status = TQuickConvertStatus::Failed;

@@ -285,6 +285,7 @@ void Tconvertdlg::ConvertBtnClick() {
   // full colour, no grey scale.
   options.encode.jpegQuality = 75;
   options.encode.jpegGray = false;
+  ApplyWebPSettings(options.encode, settings);
   options.decode = TDecodeOptions{};
   options.format = ConvertTargets().at(std::size_t(std::clamp(ComboBox1->currentIndex(), 0, ComboBox1->count() - 1)));
   options.batchReading = true;

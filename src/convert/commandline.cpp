@@ -77,6 +77,8 @@ TConvertDefaults ConvertDefaultsFromSettings(const TSettings& saved) {
   defaults.jpegQuality = saved.jpegquality;
   defaults.gifColours = saved.gifcolours;
   defaults.gifDither = saved.gifdither;
+  defaults.webpQuality = saved.webpquality;
+  defaults.webpLossless = saved.webplossless;
   defaults.decode = DecodeOptionsFor(saved);
   return defaults;
 }
@@ -90,6 +92,8 @@ int RunConvertCommand(const TCommandLine& line, const TConvertDefaults& defaults
   const int gifColours = line.Integer("--gif-palette", defaults.gifColours);
   const int gifDither = line.Integer("--gif-dither", defaults.gifDither);
   options.encode.jpegQuality = line.Integer("--jpeg-quality", defaults.jpegQuality);
+  options.encode.webpQuality = line.Integer("--webp-quality", defaults.webpQuality);
+  options.encode.webpLossless = line.Has("--webp-lossless") || defaults.webpLossless;
   // Resize, turn and invert, in that order, through the editor's own functions.
   line.Size("--resize", options.transforms.width, options.transforms.height);
   if (line.Has("--filter")) options.transforms.filter = FindResampleFilter(line.Value("--filter"));
@@ -229,6 +233,8 @@ void RegisterConvertCommandLine() {
       IntegerOption("--gif-dither", 0, int(kGIFDitherSettings.size()) - 1,
                     "GIF ditherer, as listed in the preferences (default: saved)"),
       IntegerOption("--jpeg-quality", 0, 100, "JPEG quality (default: saved)"),
+      IntegerOption("--webp-quality", 0, 100, "WebP quality, or effort when lossless (default: saved)"),
+      SwitchOption("--webp-lossless", "write lossless WebP (default: saved)"),
       SizeOption("--resize", 1, kMaxResizeSide, "resize each picture to W x H pixels before writing"),
       filter,
       ChoiceOption("--rotate", {"90", "180", "270"}, "turn each picture clockwise by so many degrees"),

@@ -1,7 +1,8 @@
 #pragma once
 // The headless conversion mode:
-//   lumeno --convert bmp|jpg|gif|tif [--overwrite] [--output DIR] [--jobs N]
+//   lumeno --convert bmp|jpg|gif|tif|png|webp [--overwrite] [--output DIR] [--jobs N]
 //          [--gif-palette N] [--gif-dither N] [--jpeg-quality Q]
+//          [--webp-quality Q] [--webp-lossless]
 //          [--resize WxH [--filter NAME]] [--rotate 90|180|270] [--invert] FILE...
 #include <functional>
 #include <iosfwd>
@@ -20,6 +21,8 @@ struct TConvertDefaults {
   int jpegQuality = 80;
   int gifColours = 6;  // index into the palette list; method = index + 1
   int gifDither = 0;
+  int webpQuality = 80;
+  bool webpLossless = false;
   TDecodeOptions decode;
 };
 

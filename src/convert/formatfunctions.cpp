@@ -5,14 +5,20 @@
 
 #include "formats/gif/gifimage.h"
 #include "formats/gif/gifstructure.h"
+#include "formats/heif/heifimage.h"
+#include "formats/heif/heifstructure.h"
 #include "formats/jpeg/jpegimage.h"
 #include "formats/jpeg/jpegstructure.h"
+#include "formats/jxl/jxlimage.h"
+#include "formats/jxl/jxlstructure.h"
 #include "formats/pcx/pcx.h"
 #include "formats/libtiff/tiffpicture.h"
 #include "formats/pcx/pcxstructure.h"
+#include "formats/png/pngimage.h"
 #include "formats/png/pngstructure.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiffstructure.h"
+#include "formats/webp/webpimage.h"
 #include "formats/webp/webpstructure.h"
 #include "platform/bitmap.h"
 #include "platform/bmpstructure.h"
@@ -67,6 +73,15 @@ TBitmap decodeGIF(const std::string& fileName, const TDecodeOptions& options) {
   return gif.Bitmap();
 }
 
+// The formats whose picture class is a bitmap that loads itself.
+template <class T>
+TBitmap decodeThrough(const std::string& fileName, const TDecodeOptions& options) {
+  T picture;
+  picture.LoadFromFile(fileName, options.limits);
+  if (picture.Empty()) throw EConvertError("No image in " + fileName);
+  return TBitmap(std::move(static_cast<TBitmap&>(picture)));
+}
+
 TBitmap decodeTIFF(const std::string& fileName, const TDecodeOptions& options) {
   TBitmap bitmap;
   TTiffMessageCollector messages;
@@ -110,6 +125,8 @@ void saveJPEG(TJPEGImage& jpeg, const std::string& target) {
 void encodeJPEGTaking(TBitmap&& bitmap, const std::string& target, const TEncodeOptions& options) {
   TJPEGImage jpeg;
   configureJPEG(jpeg, options);
+  TBitmap flattened;
+  if (&FlattenedOntoWhite(bitmap, flattened) == &flattened) bitmap = std::move(flattened);
   jpeg.Picture().Bitmap() = std::move(bitmap);
   saveJPEG(jpeg, target);
 }
@@ -124,11 +141,14 @@ void encodeGIF(const TBitmap& bitmap, const std::string& target, const TEncodeOp
   TGIFImage gif;
   gif.ColorReduction = options.gifReduction;
   gif.DitherMode = options.gifDither;
-  gif.Assign(bitmap);
+  TBitmap flattened;
+  gif.Assign(FlattenedOntoWhite(bitmap, flattened));
   gif.SaveToFile(target);
 }
 
-void encodeTIFF(const TBitmap& bitmap, const std::string& target, const TEncodeOptions&) {
+void encodeTIFF(const TBitmap& picture, const std::string& target, const TEncodeOptions&) {
+  TBitmap flattened;
+  const TBitmap& bitmap = FlattenedOntoWhite(picture, flattened);
   // The TIFF writer leaves an empty file for a 1-bit bitmap and cuts a 4-bit
   // one to a multiple of 4 pixels wide: write both as 8-bit palette images,
   // which keep every pixel and colour.
@@ -141,6 +161,20 @@ void encodeTIFF(const TBitmap& bitmap, const std::string& target, const TEncodeO
   TTiffMessageCollector messages;
   if (!WriteBitmapAsTiff(widen ? widened : bitmap, target, messages))
     throw EConvertError(messages.Messages.empty() ? "Cannot write " + target : joinMessages(messages.Messages));
+}
+
+void encodePNG(const TBitmap& bitmap, const std::string& target, const TEncodeOptions&) {
+  thread_local TBytes file;
+  file.clear();
+  EncodePNG(bitmap, TPNGEncodeOptions{}, file);
+  WriteFileAtomically(target, file);
+}
+
+void encodeWebP(const TBitmap& bitmap, const std::string& target, const TEncodeOptions& options) {
+  thread_local TBytes file;
+  file.clear();
+  EncodeWebP(bitmap, {.Quality = std::clamp(options.webpQuality, 0, 100), .Lossless = options.webpLossless}, file);
+  WriteFileAtomically(target, file);
 }
 
 // ---- Structure
@@ -170,8 +204,28 @@ std::vector<TFormatFunctions>& functionRows() {
          .encodeTaking = encodeJPEGTaking,
          .readStructure = ReadJpegStructure,
          .structureNames = "JPEG"},
-        {.format = TImageFormat::PNG, .readStructure = ReadPngStructure, .structureNames = "PNG"},
-        {.format = TImageFormat::WebP, .readStructure = ReadWebPStructure, .structureNames = "WebP"},
+        {.format = TImageFormat::PNG,
+         .decode = decodeThrough<TPNGImage>,
+         .makeGraphic = make<TPNGImage>,
+         .encode = encodePNG,
+         .readStructure = ReadPngStructure,
+         .structureNames = "PNG"},
+        {.format = TImageFormat::WebP,
+         .decode = decodeThrough<TWebPImage>,
+         .makeGraphic = make<TWebPImage>,
+         .encode = encodeWebP,
+         .readStructure = ReadWebPStructure,
+         .structureNames = "WebP"},
+        {.format = TImageFormat::HEIF,
+         .decode = decodeThrough<THEIFBitmap>,
+         .makeGraphic = make<THEIFBitmap>,
+         .readStructure = ReadHeifStructure,
+         .structureNames = "HEIF, AVIF"},
+        {.format = TImageFormat::JXL,
+         .decode = decodeThrough<TJXLBitmap>,
+         .makeGraphic = make<TJXLBitmap>,
+         .readStructure = ReadJxlStructure,
+         .structureNames = "JPEG XL"},
         {.format = TImageFormat::TIFF,
          .decode = decodeTIFF,
          .encode = encodeTIFF,

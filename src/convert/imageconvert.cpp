@@ -31,6 +31,26 @@ TDecodeOptions DecodeOptionsFor(const TSettings& settings) {
   return options;
 }
 
+const TBitmap& FlattenedOntoWhite(const TBitmap& bitmap, TBitmap& flattened) {
+  if (!CarriesAlpha(bitmap)) return bitmap;
+  flattened.Reset(bitmap.Width(), bitmap.Height(), TPixelFormat::pf24bit);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* from = bitmap.ScanLine(y);
+    std::uint8_t* to = flattened.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const unsigned alpha = from[4 * x + 3];
+      for (int c = 0; c < 3; ++c)
+        to[3 * x + c] = std::uint8_t((from[4 * x + c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
+    }
+  }
+  return flattened;
+}
+
+void ApplyWebPSettings(TEncodeOptions& options, const TSettings& settings) {
+  options.webpQuality = settings.webpquality;
+  options.webpLossless = settings.webplossless;
+}
+
 void EncodeImageFile(TBitmap&& bitmap, TConvertFormat format, const std::string& target,
                      const TEncodeOptions& options) {
   const TFormatFunctions& functions = FunctionsOf(ConvertTargetRow(format));

@@ -1,6 +1,6 @@
 #pragma once
 // Reading any image the program shows into a bitmap, and writing a bitmap as
-// BMP, JPEG, GIF or TIFF: the work shared by quick convert, batch conversion
+// BMP, JPEG, GIF, TIFF, PNG or WebP: the work shared by quick convert, batch conversion
 // and the headless --convert mode.
 #include <string>
 
@@ -52,7 +52,17 @@ struct TEncodeOptions {
   bool jpegGray = false;
   TColorReduction gifReduction = TColorReduction::rmNetscape;
   TDitherMode gifDither = TDitherMode::dmNearest;
+  int webpQuality = 80;  // 0..100
+  bool webpLossless = false;
 };
+
+// The picture as a format without alpha (JPEG, GIF, TIFF) is to hold it: one
+// whose alpha matters (CarriesAlpha) composed over white into `flattened` as
+// 24 bits, any other as it is.
+const TBitmap& FlattenedOntoWhite(const TBitmap& bitmap, TBitmap& flattened);
+
+// The saved WebP values ("webpquality", "webplossless") in `options`.
+void ApplyWebPSettings(TEncodeOptions& options, const TSettings& settings);
 
 // Writes the bitmap in the format to `target`, through a temporary file in the
 // target's folder renamed into place: on any failure the old target (which may

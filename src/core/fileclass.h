@@ -9,7 +9,7 @@ namespace lumeno {
 enum TFileClass {
   fcUnrecognised = -1,
   fcJPEG = 0,
-  fcRaster = 1,   // .bmp, .pcx: read through the picture's own loader
+  fcRaster = 1,   // .bmp, .pcx, .png, ...: read through the picture's own loader
   fcGIF = 2,
   fcTIFF = 3,
   fcIcons = 4,    // .ico, .icl, .dll, .exe, .ocx
@@ -17,7 +17,7 @@ enum TFileClass {
 };
 
 // The reader an extension selects: the file class, with BMP and PCX apart.
-enum class TImageFormat { None, JPEG, BMP, PCX, GIF, TIFF, Icons, Metafile, PNG, WebP };
+enum class TImageFormat { None, JPEG, BMP, PCX, GIF, TIFF, Icons, Metafile, PNG, WebP, HEIF, JXL };
 
 // `extension` with its dot, in any case (".JPG" is a JPEG).
 TImageFormat ImageFormatOf(std::string_view extension);

@@ -6,7 +6,9 @@
 
 #include "core/wordlists.h"
 #include "formats/gif/gifstructure.h"
+#include "formats/heif/heifstructure.h"
 #include "formats/jpeg/jpegstructure.h"
+#include "formats/jxl/jxlstructure.h"
 #include "formats/pcx/pcxstructure.h"
 #include "formats/png/pngstructure.h"
 #include "formats/tiff/tiffstructure.h"
@@ -58,10 +60,41 @@ std::vector<TFormatRow> makeTable() {
                   .writing = TWriting::AnyPicture,
                   .target = TConvertFormat::JPEG,
                   .targetCaption = "Joint Pictures Expert Group (*.jpeg)"});
-  // Known by their first bytes alone for now: the structure panel shows them,
-  // while no name is read as one until the row lists its extensions.
-  rows.push_back({.format = TImageFormat::PNG, .name = "PNG", .extensions = {}, .looksLike = LooksLikePng});
-  rows.push_back({.format = TImageFormat::WebP, .name = "WebP", .extensions = {}, .looksLike = LooksLikeWebP});
+  rows.push_back({.format = TImageFormat::PNG,
+                  .name = "PNG",
+                  .fileClass = fcRaster,
+                  .extensions = {{.text = ".png", .mask = 13, .search = 11, .saveAs = 7, .slideShowAdd = 5,
+                                  .batchAdd = 5, .batchRead = true, .written = true}},
+                  .looksLike = LooksLikePng,
+                  .writing = TWriting::AnyPicture,
+                  .target = TConvertFormat::PNG,
+                  .targetCaption = "Portable Network Graphics (*.png)"});
+  rows.push_back({.format = TImageFormat::WebP,
+                  .name = "WebP",
+                  .fileClass = fcRaster,
+                  .extensions = {{.text = ".webp", .mask = 14, .search = 12, .saveAs = 8, .slideShowAdd = 6,
+                                  .batchAdd = 6, .batchRead = true, .written = true}},
+                  .looksLike = LooksLikeWebP,
+                  .writing = TWriting::AnyPicture,
+                  .target = TConvertFormat::WebP,
+                  .targetCaption = "WebP Image (*.webp)"});
+  // Read, never written: the primary image of a HEIF or AVIF file.
+  rows.push_back({.format = TImageFormat::HEIF,
+                  .name = "HEIF",
+                  .fileClass = fcRaster,
+                  .extensions = {{.text = ".heic", .mask = 15, .search = 13, .slideShowAdd = 7, .batchAdd = 7,
+                                  .batchRead = true},
+                                 {.text = ".heif", .mask = 16, .search = 14, .slideShowAdd = 8, .batchAdd = 8,
+                                  .batchRead = true},
+                                 {.text = ".avif", .mask = 17, .search = 15, .slideShowAdd = 9, .batchAdd = 9,
+                                  .batchRead = true}},
+                  .looksLike = LooksLikeHeif});
+  rows.push_back({.format = TImageFormat::JXL,
+                  .name = "JPEG XL",
+                  .fileClass = fcRaster,
+                  .extensions = {{.text = ".jxl", .mask = 18, .search = 16, .slideShowAdd = 10, .batchAdd = 10,
+                                  .batchRead = true}},
+                  .looksLike = LooksLikeJxl});
   rows.push_back({.format = TImageFormat::TIFF,
                   .name = "TIFF",
                   .fileClass = fcTIFF,

@@ -17,9 +17,9 @@
 
 namespace lumeno {
 
-// The four written formats, numbered as the quick-convert tags and the batch
+// The written formats, numbered as the quick-convert tags and the batch
 // target list count them.
-enum class TConvertFormat { Bitmap = 0, JPEG = 1, GIF = 2, TIFF = 3 };
+enum class TConvertFormat { Bitmap = 0, JPEG = 1, GIF = 2, TIFF = 3, PNG = 4, WebP = 5 };
 
 // One extension of a format. Each list column gives the extension's place in
 // that list (1 = first); 0 leaves it out.
@@ -99,18 +99,18 @@ bool IsBatchSource(const std::string& fileName);
 // The row a name is saved as when the program saves by extension; nullptr
 // for a name no writer takes.
 const TFormatRow* SavedFormatOf(const std::string& fileName);
-// The written extensions offered when a name is refused: ".bmp, .gif, .jpg or .tif".
+// The written extensions offered when a name is refused: ".bmp, .gif, .jpg, .tif, .png or .webp".
 std::string SavedExtensionsText();
 
-// The row of a written format; ".bmp", ".jpg", ".gif", ".tif".
+// The row of a written format; ".bmp", ".jpg", ".gif", ".tif", ".png", ".webp".
 const TFormatRow& ConvertTargetRow(TConvertFormat format);
 const char* ConvertExtension(TConvertFormat format);
 // Every written format in tag order.
 std::vector<TConvertFormat> ConvertTargets();
 // The written formats' names in tag order, as --convert takes them: "bmp",
-// "jpg", "gif", "tif".
+// "jpg", "gif", "tif", "png", "webp".
 std::vector<std::string> ConvertFormatNames();
-// "bmp", "jpg"/"jpeg", "gif", "tif"/"tiff" (any case): a written extension of
+// "bmp", "jpg"/"jpeg", "gif", "tif"/"tiff", "png", "webp" (any case): a written extension of
 // a format any picture is written in; false for anything else.
 bool ParseConvertFormat(const std::string& text, TConvertFormat& format);
 

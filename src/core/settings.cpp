@@ -55,6 +55,8 @@ TSettingsReadResult ReadSettings(TSettings& s) {
     readBool(reg, "checkassoc", s.checkassoc);
     readBool(reg, "showtip", s.showtip);
     readInteger(reg, "maxmegapixels", s.maxmegapixels);
+    readInteger(reg, "webpquality", s.webpquality);
+    readBool(reg, "webplossless", s.webplossless);
   } catch (const ERegistryException& e) {
     result.error = e.Message();
   }
@@ -105,6 +107,8 @@ void WriteSettings(const TSettings& s) {
   reg.WriteBool("checkassoc", s.checkassoc);
   reg.WriteBool("showtip", s.showtip);
   reg.WriteInteger("maxmegapixels", s.maxmegapixels);
+  reg.WriteInteger("webpquality", s.webpquality);
+  reg.WriteBool("webplossless", s.webplossless);
   reg.CloseKey();
   if (!reg.OpenKey(kSlideShowSettingsKey, true)) return;
   reg.WriteInteger("delay", s.slidedelay);

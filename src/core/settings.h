@@ -42,6 +42,9 @@ struct TSettings {
   bool showtip = true;
   // Pictures of more megapixels are refused before they are decoded.
   std::int32_t maxmegapixels = kDefaultMaxMegapixels;
+  // The WebP writer's quality (0..100) and whether it writes lossless files.
+  std::int32_t webpquality = 80;
+  bool webplossless = false;
   // Slide show ("SlideShow" key): "delay" in seconds (1..20), "showdescription",
   // "showcontrolpanel", "autorun".
   std::int32_t slidedelay = 1;

@@ -71,6 +71,7 @@ void savethefile(TBrowserContext& browser, const std::string& fileName) {
     options.gifReduction = TGIFImage::DefaultColorReduction;
     options.gifDither = TGIFImage::DefaultDitherMode;
   }
+  ApplyWebPSettings(options, browser.Settings());
   EncodeImageFile(bitmap, format->target, fileName, options);
 }
 

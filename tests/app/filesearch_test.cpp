@@ -62,7 +62,9 @@ TEST(IsSearchableName, AcceptedExtensionsCompareLowerCased) {
   const std::pair<const char*, bool> cases[] = {
       {"a.pcx", true},  {"a.ico", true},   {"a.icl", true},     {"a.jfif", true},  {"a.jpeg", true},
       {"a.jpg", true},  {"a.gif", true},   {"a.bmp", true},     {"a.tif", true},   {"a.tiff", true},
-      {"A.JPG", true},  {"B.TiFf", true},  {"a.wmf", false},    {"a.emf", false},  {"a.png", false},
+      {"A.JPG", true},  {"B.TiFf", true},  {"a.wmf", false},    {"a.emf", false},  {"a.png", true},
+      {"a.WEBP", true}, {"a.heic", true},  {"a.heif", true},    {"a.avif", true},  {"a.jxl", true},
+      {"a.psd", false},
       {"a.tif.txt", false}, {"a.txt.tif", true}, {"noext", false}, {"a.", false},  {"a.tiffx", false},
   };
   for (const auto& [name, accepted] : cases)

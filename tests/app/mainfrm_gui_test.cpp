@@ -175,7 +175,8 @@ TEST_F(Browser, MenusAndContextMenus) {
   EXPECT_EQ(captions(b.Image2), QStringList({"Quick Convert", "-", "&Copy Image [Ctrl+C]", "&Edit Image",
                                              "R&eload Image [F5]", "-", "&Add to Recent Documents",
                                              "&Set as Wallpaper"}));
-  EXPECT_EQ(captions(b.QuickConvert1), QStringList({"Bitmap", "GIF", "JPEG", "Tiff"}));
+  EXPECT_EQ(captions(b.QuickConvert1), QStringList({"Bitmap", "GIF", "JPEG", "Tiff", "To PNG", "To WebP"}));
+  EXPECT_EQ(captions(b.QuickConvert2), captions(b.QuickConvert1));
   EXPECT_EQ(captions(b.View1), QStringList({"Tool&bar", "File &Window", "&Info Window", "-",
                                             "&Full screen... [Ctrl+F]", "&Clear Screen [Esc]", "-", "&Zoom", "-",
                                             "&Options..."}));
@@ -894,8 +895,10 @@ TEST_F(Browser, SavesEverySettingAtClose) {
   stop();
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
-  EXPECT_EQ(reg.GetValueNames().size(), 24u);
+  EXPECT_EQ(reg.GetValueNames().size(), 26u);
   EXPECT_EQ(reg.ReadInteger("maxmegapixels"), 178);
+  EXPECT_EQ(reg.ReadInteger("webpquality"), 80);
+  EXPECT_FALSE(reg.ReadBool("webplossless"));
   EXPECT_FALSE(reg.ReadBool("fwvisible"));
   EXPECT_EQ(reg.ReadInteger("zoom"), 9);
   EXPECT_EQ(reg.ReadInteger("splitleft"), 200);

@@ -60,7 +60,8 @@ TEST(QuickConvertTarget, ExtensionReplacedOrAppended) {
       {"/pics/holiday.jpg", 2, "/pics/holiday.gif"}, {"/pics/scan.tiff", 3, "/pics/scan.tif"},
       {"/pics/a.b.c", 2, "/pics/a.b.gif"},           {"/pics/noext", 1, "/pics/noext.jpg"},
       {"/pi.cs/noext", 0, "/pi.cs/noext.bmp"},        {"/pics/x.BMP", 0, "/pics/x.bmp"},
-      {"/pics/x.jpg", 4, ""},                         {"/pics/x.jpg", -1, ""},
+      {"/pics/x.jpg", 4, "/pics/x.png"},              {"/pics/x.heic", 5, "/pics/x.webp"},
+      {"/pics/x.jpg", 6, ""},                         {"/pics/x.jpg", -1, ""},
   };
   for (const auto& [file, tag, target] : cases) EXPECT_EQ(QuickConvertTarget(file, tag), target) << file << " " << tag;
 }

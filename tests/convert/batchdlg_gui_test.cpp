@@ -77,8 +77,10 @@ class BatchDialog : public ::testing::Test {
 
 TEST_F(BatchDialog, StartsAsTheFormSays) {
   EXPECT_EQ(dialog->windowTitle(), "Batch Coversion");
-  ASSERT_EQ(dialog->ComboBox1->count(), 4);
+  ASSERT_EQ(dialog->ComboBox1->count(), 6);
   EXPECT_EQ(dialog->ComboBox1->itemText(1), "Joint Pictures Expert Group (*.jpeg)");
+  EXPECT_EQ(dialog->ComboBox1->itemText(4), "Portable Network Graphics (*.png)");
+  EXPECT_EQ(dialog->ComboBox1->itemText(5), "WebP Image (*.webp)");
   EXPECT_EQ(dialog->ComboBox1->currentIndex(), 0);
   EXPECT_EQ(dialog->Edit1->text(), "/");
   EXPECT_TRUE(dialog->Edit1->isReadOnly());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "formats/gif/gifimage.h"
 #include "platform/bitmap.h"
@@ -47,7 +48,87 @@ void writeSettings(const fs::path& configHome, int gifcolours, int jpegquality =
       << "\n\"jpegquality\"=dword:" << quality << "\n\n";
 }
 
+bool haveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A binary PPM ("P6") a third-party tool prints: its size and its R, G, B bytes.
+struct Ppm {
+  int width = 0, height = 0;
+  std::string rgb;
+};
+
+Ppm readPpm(const std::string& command) {
+  Ppm ppm;
+  std::string out;
+  if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    if (pclose(pipe) != 0) return {};
+  }
+  std::istringstream in(out);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> ppm.width >> ppm.height >> maxval;
+  if (magic != "P6" || maxval != 255) return {};
+  in.get();  // the one whitespace byte before the samples
+  ppm.rgb.assign(std::istreambuf_iterator<char>(in), {});
+  return ppm;
+}
+
+// A 24-bit BMP of a pattern every pixel of which differs from its neighbours.
+std::string writePatternBmp(const std::string& file, int width, int height) {
+  lumeno::TBitmap bitmap;
+  bitmap.Reset(width, height, lumeno::TPixelFormat::pf24bit);
+  std::string rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto r = std::uint8_t(x * 37 + y * 11), g = std::uint8_t(y * 53 + 7), b = std::uint8_t(x * y * 29);
+      bitmap.SetPixel(x, y, lumeno::RGB(r, g, b));
+      rgb += char(r), rgb += char(g), rgb += char(b);
+    }
+  bitmap.SaveToFile(file);
+  return rgb;
+}
+
 }  // namespace
+
+// PNG and WebP written by --convert are read by the formats' own tools.
+TEST(ConvertProcess, WritesPNGAndWebPThatTheirOwnToolsRead) {
+  if (!haveTool("pngtopam") || !haveTool("dwebp")) GTEST_SKIP() << "pngtopam or dwebp absent";
+  TempDir dir;
+  const std::string source = dir.file("pattern.bmp");
+  const std::string rgb = writePatternBmp(source, 13, 9);
+
+  Result r = runLumeno(dir.path().string(), "--convert png '" + source + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  Ppm png = readPpm("pngtopam '" + dir.file("pattern.png") + "'");
+  EXPECT_EQ(png.width, 13);
+  EXPECT_EQ(png.height, 9);
+  EXPECT_EQ(png.rgb, rgb);
+
+  r = runLumeno(dir.path().string(), "--convert webp --webp-lossless '" + source + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  Ppm webp = readPpm("dwebp -quiet '" + dir.file("pattern.webp") + "' -ppm -o -");
+  EXPECT_EQ(webp.width, 13);
+  EXPECT_EQ(webp.height, 9);
+  EXPECT_EQ(webp.rgb, rgb);
+
+  // Lossy by default; the quality decides how much of the pattern is kept.
+  auto lossySize = [&](int quality) {
+    const Result lossy = runLumeno(dir.path().string(), "--convert webp --overwrite --webp-quality " +
+                                                            std::to_string(quality) + " '" + source + "'");
+    EXPECT_EQ(lossy.status, 0) << lossy.output;
+    const Ppm decoded = readPpm("dwebp -quiet '" + dir.file("pattern.webp") + "' -ppm -o -");
+    EXPECT_EQ(decoded.width, 13);
+    EXPECT_NE(decoded.rgb, rgb) << "quality " << quality << " wrote a lossless file";
+    return fs::file_size(dir.file("pattern.webp"));
+  };
+  EXPECT_LT(lossySize(5), lossySize(100));
+  r = runLumeno(dir.path().string(), "--convert webp --overwrite --webp-quality 101 '" + source + "'");
+  EXPECT_EQ(r.status, 2) << r.output;
+}
 
 TEST(ConvertProcess, RunsWithoutADisplayAndTakesTheSavedGifPalette) {
   LUMENO_REQUIRE_FIXTURE(source, "jpeg/pillow-hopper.jpg");
@@ -110,7 +191,7 @@ TEST(ConvertProcess, ExitStatusTellsFailuresAndUsageErrors) {
   EXPECT_TRUE(fs::exists(dir.file("bmpsuite-rgb24.tif")));
   EXPECT_FALSE(fs::exists(dir.file("broken.tif")));
 
-  r = runLumeno(dir.path().string(), "--convert webp '" + source + "'");
+  r = runLumeno(dir.path().string(), "--convert psd '" + source + "'");
   EXPECT_EQ(r.status, 2) << r.output;
 }
 

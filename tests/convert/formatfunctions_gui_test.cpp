@@ -3,10 +3,13 @@
 // holds each format in, and the structure walker picked by the first bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "convert/formatfunctions.h"
+#include "platform/bitmap.h"
 #include "platform/fileio.h"
+#include "reference_tools.h"
 #include "test_support.h"
 
 namespace lumeno {
@@ -31,7 +34,7 @@ TEST(FormatFunctions, EveryRowHasItsFunctionsAndTheWindowLibraryFillsTheDrawnOne
     }
   }
   EXPECT_EQ(NoStructureFormatText(),
-            "not a file of a format the program reads (BMP, GIF, JPEG, PNG, WebP, TIFF, PCX, ICO, PE/NE, WMF, EMF)");
+            "not a file of a format the program reads (BMP, GIF, JPEG, PNG, WebP, HEIF, AVIF, JPEG XL, TIFF, PCX, ICO, PE/NE, WMF, EMF)");
 }
 
 // The sample pictures beside the program, with their sizes as the samples'
@@ -88,6 +91,80 @@ INSTANTIATE_TEST_SUITE_P(Samples, FormatSample,
                              if (ch == '.') ch = '_';
                            return name;
                          });
+
+// A picture each format's own tool writes from one PPM, read back through the
+// row its name selects. Lossless files must come back exactly; lossy ones
+// close to the picture (a smooth gradient keeps the coders' error small).
+struct ToolCase {
+  const char* name;     // the file written
+  const char* command;  // from IN (a PPM, or a PNG for heif-enc) to OUT
+  const char* tool;
+  bool pngInput, lossless;
+  TImageFormat format;
+};
+
+TEST(FormatFunctions, TodaysFormatsAreReadThroughTheirRows) {
+  constexpr int kWidth = 16, kHeight = 12;
+  auto expected = [](int x, int y) { return RGB(std::uint8_t(x * 12), std::uint8_t(y * 16), 100); };
+  test::TempDir dir;
+  std::string ppm = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const TColor c = expected(x, y);
+      ppm += char(GetRValue(c)), ppm += char(GetGValue(c)), ppm += char(GetBValue(c));
+    }
+  const std::string in = dir.file("in.ppm");
+  test::WriteFileBytes(in, TBytes(ppm.begin(), ppm.end()));
+  const std::string png = dir.file("in.png");
+  ASSERT_TRUE(test::RunQuietly("{ pnmtopng " + test::ShellQuote(in) + " > " + test::ShellQuote(png) + "; }"));
+
+  const ToolCase cases[] = {
+      {"a.png", "{ pnmtopng IN > OUT; }", "pnmtopng", false, true, TImageFormat::PNG},
+      {"b.webp", "cwebp -quiet -lossless -exact IN -o OUT", "cwebp", false, true, TImageFormat::WebP},
+      {"c.jxl", "cjxl -d 0 IN OUT", "cjxl", false, true, TImageFormat::JXL},
+      {"d.heic", "heif-enc -q 95 -o OUT IN", "heif-enc", true, false, TImageFormat::HEIF},
+      {"e.heif", "heif-enc -q 95 -o OUT IN", "heif-enc", true, false, TImageFormat::HEIF},
+      {"f.avif", "heif-enc -A -q 95 -o OUT IN", "heif-enc", true, false, TImageFormat::HEIF},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!test::HaveTool(c.tool)) {
+      ADD_FAILURE() << c.tool << " missing (scripts/install-deps.sh installs it)";
+      continue;
+    }
+    const std::string out = dir.file(c.name);
+    std::string command = c.command;
+    command.replace(command.find("IN"), 2, test::ShellQuote(c.pngInput ? png : in));
+    command.replace(command.find("OUT"), 3, test::ShellQuote(out));
+    ASSERT_TRUE(test::RunQuietly(command)) << command;
+
+    const TFormatRow* row = FormatRowOfFile(out);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->format, c.format);
+    EXPECT_EQ(row->fileClass, fcRaster);
+    EXPECT_EQ(FormatRowOfContents(ReadWholeFile(out)), row);
+    const TBitmap bitmap = DecodePicture(*row, out, TDecodeOptions{});
+    ASSERT_EQ(bitmap.Width(), kWidth);
+    ASSERT_EQ(bitmap.Height(), kHeight);
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const TColor got = bitmap.GetPixel(x, y), want = expected(x, y);
+        worst = std::max({worst, std::abs(GetRValue(got) - GetRValue(want)),
+                          std::abs(GetGValue(got) - GetGValue(want)), std::abs(GetBValue(got) - GetBValue(want))});
+      }
+    EXPECT_LE(worst, c.lossless ? 0 : 24);
+
+    TPicture picture;
+    LoadPicture(picture, *row, out, TDecodeLimits{});
+    EXPECT_EQ(picture.Width(), kWidth);
+    EXPECT_EQ(picture.Height(), kHeight);
+    // The size limit holds through the row as well.
+    TDecodeOptions tight;
+    tight.limits.MaxMegapixels = 0;
+    EXPECT_ANY_THROW(DecodePicture(*row, out, tight));
+  }
+}
 
 TEST(FormatFunctions, AFileOfNoFormatAndANameOfNoFormat) {
   const TFileStructure none = ReadFileStructure(TBytes{'h', 'i'});

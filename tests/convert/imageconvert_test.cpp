@@ -113,7 +113,52 @@ TEST(ReplaceExtension, ReplacesTheLastExtensionOfTheNameOnly) {
   for (const auto& r : rows) EXPECT_EQ(ReplaceExtension(r.in, r.ext), r.out) << r.in;
 }
 
-TEST(ParseConvertFormat, AcceptsTheFourFormatsInAnyCase) {
+// A picture with alpha, written by a third-party tool: transparent black,
+// red at half alpha and opaque blue side by side, eight columns each.
+TEST(ConvertCommand, AlphaIsKeptByBitmapsAndFlattenedOntoWhiteElsewhere) {
+  if (!haveTool("pamtopng")) GTEST_SKIP() << "pamtopng (netpbm) absent";
+  TempDir dir;
+  std::string pam = "P7\nWIDTH 24\nHEIGHT 16\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+  const std::uint8_t bands[3][4] = {{0, 0, 0, 0}, {255, 0, 0, 128}, {0, 0, 255, 255}};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) pam.append(reinterpret_cast<const char*>(bands[x / 8]), 4);
+  lumeno::test::WriteFileBytes(dir.file("in.pam"), TBytes(pam.begin(), pam.end()));
+  const std::string source = dir.file("alpha.png");
+  ASSERT_EQ(std::system(("pamtopng '" + dir.file("in.pam") + "' > '" + source + "' 2>/dev/null").c_str()), 0);
+
+  for (const char* format : {"jpg", "tif", "gif", "bmp"})
+    ASSERT_EQ(convert({"--convert", format, source}).status, 0) << format;
+  // White under the transparent band; the half-transparent red halfway to white.
+  const TColor flattened[3] = {RGB(255, 255, 255), RGB(255, 127, 127), RGB(0, 0, 255)};
+  for (const char* ext : {".tif", ".jpg", ".gif"}) {
+    SCOPED_TRACE(ext);
+    const TBitmap back = DecodeImageFile(dir.file(std::string("alpha") + ext));
+    ASSERT_EQ(back.Width(), 24);
+    const int tolerance = std::string(ext) == ".tif" ? 0 : std::string(ext) == ".jpg" ? 16 : 40;
+    for (int band = 0; band < 3; ++band) {
+      const TColor got = back.GetPixel(band * 8 + 4, 8), want = flattened[band];
+      EXPECT_LE(std::abs(GetRValue(got) - GetRValue(want)), tolerance) << band;
+      EXPECT_LE(std::abs(GetGValue(got) - GetGValue(want)), tolerance) << band;
+      EXPECT_LE(std::abs(GetBValue(got) - GetBValue(want)), tolerance) << band;
+    }
+    if (std::string(ext) != ".jpg") {
+      EXPECT_EQ(back.GetPixel(4, 8), RGB(255, 255, 255));
+    }
+  }
+  // The bitmap is 32 bits with the alpha in its fourth bytes (rows bottom-up).
+  const TBytes bmp = lumeno::test::ReadFileBytes(dir.file("alpha.bmp"));
+  ASSERT_EQ(bmp.size(), 54u + 24 * 16 * 4);
+  EXPECT_EQ(bmp[28], 32);
+  for (int band = 0; band < 3; ++band) {
+    const std::size_t at = 54 + 4 * (band * 8 + 4);
+    EXPECT_EQ(bmp[at + 3], bands[band][3]) << band;
+    if (band == 2) {
+      EXPECT_EQ(bmp[at], 255);  // blue first
+    }
+  }
+}
+
+TEST(ParseConvertFormat, AcceptsTheWrittenFormatsInAnyCase) {
   TConvertFormat f{};
   ASSERT_TRUE(ParseConvertFormat("BMP", f));
   EXPECT_EQ(f, TConvertFormat::Bitmap);
@@ -123,7 +168,11 @@ TEST(ParseConvertFormat, AcceptsTheFourFormatsInAnyCase) {
   EXPECT_EQ(f, TConvertFormat::GIF);
   ASSERT_TRUE(ParseConvertFormat("tiff", f));
   EXPECT_EQ(f, TConvertFormat::TIFF);
-  EXPECT_FALSE(ParseConvertFormat("png", f));
+  ASSERT_TRUE(ParseConvertFormat("Png", f));
+  EXPECT_EQ(f, TConvertFormat::PNG);
+  ASSERT_TRUE(ParseConvertFormat("webp", f));
+  EXPECT_EQ(f, TConvertFormat::WebP);
+  EXPECT_FALSE(ParseConvertFormat("heic", f));
   EXPECT_FALSE(ParseConvertFormat("", f));
 }
 
@@ -149,7 +198,7 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   const Converted result =
       [&] {
         Converted all{0, "", ""};
-        for (const char* fmt : {"bmp", "jpg", "gif", "tif"}) {
+        for (const char* fmt : {"bmp", "jpg", "gif", "tif", "png"}) {
           Converted r = convert({"--convert", fmt, "--output", dir.path().string(), source});
           all.status |= r.status;
           all.out += r.out;
@@ -161,17 +210,22 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   EXPECT_EQ(result.out.find("failed "), std::string::npos) << result.out;
 
   const std::string stem = fs::path(source).stem().string();
-  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif"}) {
+  TBitmap flattened;
+  const TBitmap& opaque = FlattenedOntoWhite(decoded, flattened);
+  for (const char* ext : {".bmp", ".jpg", ".gif", ".tif", ".png"}) {
     const std::string target = (dir.path() / (stem + ext)).string();
     ASSERT_TRUE(fs::exists(target)) << target;
     const TBitmap back = DecodeImageFile(target);
     ASSERT_EQ(back.Width(), c.width) << target;
     ASSERT_EQ(back.Height(), c.height) << target;
-    const int diff = maxChannelDifference(decoded, back);
-    if (std::string(ext) == ".bmp" || std::string(ext) == ".tif") {
+    // Formats without alpha hold a picture with alpha composed over white.
+    const bool keepsAlpha = std::string(ext) == ".bmp" || std::string(ext) == ".png";
+    const TBitmap& expected = keepsAlpha ? decoded : opaque;
+    const int diff = maxChannelDifference(expected, back);
+    if (keepsAlpha || std::string(ext) == ".tif") {
       EXPECT_EQ(diff, 0) << target;
     } else if (std::string(ext) == ".jpg") {
-      EXPECT_LT(meanChannelDifference(decoded, back), c.jpegMeanLimit) << target;  // lossy, small icons the most
+      EXPECT_LT(meanChannelDifference(expected, back), c.jpegMeanLimit) << target;  // lossy, small icons the most
     }
     if (haveTool("identify")) {
       const std::string size = run("identify -format '%w %h' '" + target + "[0]' 2>/dev/null");
@@ -218,19 +272,24 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
   // keeps only the high byte of each 16-bit colour-map value, which that
   // decoder scales back with its own rounding: allow 1.
   if (haveTool("convert")) {
-    std::string ours;
-    for (int y = 0; y < decoded.Height(); ++y)
-      for (int x = 0; x < decoded.Width(); ++x) {
-        const TColor p = decoded.GetPixel(x, y);
-        ours += char(GetRValue(p));
-        ours += char(GetGValue(p));
-        ours += char(GetBValue(p));
-      }
+    const auto rgbOf = [](const TBitmap& bitmap) {
+      std::string rgb;
+      for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+          const TColor p = bitmap.GetPixel(x, y);
+          rgb += char(GetRValue(p));
+          rgb += char(GetGValue(p));
+          rgb += char(GetBValue(p));
+        }
+      return rgb;
+    };
     const struct {
       const char* ext;
       int tolerance;
-    } targets[] = {{".bmp", 0}, {".tif", 1}};
+      const TBitmap& expected;
+    } targets[] = {{".bmp", 0, decoded}, {".tif", 1, opaque}};
     for (const auto& t : targets) {
+      const std::string ours = rgbOf(t.expected);
       const std::string target = (dir.path() / (stem + t.ext)).string();
       const std::string theirs = run("convert '" + target + "' -depth 8 rgb:- 2>/dev/null");
       ASSERT_EQ(theirs.size(), ours.size()) << target;
@@ -242,16 +301,7 @@ TEST_P(ConvertMatrix, EveryTargetReadsBackWithTheSourceSizeAndPixels) {
     // The GIF holds a reduced palette, so it is compared with what our reader
     // makes of it: a third-party decoder must see the very same pixels.
     const std::string gif = (dir.path() / (stem + ".gif")).string();
-    const TBitmap ownGif = DecodeImageFile(gif);
-    std::string ownGifBytes;
-    for (int y = 0; y < ownGif.Height(); ++y)
-      for (int x = 0; x < ownGif.Width(); ++x) {
-        const TColor p = ownGif.GetPixel(x, y);
-        ownGifBytes += char(GetRValue(p));
-        ownGifBytes += char(GetGValue(p));
-        ownGifBytes += char(GetBValue(p));
-      }
-    EXPECT_EQ(run("convert '" + gif + "[0]' -depth 8 rgb:- 2>/dev/null"), ownGifBytes) << gif;
+    EXPECT_EQ(run("convert '" + gif + "[0]' -depth 8 rgb:- 2>/dev/null"), rgbOf(DecodeImageFile(gif))) << gif;
   }
 }
 
@@ -625,7 +675,8 @@ TEST(ConvertCommand, OverridesAndMalformedCommandLines) {
     const char* complaint;
   } bad[] = {
       {{"--convert"}, "--convert needs a value"},
-      {{"--convert", "png", source}, "unknown format 'png' (bmp, jpg, gif or tif)"},
+      {{"--convert", "psd", source}, "unknown format 'psd' (bmp, jpg, gif, tif, png or webp)"},
+      {{"--convert", "webp", "--webp-quality", "101", source}, "--webp-quality needs 0 to 100, not '101'"},
       {{"--convert", "gif"}, "--convert needs at least one FILE"},
       {{"--convert", "gif", "--gif-dither", "7", source}, "--gif-dither needs 0 to 6, not '7'"},
       {{"--convert", "gif", "--gif-palette", "x", source}, "--gif-palette needs 0 to 7, not 'x'"},

@@ -76,7 +76,8 @@ TEST(FileClass, ByExtensionWithoutRegardToCase) {
       {".bmp", fcRaster},    {".PCX", fcRaster},   {".gif", fcGIF},    {".tif", fcTIFF},
       {".TIFF", fcTIFF},     {".ico", fcIcons},    {".icl", fcIcons},  {".dll", fcIcons},
       {".EXE", fcIcons},     {".ocx", fcIcons},    {".wmf", fcMetafile}, {".EMF", fcMetafile},
-      {".png", fcUnrecognised}, {".tif2", fcUnrecognised}, {"", fcUnrecognised}, {".", fcUnrecognised}};
+      {".png", fcRaster},    {".WebP", fcRaster},  {".heic", fcRaster}, {".avif", fcRaster},
+      {".jxl", fcRaster},    {".tif2", fcUnrecognised}, {"", fcUnrecognised}, {".", fcUnrecognised}};
   for (const auto& [ext, cls] : cases) EXPECT_EQ(FileClassOf(ext), cls) << ext;
   EXPECT_EQ(ExtensionOf("/a.b/photo.JPG"), ".JPG");
   EXPECT_EQ(ExtensionOf("/a.b/photo"), "");

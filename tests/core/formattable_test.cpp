@@ -18,12 +18,16 @@ namespace {
 TEST(FormatTable, TheListsAreTheWindowsOwnTexts) {
   // The file list's mask, the search's extensions and the dialogs' filters,
   // as the browser, the editor, the slide show and the batch dialog name them.
-  EXPECT_EQ(BrowserFileMask(), "*.pcx;*.jpg;*.jpeg;*.jfif;*.bmp;*.gif;*.tif*;*.tiff;*.wmf;*.ico;*.emf;*.icl;");
+  EXPECT_EQ(BrowserFileMask(), "*.pcx;*.jpg;*.jpeg;*.jfif;*.bmp;*.gif;*.tif*;*.tiff;*.wmf;*.ico;*.emf;*.icl;"
+            "*.png;*.webp;*.heic;*.heif;*.avif;*.jxl;");
   EXPECT_EQ(SearchExtensions(), (std::vector<std::string>{".pcx", ".ico", ".icl", ".jfif", ".jpeg", ".jpg", ".gif",
-                                                          ".bmp", ".tif", ".tiff"}));
-  EXPECT_EQ(SaveAsFilter(), "All supported Files|*.bmp;*.gif;*.jpg;*.tif;*.jpeg;*.tiff;");
-  EXPECT_EQ(SlideShowAddFilter(), "All Supported Images|*.jpg; *.bmp; *.gif; *.tif;");
-  EXPECT_EQ(BatchAddFilter(), "All Supported Images|*.jpg; *.bmp; *.gif; *.tif;");
+                                                          ".bmp", ".tif", ".tiff", ".png", ".webp", ".heic",
+                                                          ".heif", ".avif", ".jxl"}));
+  EXPECT_EQ(SaveAsFilter(), "All supported Files|*.bmp;*.gif;*.jpg;*.tif;*.jpeg;*.tiff;*.png;*.webp;");
+  EXPECT_EQ(SlideShowAddFilter(),
+            "All Supported Images|*.jpg; *.bmp; *.gif; *.tif; *.png; *.webp; *.heic; *.heif; *.avif; *.jxl;");
+  EXPECT_EQ(BatchAddFilter(),
+            "All Supported Images|*.jpg; *.bmp; *.gif; *.tif; *.png; *.webp; *.heic; *.heif; *.avif; *.jxl;");
   EXPECT_EQ(OpenDialogFilter(BrowserFileMask()), "All Supported Files|" + BrowserFileMask());
 }
 
@@ -68,21 +72,25 @@ TEST(FormatTable, EveryExtensionBelongsToOneRowAndIsWrittenInLowerCase) {
 }
 
 TEST(FormatTable, WrittenFormatsInTagOrderWithTheirNamesAndCaptions) {
-  EXPECT_EQ(ConvertTargets(), (std::vector<TConvertFormat>{TConvertFormat::Bitmap, TConvertFormat::JPEG,
-                                                          TConvertFormat::GIF, TConvertFormat::TIFF}));
+  EXPECT_EQ(ConvertTargets(),
+            (std::vector<TConvertFormat>{TConvertFormat::Bitmap, TConvertFormat::JPEG, TConvertFormat::GIF,
+                                         TConvertFormat::TIFF, TConvertFormat::PNG, TConvertFormat::WebP}));
   const std::vector<std::pair<const char*, const char*>> written = {
       {".bmp", "Windows Bitmap (*.bmp)"},
       {".jpg", "Joint Pictures Expert Group (*.jpeg)"},
       {".gif", "Compuserve Bitmap (*.gif)"},
-      {".tif", "Tagged Image File (*.tif)"}};
+      {".tif", "Tagged Image File (*.tif)"},
+      {".png", "Portable Network Graphics (*.png)"},
+      {".webp", "WebP Image (*.webp)"}};
   for (std::size_t tag = 0; tag < written.size(); ++tag) {
     EXPECT_STREQ(ConvertExtension(TConvertFormat(tag)), written[tag].first) << tag;
     EXPECT_EQ(ConvertTargetRow(TConvertFormat(tag)).targetCaption, written[tag].second) << tag;
   }
-  EXPECT_EQ(ConvertFormatNames(), (std::vector<std::string>{"bmp", "jpg", "gif", "tif"}));
+  EXPECT_EQ(ConvertFormatNames(), (std::vector<std::string>{"bmp", "jpg", "gif", "tif", "png", "webp"}));
   const std::vector<std::pair<const char*, int>> names = {
       {"bmp", 0}, {"BMP", 0}, {"jpg", 1}, {"jpeg", 1}, {"JPEG", 1}, {"gif", 2}, {"tif", 3}, {"tiff", 3},
-      {"jfif", -1}, {"pcx", -1}, {"wmf", -1}, {"ico", -1}, {"png", -1}, {"", -1}, {".bmp", -1}, {"x.bmp", -1}};
+      {"jfif", -1}, {"pcx", -1}, {"wmf", -1}, {"ico", -1}, {"png", 4}, {"PNG", 4}, {"webp", 5},
+      {"heic", -1}, {"avif", -1}, {"jxl", -1}, {"", -1}, {".bmp", -1}, {"x.bmp", -1}};
   for (const auto& [text, tag] : names) {
     TConvertFormat format = TConvertFormat::TIFF;
     EXPECT_EQ(ParseConvertFormat(text, format), tag >= 0) << text;
@@ -107,8 +115,10 @@ TEST(FormatTable, ReadingAndSavingByName) {
       {"a.ico", true, false, TImageFormat::None},      {"a.ICL", true, false, TImageFormat::None},
       {"a.dll", true, false, TImageFormat::None},      {"a.exe", true, false, TImageFormat::None},
       {"a.ocx", true, false, TImageFormat::None},      {"a.wmf", true, false, TImageFormat::Metafile},
-      {"a.EMF", true, false, TImageFormat::Metafile},  {"a.png", false, false, TImageFormat::None},
-      {"a.webp", false, false, TImageFormat::None},
+      {"a.EMF", true, false, TImageFormat::Metafile},  {"a.png", false, true, TImageFormat::PNG},
+      {"a.webp", false, true, TImageFormat::WebP},     {"a.HEIC", false, true, TImageFormat::None},
+      {"a.heif", false, true, TImageFormat::None},     {"a.avif", false, true, TImageFormat::None},
+      {"a.jxl", false, true, TImageFormat::None},
       {"noextension", false, false, TImageFormat::None}, {"/d.jpg/noext", false, false, TImageFormat::None},
   };
   for (const Case& c : cases) {
@@ -118,7 +128,7 @@ TEST(FormatTable, ReadingAndSavingByName) {
     EXPECT_EQ(saved ? saved->format : TImageFormat::None, c.saved) << c.name;
   }
   EXPECT_EQ(SavedFormatOf("a.wmf")->writing, TWriting::OwnKind) << "only a metafile is written as one";
-  EXPECT_EQ(SavedExtensionsText(), ".bmp, .gif, .jpg or .tif");
+  EXPECT_EQ(SavedExtensionsText(), ".bmp, .gif, .jpg, .tif, .png or .webp");
 }
 
 // The first bytes of a file of each format, and what must not pass for one.
@@ -151,6 +161,11 @@ std::vector<ContentCase> contentCases() {
       {"pcx", padded({10, 5, 1, 8}, 128), TImageFormat::PCX},
       {"png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, TImageFormat::PNG},
       {"webp", {'R', 'I', 'F', 'F', 12, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'}, TImageFormat::WebP},
+      {"heic", {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'},
+       TImageFormat::HEIF},
+      {"avif", {0, 0, 0, 20, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0, 'a', 'v', 'i', 'f'}, TImageFormat::HEIF},
+      {"jxl_codestream", {0xFF, 0x0A, 0xFA, 0x7F}, TImageFormat::JXL},
+      {"jxl_container", {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A}, TImageFormat::JXL},
       {"ico", padded({0, 0, 1, 0, 1, 0}, 22), TImageFormat::Icons},
       {"pe", exe, TImageFormat::Icons},
       {"ne", ne, TImageFormat::Icons},

@@ -37,6 +37,8 @@ TSettings nonDefaults() {
   s.checkassoc = false;
   s.showtip = false;
   s.maxmegapixels = 400;
+  s.webpquality = 35;
+  s.webplossless = true;
   return s;
 }
 
@@ -62,6 +64,8 @@ TEST(Settings, CompiledInDefaults) {
   EXPECT_TRUE(s.checkassoc);
   EXPECT_TRUE(s.showtip);
   EXPECT_EQ(s.maxmegapixels, 178);
+  EXPECT_EQ(s.webpquality, 80);
+  EXPECT_FALSE(s.webplossless);
   EXPECT_EQ(DecodeLimitsOf(s).MaxPixels(), 178000000u);
   // A value no picture could pass is taken as unset.
   TSettings zero;
@@ -96,7 +100,7 @@ TEST(Settings, RoundTripAndWritingOrder) {
       "fwvisible",  "iwvisible",   "showname",   "showfile",   "jpegquality", "jpegdither",
       "jpegcolours", "jpeggrey",   "gifdither",  "gifcolours", "bmpassoc",  "gifassoc",
       "jpgassoc",   "pcxassoc",    "tifassoc",   "checkassoc", "showtip",
-      "maxmegapixels"};
+      "maxmegapixels", "webpquality", "webplossless"};
   EXPECT_EQ(reg.GetValueNames(), order);
   // Types as stored: strings for the two paths, integers for everything else.
   EXPECT_EQ(reg.GetDataType("filename"), TRegDataType::rdString);
@@ -156,7 +160,7 @@ TEST(Settings, WrongTypeStopsTheReadingAtThatValue) {
         "filename", "zoom", "splitleft", "skin", "enableskin", "tbvisible", "fwvisible", "iwvisible",
         "showname", "showfile", "jpegquality", "jpegdither", "jpegcolours", "jpeggrey", "gifcolours",
         "gifdither", "bmpassoc", "gifassoc", "jpgassoc", "pcxassoc", "tifassoc", "checkassoc", "showtip",
-        "maxmegapixels"};
+        "maxmegapixels", "webpquality", "webplossless"};
     bool before = true;
     TSettings expected;
     for (const std::string& name : tableOrder) {

@@ -73,7 +73,9 @@ TEST(FileClass, FormatAndClassComeFromOneTable) {
       {"a.bmp", TImageFormat::BMP, fcRaster},      {"a.Pcx", TImageFormat::PCX, fcRaster},
       {"a.gif", TImageFormat::GIF, fcGIF},         {"a.tiff", TImageFormat::TIFF, fcTIFF},
       {"a.OCX", TImageFormat::Icons, fcIcons},     {"a.emf", TImageFormat::Metafile, fcMetafile},
-      {"/d.jpg/noext", TImageFormat::None, fcUnrecognised}, {"a.png", TImageFormat::None, fcUnrecognised},
+      {"/d.jpg/noext", TImageFormat::None, fcUnrecognised}, {"a.png", TImageFormat::PNG, fcRaster},
+      {"a.HEIF", TImageFormat::HEIF, fcRaster},    {"a.jxl", TImageFormat::JXL, fcRaster},
+      {"a.psd", TImageFormat::None, fcUnrecognised},
   };
   for (const auto& [name, format, cls] : cases) {
     EXPECT_EQ(ImageFormatOfFile(name), format) << name;

@@ -91,6 +91,19 @@ TEST_F(SaveTheFile, TiffNamesReadBackWithTiffinfoAndOurReader) {
   }
 }
 
+TEST_F(SaveTheFile, PNGAndWebPNamesAreWrittenInTheirFormats) {
+  // Lossless WebP as the settings ask: both read back pixel for pixel.
+  browser.settings.webplossless = true;
+  for (const char* name : {"a.png", "b.webp"}) {
+    savethefile(browser, dir.file(name));
+    const TBytes file = test::ReadFileBytes(dir.file(name));
+    ASSERT_GE(file.size(), 12u) << name;
+    const std::string head(file.begin(), file.begin() + 12);
+    EXPECT_TRUE(head.starts_with("\x89PNG") || (head.starts_with("RIFF") && head.ends_with("WEBP"))) << name;
+    EXPECT_EQ(DecodeImageFile(dir.file(name)), browser.jpeg.Picture().Bitmap()) << name;
+  }
+}
+
 TEST_F(SaveTheFile, StillGifUsesTheSavedReductionAndDither) {
   browser.settings.gifcolours = 0;  // "20 Colour Windows"
   browser.settings.gifdither = 0;   // nearest colour
@@ -158,7 +171,7 @@ TEST_F(SaveTheFile, AnEditedAnimatedGifKeepsTheEditAsOneFrame) {
 }
 
 TEST_F(SaveTheFile, OtherNamesAreRefusedAndWriteNothing) {
-  for (const char* name : {"a.png", "b.ico", "noextension", "c.wmf", "d.emf"}) {
+  for (const char* name : {"a.heic", "b.ico", "noextension", "c.wmf", "d.emf", "e.jxl"}) {
     EXPECT_THROW(savethefile(browser, dir.file(name)), Exception) << name;
     EXPECT_FALSE(fs::exists(dir.file(name))) << name;
   }
