@@ -344,44 +344,50 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
   }
 }
 
-namespace {
+TRowColours::TRowColours(const TBitmap& bitmap) : bitmap_(bitmap), table_(256, clBlack) {
+  const TPalette& palette = bitmap.Palette();
+  for (std::size_t i = 0; i < palette.size() && i < 256; ++i)
+    table_[i] = RGB(palette[i].Red, palette[i].Green, palette[i].Blue);
+}
 
-// Row y as 0x00BBGGRR colours, one loop per depth (SetPixelFormat runs over
-// whole photographs).
-void readRow(const TBitmap& b, int y, const std::vector<TColor>& table, std::vector<TColor>& out) {
-  const std::uint8_t* row = b.ScanLine(y);
-  const int w = b.Width();
-  out.resize(std::size_t(w));
-  switch (b.PixelFormat()) {
+// One loop per depth: SetPixelFormat runs over whole photographs.
+const std::vector<TColor>& TRowColours::Row(int y) {
+  const std::uint8_t* src = bitmap_.ScanLine(y);
+  const int w = bitmap_.Width();
+  row_.resize(std::size_t(w));
+  switch (bitmap_.PixelFormat()) {
     case TPixelFormat::pf1bit:
-      for (int x = 0; x < w; ++x) out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+      for (int x = 0; x < w; ++x) row_[x] = table_[(src[x >> 3] >> (7 - (x & 7))) & 1];
       break;
     case TPixelFormat::pf4bit:
-      for (int x = 0; x < w; ++x) out[x] = table[(x & 1) ? (row[x >> 1] & 0xF) : (row[x >> 1] >> 4)];
+      for (int x = 0; x < w; ++x) row_[x] = table_[(x & 1) ? (src[x >> 1] & 0xF) : (src[x >> 1] >> 4)];
       break;
     case TPixelFormat::pf8bit:
-      for (int x = 0; x < w; ++x) out[x] = table[row[x]];
+      for (int x = 0; x < w; ++x) row_[x] = table_[src[x]];
       break;
     case TPixelFormat::pf15bit:
       for (int x = 0; x < w; ++x) {
-        const unsigned v = row[2 * x] | (unsigned(row[2 * x + 1]) << 8);
-        out[x] = RGB(expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
+        const unsigned v = src[2 * x] | (unsigned(src[2 * x + 1]) << 8);
+        row_[x] = RGB(expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
       }
       break;
     case TPixelFormat::pf16bit:
       for (int x = 0; x < w; ++x) {
-        const unsigned v = row[2 * x] | (unsigned(row[2 * x + 1]) << 8);
-        out[x] = RGB(expand5((v >> 11) & 31), expand6((v >> 5) & 63), expand5(v & 31));
+        const unsigned v = src[2 * x] | (unsigned(src[2 * x + 1]) << 8);
+        row_[x] = RGB(expand5((v >> 11) & 31), expand6((v >> 5) & 63), expand5(v & 31));
       }
       break;
     case TPixelFormat::pf24bit:
-      for (int x = 0; x < w; ++x) out[x] = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+      for (int x = 0; x < w; ++x) row_[x] = RGB(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
       break;
     case TPixelFormat::pf32bit:
-      for (int x = 0; x < w; ++x) out[x] = RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+      for (int x = 0; x < w; ++x) row_[x] = RGB(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
       break;
   }
+  return row_;
 }
+
+namespace {
 
 // Colours into a direct-colour row, as SetPixel would store them.
 void writeRow(TBitmap& b, int y, const std::vector<TColor>& in) {
@@ -460,10 +466,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   out.stride_ = geo.stride;
   out.pixels_.resize(geo.bytes);  // zeroed by the allocator, no clearing pass
 
-  std::vector<TColor> table(256, clBlack);
-  for (std::size_t i = 0; i < palette_.size() && i < 256; ++i)
-    table[i] = RGB(palette_[i].Red, palette_[i].Green, palette_[i].Blue);
-  std::vector<TColor> colours;
+  TRowColours rows(*this);
 
   const int newBits = lumeno::BitsPerPixel(format);
   if (newBits <= 8) {
@@ -476,7 +479,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     const bool sameIndices = keep && IsIndexed();
     NearestCache nearest(out.palette_);
     for (int y = 0; y < height_; ++y) {
-      readRow(*this, y, table, colours);
+      const std::vector<TColor>& colours = rows.Row(y);
       for (int x = 0; x < width_; ++x) {
         if (sameIndices) {
           const int i = GetIndex(x, y);
@@ -504,10 +507,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   } else {
     // Direct colour keeps whatever palette it had, so going back down maps onto it.
     out.palette_ = palette_;
-    for (int y = 0; y < height_; ++y) {
-      readRow(*this, y, table, colours);
-      writeRow(out, y, colours);
-    }
+    for (int y = 0; y < height_; ++y) writeRow(out, y, rows.Row(y));
   }
   out.SetResolution(xPelsPerMeter_, yPelsPerMeter_);
   *this = std::move(out);

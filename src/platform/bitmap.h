@@ -182,6 +182,20 @@ class TBitmap : public TGraphic {
   int yPelsPerMeter_ = 0;
 };
 
+// The colours of a bitmap's rows whatever its depth, as 0x00BBGGRR; an index
+// past the end of the palette gives black, as GetPixel does. The row returned
+// stays valid until the next call.
+class TRowColours {
+ public:
+  explicit TRowColours(const TBitmap& bitmap);
+  const std::vector<TColor>& Row(int y);
+
+ private:
+  const TBitmap& bitmap_;
+  std::vector<TColor> table_;
+  std::vector<TColor> row_;
+};
+
 // Whether a bitmap is 32 bits with an alpha channel that matters: false
 // when every fourth byte is 0 (drawn, or read from a plain 32-bit BMP: the
 // byte was never alpha) and when every one is 255 (opaque throughout).

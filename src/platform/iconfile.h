@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/decodelimits.h"
+#include "platform/dib.h"
 #include "platform/types.h"
 
 namespace lumeno {
@@ -34,14 +35,6 @@ struct TIconGroupInfo {
 };
 
 enum class TIconContainerKind { Ico, Pe, Ne };
-
-// Non-premultiplied pixels, 0xAARRGGBB, rows top-down.
-struct TArgbImage {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint32_t> Pixels;
-  std::uint32_t Pixel(int x, int y) const { return Pixels[std::size_t(y) * std::size_t(Width) + std::size_t(x)]; }
-};
 
 class TIconFile {
  public:
@@ -93,10 +86,20 @@ class TIconFile {
   // Only while ReadLayout runs.
   void reportImage(const std::string& name, std::size_t offset, std::size_t size) const;
   void reportGroup(int index) const;
+  // Damage passed over: kept as the first when it is, and the value of the
+  // node left out returned.
   std::string leftOut(std::string why) const;
-  void stopShort(std::size_t offset, const char* name, std::string what) const;
+  // The reader gives up because the `name` at `offset` runs past the end of
+  // the file; with an observer what is there is shown and the reason told
+  // (`what`: the name as it stands inside the sentence).
+  void stopShort(std::size_t offset, const char* name, const char* what) const;
+  // The reader gives up here (the file holds no more icons); with an observer
+  // it says why.
   template <class Why>
   void stop(Why&& why) const;
+  // The readers of the executable kinds (iconpe.cpp, iconne.cpp).
+  class TPeReader;
+  class TNeReader;
 
   std::shared_ptr<const void> storage_;  // owns the bytes: a buffer or a mapping
   ByteSpan data_;
@@ -127,15 +130,10 @@ bool IsPngData(ByteSpan data);
 // table, the XOR image and the AND mask, rows bottom-up; the header's height
 // counts both images). Depths 1, 4, 8, 16, 24 and 32; a 32-bit image whose
 // alpha is all zero uses the mask instead. A mask cut short leaves the rest
-// opaque. Raises EInvalidGraphic for a header or image it cannot read, and
+// opaque. The bitmap is read as every device-independent bitmap is
+// (platform/dib.h); run-length encoded icon images are refused. Raises
+// EInvalidGraphic for a header or image it cannot read, and
 // PictureTooLargeMessage for one over `limits`.
 TArgbImage DecodeIconBitmap(ByteSpan data, const TDecodeLimits& limits = {});
-
-// Decodes a device-independent bitmap (information header, colour table,
-// pixels) as the metafile bitmap records carry it; `bits` may be empty when
-// the pixels follow the colour table in `info`. Alpha is 255. Handles BI_RGB
-// at every depth, BI_BITFIELDS, BI_RLE8 and BI_RLE4, top-down rows. Sizes are
-// checked against the bytes present before anything is allocated.
-TArgbImage DecodeDib(ByteSpan info, ByteSpan bits = {}, const TDecodeLimits& limits = {});
 
 }  // namespace lumeno

@@ -1,5 +1,6 @@
 #include "platform/iconstructure.h"
 
+#include "platform/bytereader.h"
 #include "platform/errors.h"
 #include "platform/iconfile.h"
 
@@ -11,8 +12,7 @@ bool LooksLikeIco(ByteSpan data) {
 
 static std::size_t NewHeaderOffset(ByteSpan data) {
   if (data.size() < 0x40 || data[0] != 'M' || data[1] != 'Z') return 0;
-  const TStructureReader r(data);
-  return r.U32(0x3C);
+  return TByteReader(data, StopAtEndOfData).U32At(0x3C);
 }
 
 bool LooksLikeExecutable(ByteSpan data) {

@@ -19,20 +19,20 @@ std::string FourccText(std::uint32_t type) {
   return EscapeStructureText(ByteSpan(bytes, 4));
 }
 
-TIsoBox ReadIsoBox(const TStructureReader& r, std::size_t offset, std::size_t end) {
+TIsoBox ReadIsoBox(const TByteReader& r, std::size_t offset, std::size_t end) {
   TIsoBox box;
   box.Offset = offset;
   if (offset > end || end - offset < 8)
     throw EStructureStop{"The box header at offset " + MessageOffsetText(offset) + " runs past the end of its container"};
-  r.Require(offset, 8, "The box header at offset " + MessageOffsetText(offset));
-  const std::uint32_t size32 = r.U32(offset);
-  box.Type = r.U32(offset + 4);
+  RequireBytes(r, offset, 8, "The box header at offset " + MessageOffsetText(offset));
+  const std::uint32_t size32 = r.U32At(offset);
+  box.Type = r.U32At(offset + 4);
   const std::string name = "The " + FourccText(box.Type) + " box at offset " + MessageOffsetText(offset);
   std::uint64_t size = size32;
   if (size32 == 1) {
     if (end - offset < 16) throw EStructureStop{name + " runs past the end of its container"};
-    r.Require(offset + 8, 8, name);
-    size = std::uint64_t(r.U32(offset + 8)) << 32 | r.U32(offset + 12);
+    RequireBytes(r, offset + 8, 8, name);
+    size = std::uint64_t(r.U32At(offset + 8)) << 32 | r.U32At(offset + 12);
     box.HeaderSize = 16;
   } else if (size32 == 0) {
     size = end - offset;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bytereader.h"
 #include "platform/structure.h"
 
 namespace lumeno {
@@ -33,7 +34,7 @@ std::string FourccText(std::uint32_t type);
 // does not fit or its size is smaller than the header; a box whose size runs
 // past `end` comes back cut there (the reader shows what is there, then stops
 // with RunsPastEnd).
-TIsoBox ReadIsoBox(const TStructureReader& r, std::size_t offset, std::size_t end);
+TIsoBox ReadIsoBox(const TByteReader& r, std::size_t offset, std::size_t end);
 
 // "The mdat box at offset 00000020 runs past the end of the file".
 std::string BoxRunsPastEnd(const TIsoBox& box, const std::string& container);

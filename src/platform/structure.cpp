@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/bytereader.h"
+
 namespace lumeno {
 
 TStructureNode& TStructureNode::Add(std::size_t offset, std::size_t length, std::string name, std::string value) {
@@ -10,40 +12,13 @@ TStructureNode& TStructureNode::Add(std::size_t offset, std::size_t length, std:
   return Children.back();
 }
 
-static std::string OutOfRange(std::size_t offset) {
-  return "File ends at offset " + MessageOffsetText(offset) + " in the middle of a field";
+void StopAtEndOfData(std::size_t end) {
+  throw EStructureStop{"File ends at offset " + MessageOffsetText(end) + " in the middle of a field"};
 }
 
-std::uint8_t TStructureReader::U8(std::size_t offset) const {
-  if (!Has(offset, 1)) throw EStructureStop{OutOfRange(data_.size())};
-  return data_[offset];
-}
-
-std::uint16_t TStructureReader::U16(std::size_t offset) const {
-  if (!Has(offset, 2)) throw EStructureStop{OutOfRange(data_.size())};
-  const std::uint16_t a = data_[offset], b = data_[offset + 1];
-  return big_ ? std::uint16_t((a << 8) | b) : std::uint16_t(a | (b << 8));
-}
-
-std::uint32_t TStructureReader::U32(std::size_t offset) const {
-  if (!Has(offset, 4)) throw EStructureStop{OutOfRange(data_.size())};
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::uint32_t byte = data_[offset + std::size_t(i)];
-    v |= big_ ? byte << (8 * (3 - i)) : byte << (8 * i);
-  }
-  return v;
-}
-
-ByteSpan TStructureReader::Bytes(std::size_t offset, std::size_t count) const {
-  if (!Has(offset, count)) throw EStructureStop{OutOfRange(data_.size())};
-  return data_.subspan(offset, count);
-}
-
-void TStructureReader::Require(std::size_t offset, std::size_t count, const std::string& what) const {
-  if (!Has(offset, count)) {
+void RequireBytes(const TByteReader& r, std::size_t offset, std::size_t count, const std::string& what) {
+  if (!r.Has(offset, count))
     throw EStructureStop{what + " at offset " + MessageOffsetText(offset) + " runs past the end of the file"};
-  }
 }
 
 std::string HexOffsetText(std::uint64_t offset) {
@@ -113,8 +88,8 @@ std::string LowerFirst(std::string text) {
   return text;
 }
 
-std::string RunsPastEndMessage(const std::string& name, std::size_t offset) {
-  return "The " + LowerFirst(name) + " at offset " + MessageOffsetText(offset) + " runs past the end of the file";
+std::string RunsPastEndMessage(const std::string& name, std::size_t offset, const char* end) {
+  return "The " + LowerFirst(name) + " at offset " + MessageOffsetText(offset) + " runs past the end of the " + end;
 }
 
 void TStructureTreeBuilder::Open(std::size_t offset, const char* name, std::string value, std::size_t size) {

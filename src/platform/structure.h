@@ -1,7 +1,8 @@
 #pragma once
 // A file's structure as a tree of byte ranges: what the hex viewer's panel
 // and `--structure` show. The readers beside each codec fill it; every read
-// goes through TStructureReader, which never reads past the bytes it was given.
+// goes through TByteReader (platform/bytereader.h), which never reads past the
+// bytes it was given.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,33 +35,6 @@ struct TFileStructure {
 // value; the top-level reader catches it and records the message.
 struct EStructureStop {
   std::string Message;
-};
-
-// Bounded little- or big-endian reads over a byte span.
-class TStructureReader {
- public:
-  explicit TStructureReader(ByteSpan data, bool bigEndian = false) : data_(data), big_(bigEndian) {}
-
-  std::size_t Size() const { return data_.size(); }
-  bool BigEndian() const { return big_; }
-  void SetBigEndian(bool big) { big_ = big; }
-  // Whether `count` bytes at `offset` lie inside the data (overflow-safe).
-  bool Has(std::size_t offset, std::size_t count) const {
-    return offset <= data_.size() && count <= data_.size() - offset;
-  }
-  // The reads raise EStructureStop("... at offset X") when out of range.
-  std::uint8_t U8(std::size_t offset) const;
-  std::uint16_t U16(std::size_t offset) const;
-  std::uint32_t U32(std::size_t offset) const;
-  std::int32_t I32(std::size_t offset) const { return std::int32_t(U32(offset)); }
-  std::int16_t I16(std::size_t offset) const { return std::int16_t(U16(offset)); }
-  ByteSpan Bytes(std::size_t offset, std::size_t count) const;
-  // Raises EStructureStop with `what` when the range is not inside the data.
-  void Require(std::size_t offset, std::size_t count, const std::string& what) const;
-
- private:
-  ByteSpan data_;
-  bool big_;
 };
 
 // What a codec's reader read, told as it reads it (every block and field with
@@ -127,8 +101,9 @@ class TStructureTreeBuilder : public TReadObserver {
   std::string cut_;
 };
 
-// "The colour table at offset 0000001A runs past the end of the file".
-std::string RunsPastEndMessage(const std::string& name, std::size_t offset);
+// "The colour table at offset 0000001A runs past the end of the file"; `end`
+// names what it runs past when that is not the file ("image").
+std::string RunsPastEndMessage(const std::string& name, std::size_t offset, const char* end = "file");
 
 // The hex viewer's offset column text: eight upper-case hexadecimal digits
 // and a colon ("00000010:").

@@ -20,6 +20,7 @@
 #include "formats/tiff/tiff.h"
 #include "../data/hostile_files.h"
 #include "platform/gui/metafile.h"
+#include "metafile_builder.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -423,27 +424,7 @@ TEST(ConvertCommand, TheGreyScaleSettingReadsAndWritesGrey) {
 // A placeable metafile of a few dozen bytes whose header claims a picture of
 // `right` x `bottom` units at `inch` units to the inch, with no drawing records.
 TBytes placeableMetafile(std::int16_t right, std::int16_t bottom, std::uint16_t inch) {
-  TBytes b;
-  auto u16 = [&](unsigned v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-  };
-  auto u32 = [&](std::uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(0x9AC6CDD7);  // placeable key
-  u16(0);           // handle
-  u16(0), u16(0), u16(std::uint16_t(right)), u16(std::uint16_t(bottom));
-  u16(inch);
-  u32(0);
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < b.size(); i += 2) sum ^= unsigned(b[i] | (b[i + 1] << 8));
-  u16(sum);
-  // Standard header (9 words), then the end-of-file record (3 words).
-  u16(1), u16(9), u16(0x300), u32(9 + 3), u16(0), u32(3), u16(0);
-  u32(3), u16(0);
-  return b;
+  return test::TWmfBuilder().File(true, 0, 0, right, bottom, inch);
 }
 
 // The header alone decides how many pixels drawing it takes: a size the

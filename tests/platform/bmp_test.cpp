@@ -49,18 +49,9 @@ struct AllocationWatch {
 
 // ---------------------------------------------------------------- helpers
 
-void put16(TBytes& b, std::uint32_t v) {
-  b.push_back(std::uint8_t(v));
-  b.push_back(std::uint8_t(v >> 8));
-}
-void put32(TBytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-std::uint32_t get32(const TBytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
-std::uint16_t get16(const TBytes& b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
+using test::Read16At;
+using test::Read32At;
+using test::TByteBuilder;
 
 // A BMP file made field by field, so each test states only what it changes.
 struct BmpSpec {
@@ -78,40 +69,25 @@ struct BmpSpec {
 };
 
 TBytes MakeBmp(const BmpSpec& s) {
-  TBytes b{'B', 'M'};
+  TByteBuilder b{'B', 'M'};
   const std::size_t entry = s.infoSize == 12 ? 3 : 4;
   const std::size_t off = 14 + s.infoSize + 4 * s.masks.size() + entry * s.palette.size();
-  put32(b, std::uint32_t(off + s.pixels.size()));
-  put32(b, 0);
-  put32(b, s.offBits < 0 ? std::uint32_t(off) : std::uint32_t(s.offBits));
-  put32(b, s.infoSize);
+  b.U32(std::uint32_t(off + s.pixels.size())).U32(0);
+  b.U32(s.offBits < 0 ? std::uint32_t(off) : std::uint32_t(s.offBits));
+  b.U32(s.infoSize);
   if (s.infoSize == 12) {
-    put16(b, std::uint32_t(s.width));
-    put16(b, std::uint32_t(s.height));
-    put16(b, s.planes);
-    put16(b, s.bitCount);
+    b.U16(std::uint32_t(s.width)).U16(std::uint32_t(s.height)).U16(s.planes).U16(s.bitCount);
   } else {
-    put32(b, std::uint32_t(s.width));
-    put32(b, std::uint32_t(s.height));
-    put16(b, s.planes);
-    put16(b, s.bitCount);
-    put32(b, s.compression);
-    put32(b, std::uint32_t(s.pixels.size()));
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, s.colorsUsed);
-    put32(b, 0);
-    while (b.size() < 14 + s.infoSize) b.push_back(0);
+    b.U32(std::uint32_t(s.width)).U32(std::uint32_t(s.height)).U16(s.planes).U16(s.bitCount);
+    b.U32(s.compression).U32(std::uint32_t(s.pixels.size())).U32(0).U32(0).U32(s.colorsUsed).U32(0);
+    b.PadTo(14 + s.infoSize);
   }
-  for (std::uint32_t m : s.masks) put32(b, m);
+  for (std::uint32_t m : s.masks) b.U32(m);
   for (const TRGBQuad& q : s.palette) {
-    b.push_back(q.Blue);
-    b.push_back(q.Green);
-    b.push_back(q.Red);
-    if (entry == 4) b.push_back(0);
+    b.U8(q.Blue).U8(q.Green).U8(q.Red);
+    if (entry == 4) b.U8(0);
   }
-  b.insert(b.end(), s.pixels.begin(), s.pixels.end());
-  return b;
+  return b.Bytes(s.pixels);
 }
 
 TBitmap Load(const TBytes& bytes) {
@@ -392,8 +368,7 @@ TEST(BmpRead, ThirtyTwoBitMasksInHeaderAndAfterIt) {
     s.height = 1;
     s.bitCount = 32;
     s.compression = 3;
-    s.pixels.clear();
-    put32(s.pixels, pixel);
+    s.pixels = TByteBuilder().U32(pixel);
     TBytes file;
     if (infoSize == 40) {
       s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
@@ -402,7 +377,7 @@ TEST(BmpRead, ThirtyTwoBitMasksInHeaderAndAfterIt) {
       file = MakeBmp(s);
       for (int i = 0; i < 3; ++i) {
         const std::uint32_t m = i == 0 ? 0x3FF00000 : i == 1 ? 0x000FFC00 : 0x000003FF;
-        for (int k = 0; k < 4; ++k) file[14 + 40 + 4 * i + k] = std::uint8_t(m >> (8 * k));
+        test::Write32At(file, 14 + 40 + 4 * std::size_t(i), m);
       }
     }
     const TBitmap bmp = Load(file);
@@ -603,8 +578,8 @@ TEST(BmpWrite, ShortPaletteIsWrittenAsItsOwnSize) {
   src.SetIndex(1, 0, 2);
   TBytes bytes;
   src.SaveToStream(bytes);
-  EXPECT_EQ(get32(bytes, 46), 3u);  // biClrUsed
-  EXPECT_EQ(get32(bytes, 10), 14u + 40 + 12);
+  EXPECT_EQ(Read32At(bytes, 46), 3u);  // biClrUsed
+  EXPECT_EQ(Read32At(bytes, 10), 14u + 40 + 12);
   const TBitmap back = Load(bytes);
   EXPECT_TRUE(back == src);
 }
@@ -633,24 +608,24 @@ TEST(BmpWrite, HeaderFieldsAreExact) {
     ASSERT_EQ(b.size(), off + stride * 3);
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
-    EXPECT_EQ(get32(b, 2), b.size());    // bfSize
-    EXPECT_EQ(get32(b, 6), 0u);          // reserved
-    EXPECT_EQ(get32(b, 10), off);        // bfOffBits
-    EXPECT_EQ(get32(b, 14), 40u);        // biSize
-    EXPECT_EQ(get32(b, 18), 5u);         // biWidth
-    EXPECT_EQ(get32(b, 22), 3u);         // biHeight, positive: bottom-up
-    EXPECT_EQ(get16(b, 26), 1);          // biPlanes
-    EXPECT_EQ(get16(b, 28), r.bits);     // biBitCount
-    EXPECT_EQ(get32(b, 30), r.compression);
-    EXPECT_EQ(get32(b, 34), stride * 3); // biSizeImage
-    EXPECT_EQ(get32(b, 38), 0u);         // resolution
-    EXPECT_EQ(get32(b, 42), 0u);
-    EXPECT_EQ(get32(b, 46), r.clrUsed);
-    EXPECT_EQ(get32(b, 50), 0u);
+    EXPECT_EQ(Read32At(b, 2), b.size());    // bfSize
+    EXPECT_EQ(Read32At(b, 6), 0u);          // reserved
+    EXPECT_EQ(Read32At(b, 10), off);        // bfOffBits
+    EXPECT_EQ(Read32At(b, 14), 40u);        // biSize
+    EXPECT_EQ(Read32At(b, 18), 5u);         // biWidth
+    EXPECT_EQ(Read32At(b, 22), 3u);         // biHeight, positive: bottom-up
+    EXPECT_EQ(Read16At(b, 26), 1);          // biPlanes
+    EXPECT_EQ(Read16At(b, 28), r.bits);     // biBitCount
+    EXPECT_EQ(Read32At(b, 30), r.compression);
+    EXPECT_EQ(Read32At(b, 34), stride * 3); // biSizeImage
+    EXPECT_EQ(Read32At(b, 38), 0u);         // resolution
+    EXPECT_EQ(Read32At(b, 42), 0u);
+    EXPECT_EQ(Read32At(b, 46), r.clrUsed);
+    EXPECT_EQ(Read32At(b, 50), 0u);
     if (r.compression == 3) {
-      EXPECT_EQ(get32(b, 54), 0xF800u);
-      EXPECT_EQ(get32(b, 58), 0x07E0u);
-      EXPECT_EQ(get32(b, 62), 0x001Fu);
+      EXPECT_EQ(Read32At(b, 54), 0xF800u);
+      EXPECT_EQ(Read32At(b, 58), 0x07E0u);
+      EXPECT_EQ(Read32At(b, 62), 0x001Fu);
     }
     // First stored row is the bottom one.
     EXPECT_TRUE(std::equal(src.ScanLine(2), src.ScanLine(2) + stride, b.begin() + off));

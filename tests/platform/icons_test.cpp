@@ -143,10 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Files, IcoFixture, ::testing::ValuesIn(kIcoCases),
 
 // ---------------------------------------------------------------- icon bitmaps built here
 
-using test::Put16;
-using test::Put32;
-using test::Set16;
-using test::Set32;
+using test::TByteBuilder;
+using test::Write16At;
+using test::Write32At;
 
 // The bitmap kind of icon image for top-down ARGB pixels: BITMAPINFOHEADER
 // with the doubled height, a colour table for indexed depths (the distinct
@@ -159,10 +158,10 @@ TBytes iconBitmap(int w, int h, int bpp, const std::vector<std::uint32_t>& px, b
     for (std::uint32_t p : px)
       if (std::find(palette.begin(), palette.end(), p | 0xFF000000u) == palette.end())
         palette.push_back(p | 0xFF000000u);
-  TBytes b;
-  Put32(b, 40); Put32(b, std::uint32_t(w)); Put32(b, std::uint32_t(2 * h)); Put16(b, 1); Put16(b, unsigned(bpp));
-  Put32(b, 0); Put32(b, 0); Put32(b, 0); Put32(b, 0); Put32(b, std::uint32_t(palette.size())); Put32(b, 0);
-  for (std::uint32_t p : palette) { b.push_back(p & 0xFF); b.push_back((p >> 8) & 0xFF); b.push_back((p >> 16) & 0xFF); b.push_back(0); }
+  TByteBuilder b;
+  b.U32(40).U32(std::uint32_t(w)).U32(std::uint32_t(2 * h)).U16(1).U16(unsigned(bpp));
+  b.U32(0).U32(0).U32(0).U32(0).U32(std::uint32_t(palette.size())).U32(0);
+  for (std::uint32_t p : palette) b.U8(p & 0xFF).U8((p >> 8) & 0xFF).U8((p >> 16) & 0xFF).U8(0);
   const int stride = ((w * bpp + 31) / 32) * 4;
   for (int y = h - 1; y >= 0; --y) {
     TBytes row(std::size_t(stride), 0);
@@ -182,29 +181,29 @@ TBytes iconBitmap(int w, int h, int bpp, const std::vector<std::uint32_t>& px, b
                  row[4 * x + 3] = zeroAlpha ? 0 : std::uint8_t(p >> 24); break;
       }
     }
-    b.insert(b.end(), row.begin(), row.end());
+    b.Bytes(row);
   }
   const int maskStride = ((w + 31) / 32) * 4;
   for (int y = h - 1; y >= 0; --y) {
     TBytes row(std::size_t(maskStride), 0);
     for (int x = 0; x < w; ++x)
       if ((px[std::size_t(y * w + x)] >> 24) == 0) row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
-    b.insert(b.end(), row.begin(), row.end());
+    b.Bytes(row);
   }
   return b;
 }
 
 // An .ico file image holding the given images (each with its width and height).
 TBytes icoFile(const std::vector<std::tuple<int, int, TBytes>>& images) {
-  TBytes b;
-  Put16(b, 0); Put16(b, 1); Put16(b, unsigned(images.size()));
+  TByteBuilder b;
+  b.U16(0).U16(1).U16(unsigned(images.size()));
   std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
   for (const auto& [w, h, data] : images) {
-    b.push_back(std::uint8_t(w)); b.push_back(std::uint8_t(h)); b.push_back(0); b.push_back(0);
-    Put16(b, 1); Put16(b, 0); Put32(b, std::uint32_t(data.size())); Put32(b, offset);
+    b.U8(std::uint8_t(w)).U8(std::uint8_t(h)).U8(0).U8(0);
+    b.U16(1).U16(0).U32(std::uint32_t(data.size())).U32(offset);
     offset += std::uint32_t(data.size());
   }
-  for (const auto& image : images) b.insert(b.end(), std::get<2>(image).begin(), std::get<2>(image).end());
+  for (const auto& image : images) b.Bytes(std::get<2>(image));
   return b;
 }
 
@@ -270,7 +269,7 @@ TEST(IconBitmap, RefusesHeadersThatCannotBeRight) {
   };
   for (const Case& c : cases) {
     TBytes bad = good;
-    if (c.word) Set16(bad, c.at, c.value); else Set32(bad, c.at, c.value);
+    if (c.word) Write16At(bad, c.at, c.value); else Write32At(bad, c.at, c.value);
     EXPECT_THROW(DecodeIconBitmap(bad), EInvalidGraphic) << c.name;
   }
   // A missing mask is no reason to refuse: the pixels stay opaque.
@@ -342,13 +341,13 @@ TEST(IcoFile, HostileDirectoriesGiveNoIconAndNoCrash) {
   std::vector<Case> cases;
   cases.push_back({"count 0", 0, icoFile({})});
   TBytes offsetPast = icoFile({{5, 3, image}});
-  Set32(offsetPast, 6 + 12, 1u << 30);
+  Write32At(offsetPast, 6 + 12, 1u << 30);
   cases.push_back({"offset past the end", 0, offsetPast});
   TBytes sizePast = icoFile({{5, 3, image}});
-  Set32(sizePast, 6 + 8, 0xFFFFFFFFu);
+  Write32At(sizePast, 6 + 8, 0xFFFFFFFFu);
   cases.push_back({"size past the end (image still whole)", 1, sizePast});
   TBytes countHigh = icoFile({{5, 3, image}});
-  Set16(countHigh, 4, 65535);
+  Write16At(countHigh, 4, 65535);
   cases.push_back({"count beyond the directory", 1, countHigh});
   TBytes cut = icoFile({{5, 3, image}});
   cut.resize(cut.size() - 40);
@@ -483,12 +482,10 @@ bool linkIconDll(const TempDir& dir, const std::vector<std::string>& icons, cons
 // The .rsrc section's file offset in a linked DLL (read independently of the
 // reader under test: DOS header, COFF header, section table).
 std::size_t rsrcOffset(const TBytes& pe) {
-  const auto u16 = [&](std::size_t o) { return unsigned(pe[o] | (pe[o + 1] << 8)); };
-  const auto u32 = [&](std::size_t o) { return std::uint32_t(u16(o) | (u16(o + 2) << 16)); };
-  const std::size_t header = u32(0x3C);
-  const std::size_t sections = header + 24 + u16(header + 20);
-  for (unsigned i = 0; i < u16(header + 6); ++i)
-    if (std::memcmp(&pe[sections + 40 * i], ".rsrc", 5) == 0) return u32(sections + 40 * i + 20);
+  const std::size_t header = test::Read32At(pe, 0x3C);
+  const std::size_t sections = header + 24 + test::Read16At(pe, header + 20);
+  for (unsigned i = 0; i < test::Read16At(pe, header + 6); ++i)
+    if (std::memcmp(&pe[sections + 40 * i], ".rsrc", 5) == 0) return test::Read32At(pe, sections + 40 * i + 20);
   return 0;
 }
 
@@ -521,12 +518,12 @@ TEST_P(LinkedDll, GroupsComeInResourceOrderWithTheirOwnImages) {
   const std::size_t root = rsrcOffset(whole);
   ASSERT_GT(root, 0u);
   TBytes loop = whole;
-  for (std::size_t o = root + 16; o + 8 <= root + 16 + 8 * 2; o += 8) Set32(loop, o + 4, 0x80000000u);
+  for (std::size_t o = root + 16; o + 8 <= root + 16 + 8 * 2; o += 8) Write32At(loop, o + 4, 0x80000000u);
   WriteFileBytes(dir.file("loop.dll"), loop);
   EXPECT_EQ(IconCount(dir.file("loop.dll")), 0);
   TBytes farData = whole;
   for (std::size_t o = root; o + 16 <= whole.size() && o < root + 4096; o += 4)
-    if (farData[o + 3] == 0 && farData[o + 7] == 0 && farData[o] == 0 && farData[o + 1] == 0x10) Set32(farData, o, 0x7FFFFFF0u);
+    if (farData[o + 3] == 0 && farData[o + 7] == 0 && farData[o] == 0 && farData[o + 1] == 0x10) Write32At(farData, o, 0x7FFFFFF0u);
   WriteFileBytes(dir.file("far.dll"), farData);
   for (int i = 0; i < IconCount(dir.file("far.dll")); ++i) (void)ExtractIcon(dir.file("far.dll"), i);
   // Every prefix of the file.
@@ -557,45 +554,38 @@ INSTANTIATE_TEST_SUITE_P(Arch, LinkedDll, ::testing::Values("i686", "x86_64"));
 //   data  each resource at a 16-byte boundary; a group is a GRPICONDIR
 //        (reserved 0, type 1, count) with 14-byte entries ending in the icon id
 TBytes neFile(const std::vector<TBytes>& icons, const std::vector<std::vector<int>>& groups) {
-  TBytes b(0x80, 0);
-  b[0] = 'M'; b[1] = 'Z';
-  Set32(b, 0x3C, 0x40);
-  b[0x40] = 'N'; b[0x41] = 'E';
-  Set16(b, 0x40 + 0x24, 0x40);
-  const std::size_t table = b.size();
-  Put16(b, 4);
-  const std::size_t iconType = b.size();
-  Put16(b, 0x8003); Put16(b, unsigned(icons.size())); Put32(b, 0);
-  b.resize(b.size() + 12 * icons.size(), 0);
-  const std::size_t groupType = b.size();
-  Put16(b, 0x800E); Put16(b, unsigned(groups.size())); Put32(b, 0);
-  b.resize(b.size() + 12 * groups.size(), 0);
-  Put16(b, 0);
-  b.push_back(0);
-  Set16(b, 0x40 + 0x26, unsigned(b.size() - 0x40));
+  TByteBuilder b;
+  b.Text("MZ").PadTo(0x3C).U32(0x40).Text("NE").PadTo(0x80);
+  Write16At(b.Data(), 0x40 + 0x24, 0x40);
+  b.U16(4);
+  const std::size_t iconType = b.Size();
+  b.U16(0x8003).U16(unsigned(icons.size())).U32(0).Fill(12 * icons.size());
+  const std::size_t groupType = b.Size();
+  b.U16(0x800E).U16(unsigned(groups.size())).U32(0).Fill(12 * groups.size());
+  b.U16(0).U8(0);
+  Write16At(b.Data(), 0x40 + 0x26, unsigned(b.Size() - 0x40));
   const auto place = [&](std::size_t nameInfo, const TBytes& data, unsigned id) {
-    b.resize((b.size() + 15) & ~std::size_t(15), 0);
-    Set16(b, nameInfo, unsigned(b.size() >> 4));
-    Set16(b, nameInfo + 2, unsigned((data.size() + 15) >> 4));
-    Set16(b, nameInfo + 4, 0x1C30);
-    Set16(b, nameInfo + 6, 0x8000 | id);
-    b.insert(b.end(), data.begin(), data.end());
+    b.PadTo((b.Size() + 15) & ~std::size_t(15));
+    Write16At(b.Data(), nameInfo, unsigned(b.Size() >> 4));
+    Write16At(b.Data(), nameInfo + 2, unsigned((data.size() + 15) >> 4));
+    Write16At(b.Data(), nameInfo + 4, 0x1C30);
+    Write16At(b.Data(), nameInfo + 6, 0x8000 | id);
+    b.Bytes(data);
   };
   for (std::size_t i = 0; i < icons.size(); ++i) place(iconType + 8 + 12 * i, icons[i], unsigned(i + 1));
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    TBytes dir;
-    Put16(dir, 0); Put16(dir, 1); Put16(dir, unsigned(groups[g].size()));
+    TByteBuilder dir;
+    dir.U16(0).U16(1).U16(unsigned(groups[g].size()));
     for (int id : groups[g]) {
       // An id with no icon (to build a broken library) is listed as 32 x 32.
       const bool present = id >= 1 && std::size_t(id) <= icons.size();
       const TArgbImage probe = present ? DecodeIconBitmap(icons[std::size_t(id - 1)]) : TArgbImage{32, 32, {}};
-      dir.push_back(std::uint8_t(probe.Width)); dir.push_back(std::uint8_t(probe.Height)); dir.push_back(0); dir.push_back(0);
-      Put16(dir, 1); Put16(dir, 0); Put32(dir, present ? std::uint32_t(icons[std::size_t(id - 1)].size()) : 100u);
-      Put16(dir, unsigned(id));
+      dir.U8(std::uint8_t(probe.Width)).U8(std::uint8_t(probe.Height)).U8(0).U8(0);
+      dir.U16(1).U16(0).U32(present ? std::uint32_t(icons[std::size_t(id - 1)].size()) : 100u);
+      dir.U16(unsigned(id));
     }
     place(groupType + 8 + 12 * g, dir, unsigned(g + 1));
   }
-  (void)table;
   return b;
 }
 
@@ -632,13 +622,8 @@ TEST(IconContainers, ManyGroupsNamingOneDirectoryAreReadWhenAskedFor) {
 
 TEST(IconBitmap, TheDecodedSizeLimitReachesTheImageDecoder) {
   // A 4000 x 4000 32-bit icon image: 16 megapixels, all its bytes present.
-  TBytes image;
-  const auto le32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) image.push_back(std::uint8_t(v >> (8 * i)));
-  };
-  le32(40), le32(4000), le32(8000), le32(1 | (32u << 16));
-  for (int i = 0; i < 6; ++i) le32(0);
-  image.resize(image.size() + std::size_t(4000) * 4000 * 4, 0xFF);
+  const TBytes image =
+      TByteBuilder().U32(40).U32(4000).U32(8000).U16(1).U16(32).Fill(24).Fill(std::size_t(4000) * 4000 * 4, 0xFF);
   TDecodeLimits limits;
   limits.MaxMegapixels = 15;
   try {
@@ -675,7 +660,7 @@ TEST(NeFile, IconGroupsOfAnIconLibrary) {
   for (const Case& c : {Case{"shift 15", 0x80, 15}, Case{"shift 200", 0x80, 200}, Case{"icon count 65535", 0x84, 65535},
                         Case{"table offset past end", 0x64, 0xFFFF}}) {
     TBytes bad = whole;
-    Set16(bad, c.at, c.value);
+    Write16At(bad, c.at, c.value);
     WriteFileBytes(path, bad);
     for (int i = 0; i < IconCount(path); ++i) (void)ExtractIcon(path, i);
   }

@@ -16,87 +16,27 @@
 #include "platform/gui/icons.h"
 #include "platform/gui/metafile.h"
 #include "../data/hostile_files.h"
+#include "metafile_builder.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
+using test::TByteBuilder;
+using test::TEmfBuilder;
 using test::TempDir;
-
-void put16(TBytes& b, int v) {
-  b.push_back(std::uint8_t(v));
-  b.push_back(std::uint8_t(unsigned(v) >> 8));
-}
-void put32(TBytes& b, std::uint32_t v) {
-  put16(b, int(v & 0xFFFF));
-  put16(b, int(v >> 16));
-}
-void putFloat(TBytes& b, float f) {
-  std::uint32_t v;
-  std::memcpy(&v, &f, 4);
-  put32(b, v);
-}
-void set32(TBytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
+using test::TWmfBuilder;
+using test::Write32At;
 
 constexpr std::uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
 
 // A 2 x 2 24-bit DIB, rows bottom-up: top row red, blue; bottom row green, white.
 TBytes dib2x2() {
-  TBytes b;
-  put32(b, 40); put32(b, 2); put32(b, 2); put16(b, 1); put16(b, 24);
-  put32(b, 0); put32(b, 16); put32(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
-  const std::uint8_t rows[] = {0, 255, 0, 255, 255, 255, 0, 0,   // bottom: green, white, pad
-                               0, 0, 255, 255, 0, 0, 0, 0};      // top: red, blue, pad
-  b.insert(b.end(), std::begin(rows), std::end(rows));
-  return b;
+  return TByteBuilder()
+      .U32(40).U32(2).U32(2).U16(1).U16(24).U32(0).U32(16).U32(0).U32(0).U32(0).U32(0)
+      .Bytes({0, 255, 0, 255, 255, 255, 0, 0})  // bottom: green, white, pad
+      .Bytes({0, 0, 255, 255, 0, 0, 0, 0});     // top: red, blue, pad
 }
-
-// ------------------------------------------------------------------ WMF builder
-
-// Records are a size in words, a function, then 16-bit parameters.
-struct Wmf {
-  TBytes records;
-  void rec(int function, std::vector<int> params, const TBytes& tail = {}) {
-    const std::size_t words = 3 + params.size() + (tail.size() + 1) / 2;
-    put32(records, std::uint32_t(words));
-    put16(records, function);
-    for (int p : params) put16(records, p);
-    records.insert(records.end(), tail.begin(), tail.end());
-    if (tail.size() % 2) records.push_back(0);
-  }
-  void colour(int function, std::uint32_t c) { rec(function, {int(c & 0xFFFF), int(c >> 16)}); }
-  void brush(int style, std::uint32_t c, int hatch = 0) { rec(0x02FC, {style, int(c & 0xFFFF), int(c >> 16), hatch}); }
-  void pen(int style, int width, std::uint32_t c) { rec(0x02FA, {style, width, 0, int(c & 0xFFFF), int(c >> 16)}); }
-  void select(int index) { rec(0x012D, {index}); }
-  void rectangle(int l, int t, int r, int b) { rec(0x041B, {b, r, t, l}); }
-  // A null pen and a solid brush, selected as objects 0 and 1.
-  void solid(std::uint32_t c) {
-    pen(5, 0, 0);
-    select(0);
-    brush(0, c);
-    select(1);
-  }
-  // The whole file: an optional placeable header, META_HEADER, records, EOF.
-  TBytes file(bool placeable = true, int left = 0, int top = 0, int right = 100, int bottom = 100, int inch = 96) const {
-    TBytes b;
-    if (placeable) {
-      put32(b, 0x9AC6CDD7); put16(b, 0);
-      put16(b, left); put16(b, top); put16(b, right); put16(b, bottom);
-      put16(b, inch); put32(b, 0);
-      int sum = 0;
-      for (std::size_t i = 0; i + 1 < b.size(); i += 2) sum ^= b[i] | (b[i + 1] << 8);
-      put16(b, sum);
-    }
-    TBytes body = records;
-    put32(body, 3); put16(body, 0);  // META_EOF
-    put16(b, 1); put16(b, 9); put16(b, 0x0300); put32(b, std::uint32_t(9 + body.size() / 2));
-    put16(b, 16); put32(b, 64); put16(b, 0);
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-  }
-};
 
 QImage render(const TMetafile& m, int w = 100, int h = 100) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -128,177 +68,190 @@ const QRgb R = qRgb(255, 0, 0), G = qRgb(0, 255, 0), B = qRgb(0, 0, 255), W = qR
 
 struct WmfCase {
   const char* name;
-  Wmf (*build)();
+  TWmfBuilder (*build)();
   std::vector<Probe> probes;
 };
 
 const WmfCase kWmfCases[] = {
     {"red rectangle on white",
-     [] { Wmf w; w.solid(kRed); w.rectangle(10, 10, 50, 50); return w; },
+     [] { TWmfBuilder w; w.Solid(kRed); w.Rectangle(10, 10, 50, 50); return w; },
      {{30, 30, R}, {12, 48, R}, {70, 70, W}, {5, 5, W}}},
     {"window origin and extent map onto the picture",
      [] {
-       Wmf w;
-       w.rec(0x020B, {100, 100});  // SETWINDOWORG y, x
-       w.rec(0x020C, {200, 200});  // SETWINDOWEXT y, x
-       w.solid(kBlue);
-       w.rectangle(200, 200, 300, 300);
+       TWmfBuilder w;
+       w.Record(0x020B, {100, 100});  // SETWINDOWORG y, x
+       w.Record(0x020C, {200, 200});  // SETWINDOWEXT y, x
+       w.Solid(kBlue);
+       w.Rectangle(200, 200, 300, 300);
        return w;
      },
      {{75, 75, B}, {55, 55, B}, {45, 45, W}}},
     {"a negative window height turns y upwards",
      [] {
-       Wmf w;
-       w.rec(0x020B, {100, 0});
-       w.rec(0x020C, {-100, 100});
-       w.solid(kGreen);
-       w.rectangle(0, 100, 100, 80);  // near the top in logical y, so at the top
+       TWmfBuilder w;
+       w.Record(0x020B, {100, 0});
+       w.Record(0x020C, {-100, 100});
+       w.Solid(kGreen);
+       w.Rectangle(0, 100, 100, 80);  // near the top in logical y, so at the top
        return w;
      },
      {{50, 10, G}, {50, 90, W}}},
     {"saved state comes back with its brush",
      [] {
-       Wmf w;
-       w.solid(kRed);
-       w.rec(0x001E, {});  // SAVEDC
-       w.brush(0, kBlue);
-       w.select(2);
-       w.rec(0x0127, {-1});  // RESTOREDC
-       w.rectangle(0, 0, 100, 100);
+       TWmfBuilder w;
+       w.Solid(kRed);
+       w.Record(0x001E, {});  // SAVEDC
+       w.Brush(0, kBlue);
+       w.Select(2);
+       w.Record(0x0127, {-1});  // RESTOREDC
+       w.Rectangle(0, 0, 100, 100);
        return w;
      },
      {{50, 50, R}}},
     {"intersected clip rectangle",
      [] {
-       Wmf w;
-       w.solid(kRed);
-       w.rec(0x0416, {100, 50, 0, 0});  // INTERSECTCLIPRECT bottom, right, top, left
-       w.rectangle(0, 0, 100, 100);
+       TWmfBuilder w;
+       w.Solid(kRed);
+       w.Record(0x0416, {100, 50, 0, 0});  // INTERSECTCLIPRECT bottom, right, top, left
+       w.Rectangle(0, 0, 100, 100);
        return w;
      },
      {{25, 50, R}, {75, 50, W}}},
     {"clip moved by an offset",
      [] {
-       Wmf w;
-       w.solid(kRed);
-       w.rec(0x0416, {100, 50, 0, 0});  // INTERSECTCLIPRECT: the left half
-       w.rec(0x0220, {0, 50});          // OFFSETCLIPRGN y, x: now the right half
-       w.rectangle(0, 0, 100, 100);
+       TWmfBuilder w;
+       w.Solid(kRed);
+       w.Record(0x0416, {100, 50, 0, 0});  // INTERSECTCLIPRECT: the left half
+       w.Record(0x0220, {0, 50});          // OFFSETCLIPRGN y, x: now the right half
+       w.Rectangle(0, 0, 100, 100);
        return w;
      },
      {{25, 50, W}, {75, 50, R}}},
     {"region filled with a brush and used as the clip",
      [] {
-       Wmf w;
-       w.solid(kRed);  // objects 0 (pen) and 1 (brush)
+       TWmfBuilder w;
+       w.Solid(kRed);  // objects 0 (pen) and 1 (brush)
        // CREATEREGION: next, type 6, count (2 words), size, 1 scan, max 2,
        // bounds; scan { count 2, top 0, bottom 50, left 0, right 50, count 2 }.
-       w.rec(0x06FF, {0, 6, 0, 0, 34, 1, 2, 0, 0, 50, 50, 2, 0, 50, 0, 50, 2});  // object 2
-       w.brush(0, kGreen);                   // object 3
-       w.rec(0x0228, {2, 3});                // FILLREGION region, brush: the top-left quarter green
-       w.rec(0x012C, {2});                   // SELECTCLIPREGION
-       w.rectangle(0, 0, 100, 100);          // red, but only inside the region
-       w.rec(0x012C, {9});                   // no such region: the clip goes
-       w.brush(0, kBlue);                    // object 4
-       w.select(4);
-       w.rectangle(60, 60, 100, 100);
+       w.Record(0x06FF, {0, 6, 0, 0, 34, 1, 2, 0, 0, 50, 50, 2, 0, 50, 0, 50, 2});  // object 2
+       w.Brush(0, kGreen);                   // object 3
+       w.Record(0x0228, {2, 3});                // FILLREGION region, brush: the top-left quarter green
+       w.Record(0x012C, {2});                   // SELECTCLIPREGION
+       w.Rectangle(0, 0, 100, 100);          // red, but only inside the region
+       w.Record(0x012C, {9});                   // no such region: the clip goes
+       w.Brush(0, kBlue);                    // object 4
+       w.Select(4);
+       w.Rectangle(60, 60, 100, 100);
        return w;
      },
      {{25, 25, R}, {75, 25, W}, {25, 75, W}, {80, 80, B}}},
     {"excluded clip rectangle",
      [] {
-       Wmf w;
-       w.solid(kBlue);
-       w.rec(0x0415, {60, 60, 40, 40});  // EXCLUDECLIPRECT
-       w.rectangle(0, 0, 100, 100);
+       TWmfBuilder w;
+       w.Solid(kBlue);
+       w.Record(0x0415, {60, 60, 40, 40});  // EXCLUDECLIPRECT
+       w.Rectangle(0, 0, 100, 100);
        return w;
      },
      {{50, 50, W}, {10, 10, B}, {90, 90, B}}},
     {"ellipse",
-     [] { Wmf w; w.solid(kGreen); w.rec(0x0418, {100, 100, 0, 0}); return w; },
+     [] { TWmfBuilder w; w.Solid(kGreen); w.Record(0x0418, {100, 100, 0, 0}); return w; },
      {{50, 50, G}, {50, 3, G}, {3, 3, W}, {96, 96, W}}},
     {"pie of the upper right quarter",
      [] {
-       Wmf w;
-       w.solid(kRed);
+       TWmfBuilder w;
+       w.Solid(kRed);
        // PIE: end (y, x), start (y, x), box bottom, right, top, left;
        // counter-clockwise from the right (100, 50) to the top (50, 0).
-       w.rec(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});
+       w.Record(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});
        return w;
      },
      {{70, 30, R}, {30, 30, W}, {30, 70, W}, {70, 70, W}}},
     {"chord cuts off the segment",
      [] {
-       Wmf w;
-       w.solid(kBlue);
-       w.rec(0x0830, {0, 50, 50, 100, 100, 100, 0, 0});  // same points as the pie
+       TWmfBuilder w;
+       w.Solid(kBlue);
+       w.Record(0x0830, {0, 50, 50, 100, 100, 100, 0, 0});  // same points as the pie
        return w;
      },
      {{85, 15, B}, {55, 45, W}}},
     {"polygon",
      [] {
-       Wmf w;
-       w.solid(kRed);
-       w.rec(0x0324, {3, 0, 0, 100, 0, 0, 100});  // a triangle at the top-left
+       TWmfBuilder w;
+       w.Solid(kRed);
+       w.Record(0x0324, {3, 0, 0, 100, 0, 0, 100});  // a triangle at the top-left
        return w;
      },
      {{20, 20, R}, {80, 80, W}}},
     {"poly-polygon with alternate fill leaves the hole",
      [] {
-       Wmf w;
-       w.solid(kBlue);
-       w.rec(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+       TWmfBuilder w;
+       w.Solid(kBlue);
+       w.Record(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
        return w;
      },
      {{10, 10, B}, {50, 50, W}}},
     {"poly-polygon with winding fill fills the hole",
      [] {
-       Wmf w;
-       w.rec(0x0106, {2});  // SETPOLYFILLMODE WINDING
-       w.solid(kBlue);
-       w.rec(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+       TWmfBuilder w;
+       w.Record(0x0106, {2});  // SETPOLYFILLMODE WINDING
+       w.Solid(kBlue);
+       w.Record(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
        return w;
      },
      {{10, 10, B}, {50, 50, B}}},
     {"round rectangle keeps its corners clear",
-     [] { Wmf w; w.solid(kGreen); w.rec(0x061C, {60, 60, 100, 100, 0, 0}); return w; },
+     [] { TWmfBuilder w; w.Solid(kGreen); w.Record(0x061C, {60, 60, 100, 100, 0, 0}); return w; },
      {{50, 50, G}, {2, 2, W}, {50, 2, G}}},
     {"lines of a wide pen",
      [] {
-       Wmf w;
-       w.pen(0, 10, kRed);
-       w.select(0);
-       w.rec(0x0214, {50, 0});    // MOVETO y, x
-       w.rec(0x0213, {50, 100});  // LINETO
+       TWmfBuilder w;
+       w.Pen(0, 10, kRed);
+       w.Select(0);
+       w.Record(0x0214, {50, 0});    // MOVETO y, x
+       w.Record(0x0213, {50, 100});  // LINETO
        return w;
      },
      {{50, 50, R}, {50, 47, R}, {50, 40, W}}},
     {"stretched DIB keeps its top row at the top",
      [] {
-       Wmf w;
+       TWmfBuilder w;
        // STRETCHDIB: rop, usage, source h, w, y, x, dest h, w, y, x, DIB
-       w.rec(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, dib2x2());
+       w.Record(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, dib2x2());
        return w;
      },
      {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
+    {"run-length DIB cut inside an absolute run keeps the pixels it holds",
+     [] {
+       // 4 x 1 RLE8, colour 0 red and 1 blue: an absolute run of 4 whose data
+       // ends after 2 pixels; the 2 it holds are drawn, the rest are colour 0.
+       const TBytes dib = TByteBuilder()
+                              .U32(40).U32(4).U32(1).U16(1).U16(8).U32(1).U32(0).U32(0).U32(0).U32(2).U32(0)
+                              .Bytes({0, 0, 255, 0, 255, 0, 0, 0})
+                              .Bytes({0, 4, 1, 1});
+       TWmfBuilder w;
+       w.Record(0x0F43, {0x0020, 0x00CC, 0, 1, 4, 0, 0, 100, 100, 0, 0}, dib);
+       return w;
+     },
+     {{12, 50, B}, {37, 50, B}, {62, 50, R}, {87, 50, R}}},
     {"monochrome device bitmap takes the text and background colours",
      [] {
-       Wmf w;
-       w.colour(0x0209, kRed);   // SETTEXTCOLOR: the 0 bits
-       w.colour(0x0201, kBlue);  // SETBKCOLOR: the 1 bits
+       TWmfBuilder w;
+       w.Colour(0x0209, kRed);   // SETTEXTCOLOR: the 0 bits
+       w.Colour(0x0201, kBlue);  // SETBKCOLOR: the 1 bits
        // STRETCHBLT: rop, source h, w, y, x, dest h, w, y, x, then a 2 x 2
        // monochrome Bitmap16 (type, width, height, 2 bytes a row, 1 plane,
        // 1 bit): top row 0 1, bottom row 1 0.
-       w.rec(0x0B23, {0x0020, 0x00CC, 2, 2, 0, 0, 100, 100, 0, 0, 0, 2, 2, 2, 0x0101, 0x0040, 0x0080});
+       w.Record(0x0B23, {0x0020, 0x00CC, 2, 2, 0, 0, 100, 100, 0, 0, 0, 2, 2, 2, 0x0101, 0x0040, 0x0080});
        return w;
      },
      {{25, 25, R}, {75, 25, B}, {25, 75, B}, {75, 75, R}}},
     {"pattern fill with the brush",
      [] {
-       Wmf w;
-       w.brush(0, kGreen);
-       w.select(0);
-       w.rec(0x061D, {0x0021, 0x00F0, 50, 100, 0, 0});  // PATBLT PATCOPY height, width, y, x
+       TWmfBuilder w;
+       w.Brush(0, kGreen);
+       w.Select(0);
+       w.Record(0x061D, {0x0021, 0x00F0, 50, 100, 0, 0});  // PATBLT PATCOPY height, width, y, x
        return w;
      },
      {{50, 25, G}, {50, 75, W}}},
@@ -308,7 +261,7 @@ class WmfRecords : public ::testing::TestWithParam<WmfCase> {};
 
 TEST_P(WmfRecords, DrawWhereTheRecordsSay) {
   const WmfCase& c = GetParam();
-  const TMetafile m = load(c.build().file());
+  const TMetafile m = load(c.build().File());
   EXPECT_FALSE(m.Enhanced());
   const QImage image = render(m);
   for (const Probe& p : c.probes)
@@ -323,14 +276,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, WmfRecords, ::testing::ValuesIn(kWmfCases), [](c
 });
 
 TEST(Wmf, HatchBrushDrawsLinesOverTheBackground) {
-  Wmf w;
-  w.rec(0x0102, {1});  // SETBKMODE TRANSPARENT
-  w.pen(5, 0, 0);
-  w.select(0);
-  w.brush(2, kBlue, 0);  // BS_HATCHED, HS_HORIZONTAL
-  w.select(1);
-  w.rectangle(0, 0, 100, 100);
-  const QImage image = render(load(w.file()));
+  TWmfBuilder w;
+  w.Record(0x0102, {1});  // SETBKMODE TRANSPARENT
+  w.Pen(5, 0, 0);
+  w.Select(0);
+  w.Brush(2, kBlue, 0);  // BS_HATCHED, HS_HORIZONTAL
+  w.Select(1);
+  w.Rectangle(0, 0, 100, 100);
+  const QImage image = render(load(w.File()));
   int blueRows = 0, whiteRows = 0;
   for (int y = 10; y < 90; ++y) {
     const QColor c(image.pixel(50, y));
@@ -344,27 +297,27 @@ TEST(Wmf, HatchBrushDrawsLinesOverTheBackground) {
 }
 
 TEST(Wmf, TextIsDrawnFromItsReferencePoint) {
-  Wmf w;
+  TWmfBuilder w;
   // A shape drawn in opaque mode on black first: the transparent text after
   // it must not take that background.
-  w.colour(0x0201, 0);  // SETBKCOLOR black
-  w.rec(0x0102, {2});   // SETBKMODE OPAQUE
-  w.pen(5, 0, 0);
-  w.brush(2, kBlue, 4);  // HS_CROSS
-  w.select(0);
-  w.select(1);
-  w.rectangle(90, 0, 100, 10);
-  w.rec(0x01F0, {0});  // DELETEOBJECT: the font takes slot 0
+  w.Colour(0x0201, 0);  // SETBKCOLOR black
+  w.Record(0x0102, {2});   // SETBKMODE OPAQUE
+  w.Pen(5, 0, 0);
+  w.Brush(2, kBlue, 4);  // HS_CROSS
+  w.Select(0);
+  w.Select(1);
+  w.Rectangle(90, 0, 100, 10);
+  w.Record(0x01F0, {0});  // DELETEOBJECT: the font takes slot 0
   // CREATEFONTINDIRECT: height -40, width, escapement, orientation, weight 700,
   // italic/underline, strike-out/charset, 2 words of precision, face "Arial".
   TBytes face = {'A', 'r', 'i', 'a', 'l', 0};
-  w.rec(0x02FB, {-40, 0, 0, 0, 700, 0, 0, 0, 0}, face);
-  w.select(0);
-  w.colour(0x0209, kRed);   // SETTEXTCOLOR
-  w.rec(0x0102, {1});       // SETBKMODE TRANSPARENT
-  w.rec(0x012E, {0});       // SETTEXTALIGN TA_TOP | TA_LEFT
-  w.rec(0x0521, {2, 'H' | ('H' << 8), 50, 10});  // TEXTOUT length, "HH", y, x
-  const QImage image = render(load(w.file()));
+  w.Record(0x02FB, {-40, 0, 0, 0, 700, 0, 0, 0, 0}, face);
+  w.Select(0);
+  w.Colour(0x0209, kRed);   // SETTEXTCOLOR
+  w.Record(0x0102, {1});       // SETBKMODE TRANSPARENT
+  w.Record(0x012E, {0});       // SETTEXTALIGN TA_TOP | TA_LEFT
+  w.Record(0x0521, {2, 'H' | ('H' << 8), 50, 10});  // TEXTOUT length, "HH", y, x
+  const QImage image = render(load(w.File()));
   int redBelow = 0, redAbove = 0, redLeft = 0, black = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) {
@@ -398,24 +351,24 @@ TEST(Wmf, NaturalSizeFromTheHeader) {
     TBytes data;
     int width, height;
   };
-  Wmf drawing;
-  drawing.solid(kRed);
-  drawing.rectangle(0, 0, 10, 10);
-  Wmf windowed = drawing;
-  windowed.records.clear();
-  windowed.rec(0x020C, {720, 2880});  // 2880 x 720 twips
-  windowed.solid(kRed);
-  windowed.rectangle(0, 0, 10, 10);
-  Wmf pixels;  // no window at all: the drawing's bounds in pixels
-  pixels.solid(kRed);
-  pixels.rectangle(20, 30, 60, 50);
+  TWmfBuilder drawing;
+  drawing.Solid(kRed);
+  drawing.Rectangle(0, 0, 10, 10);
+  TWmfBuilder windowed = drawing;
+  windowed.ClearRecords();
+  windowed.Record(0x020C, {720, 2880});  // 2880 x 720 twips
+  windowed.Solid(kRed);
+  windowed.Rectangle(0, 0, 10, 10);
+  TWmfBuilder pixels;  // no window at all: the drawing's bounds in pixels
+  pixels.Solid(kRed);
+  pixels.Rectangle(20, 30, 60, 50);
   const Case cases[] = {
-      {"placeable, 96 per inch", drawing.file(true, 0, 0, 100, 50, 96), 100, 50},
-      {"placeable, 1440 per inch", drawing.file(true, 0, 0, 1440, 720, 1440), 96, 48},
-      {"placeable, negative origin", drawing.file(true, -500, -250, 500, 250, 1000), 96, 48},
-      {"no placeable header, window in twips", windowed.file(false), 192, 48},
-      {"no placeable header, no window", pixels.file(false), 40, 20},
-      {"one unit to the inch is kept to 2^20 pixels", drawing.file(true, -32000, 0, 32000, 1, 1), 1 << 20, 96},
+      {"placeable, 96 per inch", drawing.File(true, 0, 0, 100, 50, 96), 100, 50},
+      {"placeable, 1440 per inch", drawing.File(true, 0, 0, 1440, 720, 1440), 96, 48},
+      {"placeable, negative origin", drawing.File(true, -500, -250, 500, 250, 1000), 96, 48},
+      {"no placeable header, window in twips", windowed.File(false), 192, 48},
+      {"no placeable header, no window", pixels.File(false), 40, 20},
+      {"one unit to the inch is kept to 2^20 pixels", drawing.File(true, -32000, 0, 32000, 1, 1), 1 << 20, 96},
   };
   for (const Case& c : cases) {
     const TMetafile m = load(c.data);
@@ -425,10 +378,10 @@ TEST(Wmf, NaturalSizeFromTheHeader) {
 }
 
 TEST(Wmf, DamagedHeadersAndFramingAreRefused) {
-  Wmf w;
-  w.solid(kRed);
-  w.rectangle(10, 10, 50, 50);
-  const TBytes good = w.file();
+  TWmfBuilder w;
+  w.Solid(kRed);
+  w.Rectangle(10, 10, 50, 50);
+  const TBytes good = w.File();
   struct Case {
     const char* name;
     std::size_t at;  // 0 = leave
@@ -448,7 +401,7 @@ TEST(Wmf, DamagedHeadersAndFramingAreRefused) {
   };
   for (const Case& c : cases) {
     TBytes bad = good;
-    if (c.at) set32(bad, c.at, c.value);
+    if (c.at) Write32At(bad, c.at, c.value);
     if (c.cut) bad.resize(c.cut);
     TMetafile m;
     EXPECT_THROW(m.LoadFromStream(bad), EInvalidGraphic) << c.name;
@@ -457,122 +410,86 @@ TEST(Wmf, DamagedHeadersAndFramingAreRefused) {
   EXPECT_THROW(load(TBytes{}), EInvalidGraphic);
 }
 
-// ------------------------------------------------------------------ EMF builder
-
-struct Emf {
-  TBytes records;
-  int count = 1;
-  void rec(std::uint32_t type, std::vector<std::int32_t> fields, const TBytes& tail = {}) {
-    put32(records, type);
-    put32(records, std::uint32_t(8 + 4 * fields.size() + ((tail.size() + 3) & ~std::size_t(3))));
-    for (std::int32_t f : fields) put32(records, std::uint32_t(f));
-    records.insert(records.end(), tail.begin(), tail.end());
-    while (records.size() % 4) records.push_back(0);
-    ++count;
-  }
-  void solid(std::uint32_t c) {
-    rec(37, {std::int32_t(0x80000008)});  // SELECTOBJECT NULL_PEN
-    rec(39, {1, 0, std::int32_t(c), 0});   // CREATEBRUSHINDIRECT handle 1
-    rec(37, {1});
-  }
-  // Frame (0.01 mm) and bounds; a 100 x 100 pixel device of 100 x 100 mm
-  // gives one pixel per millimetre, one logical unit per pixel in MM_TEXT.
-  TBytes file(std::vector<std::int32_t> frame = {0, 0, 10000, 10000}, std::vector<std::int32_t> bounds = {0, 0, 99, 99}) const {
-    TBytes body = records;
-    put32(body, 14); put32(body, 20); put32(body, 0); put32(body, 16); put32(body, 20);  // EMR_EOF
-    TBytes b;
-    put32(b, 1); put32(b, 88);
-    for (std::int32_t v : bounds) put32(b, std::uint32_t(v));
-    for (std::int32_t v : frame) put32(b, std::uint32_t(v));
-    put32(b, 0x464D4520); put32(b, 0x10000);
-    put32(b, std::uint32_t(88 + body.size())); put32(b, std::uint32_t(count + 1));
-    put16(b, 4); put16(b, 0); put32(b, 0); put32(b, 0); put32(b, 0);
-    put32(b, 100); put32(b, 100); put32(b, 100); put32(b, 100);
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-  }
-};
+// ------------------------------------------------------------------ EMF
 
 struct EmfCase {
   const char* name;
-  Emf (*build)();
+  TEmfBuilder (*build)();
   std::vector<Probe> probes;
 };
 
 // STRETCHDIBITS with the 2 x 2 DIB after the fixed fields.
-Emf stretchDib(int x, int y, int w, int h) {
-  Emf e;
+TEmfBuilder stretchDib(int x, int y, int w, int h) {
+  TEmfBuilder e;
   const TBytes dib = dib2x2();
-  e.rec(81, {0, 0, 99, 99, x, y, 0, 0, 2, 2, 80, 40, 120, std::int32_t(dib.size() - 40), 0, 0x00CC0020, w, h}, dib);
+  e.Record(81, {0, 0, 99, 99, x, y, 0, 0, 2, 2, 80, 40, 120, std::int32_t(dib.size() - 40), 0, 0x00CC0020, w, h}, dib);
   return e;
 }
 
 const EmfCase kEmfCases[] = {
     {"red rectangle on white",
-     [] { Emf e; e.solid(kRed); e.rec(43, {10, 10, 50, 50}); return e; },
+     [] { TEmfBuilder e; e.Solid(kRed); e.Record(43, {10, 10, 50, 50}); return e; },
      {{30, 30, R}, {70, 70, W}}},
     {"metric map mode counts y upwards",
      [] {
-       Emf e;
-       e.rec(17, {2});          // SETMAPMODE MM_LOMETRIC: 0.1 mm
-       e.rec(12, {0, 100});     // SETVIEWPORTORGEX: logical y 0 at the bottom
-       e.solid(kBlue);
-       e.rec(43, {0, 1000, 1000, 800});  // the top fifth of the picture
+       TEmfBuilder e;
+       e.Record(17, {2});          // SETMAPMODE MM_LOMETRIC: 0.1 mm
+       e.Record(12, {0, 100});     // SETVIEWPORTORGEX: logical y 0 at the bottom
+       e.Solid(kBlue);
+       e.Record(43, {0, 1000, 1000, 800});  // the top fifth of the picture
        return e;
      },
      {{50, 10, B}, {50, 50, W}, {50, 90, W}}},
     {"anisotropic window and viewport",
      [] {
-       Emf e;
-       e.rec(17, {8});
-       e.rec(9, {10, 10});      // SETWINDOWEXTEX
-       e.rec(11, {100, 100});   // SETVIEWPORTEXTEX
-       e.solid(kGreen);
-       e.rec(43, {5, 5, 10, 10});
+       TEmfBuilder e;
+       e.Record(17, {8});
+       e.Record(9, {10, 10});      // SETWINDOWEXTEX
+       e.Record(11, {100, 100});   // SETVIEWPORTEXTEX
+       e.Solid(kGreen);
+       e.Record(43, {5, 5, 10, 10});
        return e;
      },
      {{75, 75, G}, {25, 25, W}}},
     {"pattern operations without a source",
      [] {
-       Emf e;
-       e.solid(kRed);
+       TEmfBuilder e;
+       e.Solid(kRed);
        // BITBLT with no bitmap: PATCOPY fills with the brush, the
        // destination-only operation leaves the picture alone.
-       e.rec(76, {0, 0, 99, 99, 0, 0, 100, 50, 0x00F00021, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-       e.rec(76, {0, 0, 99, 99, 0, 0, 100, 100, 0x00AA0029, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+       e.Record(76, {0, 0, 99, 99, 0, 0, 100, 50, 0x00F00021, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+       e.Record(76, {0, 0, 99, 99, 0, 0, 100, 100, 0x00AA0029, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
        return e;
      },
      {{50, 25, R}, {50, 75, W}}},
     {"world transform scales",
      [] {
-       Emf e;
-       TBytes x;
-       for (float f : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f}) putFloat(x, f);
-       e.rec(35, {}, x);  // SETWORLDTRANSFORM
-       e.solid(kRed);
-       e.rec(43, {25, 25, 50, 50});
+       TEmfBuilder e;
+       e.Transform(35, {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f});  // SETWORLDTRANSFORM
+       e.Solid(kRed);
+       e.Record(43, {25, 25, 50, 50});
        return e;
      },
      {{75, 75, R}, {40, 40, W}}},
     {"path filled",
      [] {
-       Emf e;
-       e.solid(kBlue);
-       e.rec(59, {});  // BEGINPATH
-       e.rec(86, {0, 0, 100, 100, 3, (0 & 0xFFFF) | (0 << 16), 100 | (0 << 16), 0 | (100 << 16)});  // POLYGON16
-       e.rec(60, {});  // ENDPATH
-       e.rec(62, {0, 0, 100, 100});  // FILLPATH
+       TEmfBuilder e;
+       e.Solid(kBlue);
+       e.Record(59, {});  // BEGINPATH
+       e.Record(86, {0, 0, 100, 100, 3, (0 & 0xFFFF) | (0 << 16), 100 | (0 << 16), 0 | (100 << 16)});  // POLYGON16
+       e.Record(60, {});  // ENDPATH
+       e.Record(62, {0, 0, 100, 100});  // FILLPATH
        return e;
      },
      {{20, 20, B}, {80, 80, W}}},
     {"clip region from the recording device",
      [] {
-       Emf e;
-       e.solid(kGreen);
-       TBytes rgn;
-       for (std::uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 50u, 100u, 0u, 0u, 50u, 100u}) put32(rgn, v);
-       e.rec(75, {std::int32_t(rgn.size()), 5}, rgn);  // EXTSELECTCLIPRGN RGN_COPY
-       e.rec(43, {0, 0, 100, 100});
+       TEmfBuilder e;
+       e.Solid(kGreen);
+       TByteBuilder rgn;
+       for (std::uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 50u, 100u, 0u, 0u, 50u, 100u}) rgn.U32(v);
+       e.Record(75, {std::int32_t(rgn.Size()), 5}, rgn);  // EXTSELECTCLIPRGN RGN_COPY
+       e.Record(43, {0, 0, 100, 100});
        return e;
      },
      {{25, 50, G}, {75, 50, W}}},
@@ -581,33 +498,33 @@ const EmfCase kEmfCases[] = {
      {{25, 25, R}, {75, 25, B}, {25, 75, G}, {75, 75, W}}},
     {"region filled with a brush",
      [] {
-       Emf e;
-       e.solid(kRed);
-       e.rec(39, {2, 0, std::int32_t(kBlue), 0});  // brush handle 2
-       TBytes rgn;
-       for (std::uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 100u, 50u, 0u, 0u, 100u, 50u}) put32(rgn, v);
-       e.rec(71, {0, 0, 100, 50, std::int32_t(rgn.size()), 2}, rgn);  // FILLRGN
+       TEmfBuilder e;
+       e.Solid(kRed);
+       e.Record(39, {2, 0, std::int32_t(kBlue), 0});  // brush handle 2
+       TByteBuilder rgn;
+       for (std::uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 100u, 50u, 0u, 0u, 100u, 50u}) rgn.U32(v);
+       e.Record(71, {0, 0, 100, 50, std::int32_t(rgn.Size()), 2}, rgn);  // FILLRGN
        return e;
      },
      {{50, 25, B}, {50, 75, W}}},
     {"saved state comes back with its clip",
      [] {
-       Emf e;
-       e.solid(kRed);
-       e.rec(33, {});                  // SAVEDC
-       e.rec(30, {0, 0, 10, 10});      // INTERSECTCLIPRECT
-       e.rec(34, {-1});                // RESTOREDC
-       e.rec(43, {0, 0, 100, 100});
+       TEmfBuilder e;
+       e.Solid(kRed);
+       e.Record(33, {});                  // SAVEDC
+       e.Record(30, {0, 0, 10, 10});      // INTERSECTCLIPRECT
+       e.Record(34, {-1});                // RESTOREDC
+       e.Record(43, {0, 0, 100, 100});
        return e;
      },
      {{50, 50, R}}},
     {"damaged object handles select nothing",
      [] {
-       Emf e;
-       e.solid(kRed);
-       e.rec(37, {5000});              // a handle never created
-       e.rec(37, {std::int32_t(0x80001234)});  // no such stock object
-       e.rec(43, {0, 0, 100, 100});
+       TEmfBuilder e;
+       e.Solid(kRed);
+       e.Record(37, {5000});              // a handle never created
+       e.Record(37, {std::int32_t(0x80001234)});  // no such stock object
+       e.Record(43, {0, 0, 100, 100});
        return e;
      },
      {{50, 50, R}}},
@@ -617,7 +534,7 @@ class EmfRecords : public ::testing::TestWithParam<EmfCase> {};
 
 TEST_P(EmfRecords, DrawWhereTheRecordsSay) {
   const EmfCase& c = GetParam();
-  const TMetafile m = load(c.build().file());
+  const TMetafile m = load(c.build().File());
   EXPECT_TRUE(m.Enhanced());
   const QImage image = render(m);
   for (const Probe& p : c.probes)
@@ -634,24 +551,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmfRecords, ::testing::ValuesIn(kEmfCases), [](c
 TEST(Emf, TextRecordsDrawTheirCharacters) {
   // EXTTEXTOUTW and SMALLTEXTOUT (8-bit characters, no rectangle), each in
   // its own half; a large font so the glyphs cover many pixels.
-  Emf e;
-  TBytes font;
-  for (std::int32_t v : {1, -40, 0, 0, 0, 700}) put32(font, std::uint32_t(v));
-  for (int i = 0; i < 8; ++i) font.push_back(0);
-  for (char ch : std::string("Arial")) put16(font, ch);
-  font.resize(font.size() + 2 * (32 - 5) + 4 * 0, 0);
-  e.rec(82, {}, font);  // EXTCREATEFONTINDIRECTW, handle 1
-  e.rec(37, {1});
-  e.rec(24, {std::int32_t(kRed)});  // SETTEXTCOLOR
-  e.rec(18, {1});                   // SETBKMODE TRANSPARENT
-  TBytes w;
-  put16(w, 'H');
-  put16(w, 'H');
+  TEmfBuilder e;
+  TByteBuilder font;
+  for (std::int32_t v : {1, -40, 0, 0, 0, 700}) font.U32(std::uint32_t(v));
+  font.Fill(8);
+  for (char ch : std::string("Arial")) font.U16(unsigned(ch));
+  font.Fill(2 * (32 - 5));
+  e.Record(82, {}, font);  // EXTCREATEFONTINDIRECTW, handle 1
+  e.Record(37, {1});
+  e.Record(24, {std::int32_t(kRed)});  // SETTEXTCOLOR
+  e.Record(18, {1});                   // SETBKMODE TRANSPARENT
+  const TBytes w = TByteBuilder().U16('H').U16('H');
   // bounds, mode, scales, reference, count, string offset, options, rectangle, dx offset
-  e.rec(84, {0, 0, 100, 50, 1, 0, 0, 5, 5, 2, 76, 0, 0, 0, 0, 0, 0}, w);
+  e.Record(84, {0, 0, 100, 50, 1, 0, 0, 5, 5, 2, 76, 0, 0, 0, 0, 0, 0}, w);
   TBytes a = {'H', 'H'};
-  e.rec(108, {5, 55, 2, 0x100 | 0x200, 1, 0, 0}, a);  // SMALLTEXTOUT
-  const QImage image = render(load(e.file()));
+  e.Record(108, {5, 55, 2, 0x100 | 0x200, 1, 0, 0}, a);  // SMALLTEXTOUT
+  const QImage image = render(load(e.File()));
   int top = 0, bottom = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) {
@@ -663,25 +578,25 @@ TEST(Emf, TextRecordsDrawTheirCharacters) {
 }
 
 TEST(Emf, NaturalSizeFromTheFrameOrTheBounds) {
-  Emf e;
-  e.solid(kRed);
+  TEmfBuilder e;
+  e.Solid(kRed);
   // 2540 x 1270 hundredths of a millimetre are 1 x 0.5 inch: 96 x 48 pixels.
-  const TMetafile framed = load(e.file({0, 0, 2540, 1270}, {0, 0, 99, 99}));
+  const TMetafile framed = load(e.File({0, 0, 2540, 1270}, {0, 0, 99, 99}));
   EXPECT_EQ(framed.Width(), 96);
   EXPECT_EQ(framed.Height(), 48);
-  const TMetafile negative = load(e.file({-2540, -2540, 0, 0}, {0, 0, 99, 99}));
+  const TMetafile negative = load(e.File({-2540, -2540, 0, 0}, {0, 0, 99, 99}));
   EXPECT_EQ(negative.Width(), 96);
   // An empty frame falls back to the bounds.
-  const TMetafile bounded = load(e.file({0, 0, 0, 0}, {10, 10, 59, 29}));
+  const TMetafile bounded = load(e.File({0, 0, 0, 0}, {10, 10, 59, 29}));
   EXPECT_EQ(bounded.Width(), 50);
   EXPECT_EQ(bounded.Height(), 20);
 }
 
 TEST(Emf, DamagedHeadersAndFramingAreRefused) {
-  Emf e;
-  e.solid(kRed);
-  e.rec(43, {10, 10, 50, 50});
-  const TBytes good = e.file();
+  TEmfBuilder e;
+  e.Solid(kRed);
+  e.Record(43, {10, 10, 50, 50});
+  const TBytes good = e.File();
   struct Case {
     const char* name;
     std::size_t at;
@@ -700,7 +615,7 @@ TEST(Emf, DamagedHeadersAndFramingAreRefused) {
   };
   for (const Case& c : cases) {
     TBytes bad = good;
-    if (c.at) set32(bad, c.at, c.value);
+    if (c.at) Write32At(bad, c.at, c.value);
     if (c.cut) bad.resize(c.cut);
     TMetafile m;
     EXPECT_THROW(m.LoadFromStream(bad), EInvalidGraphic) << c.name;
@@ -710,15 +625,15 @@ TEST(Emf, DamagedHeadersAndFramingAreRefused) {
 TEST(Emf, AbsurdCountsInsideRecordsAreSkipped) {
   // Counts that claim more points, polygons, characters or region rectangles
   // than the record holds: the record is skipped, the rest still drawn.
-  Emf e;
-  e.solid(kRed);
-  e.rec(86, {0, 0, 100, 100, 0x7FFFFFFF, 0});                 // POLYGON16
-  e.rec(8, {0, 0, 100, 100, 0x7FFFFFFF, 0x7FFFFFFF, 3, 0});   // POLYPOLYGON
-  e.rec(84, {0, 0, 100, 100, 1, 0, 0, 10, 10, 0x7FFFFFFF, 76, 0, 0, 0, 0, 0, 0});  // EXTTEXTOUTW
-  e.rec(75, {1000000, 5});                                    // EXTSELECTCLIPRGN
-  e.rec(81, {0, 0, 99, 99, 0, 0, 0, 0, 2, 2, 80, 0x7FFFFFFF, 0, 0, 0, 0x00CC0020, 100, 100});  // STRETCHDIBITS
-  e.rec(43, {0, 0, 100, 100});
-  const QImage image = render(load(e.file()));
+  TEmfBuilder e;
+  e.Solid(kRed);
+  e.Record(86, {0, 0, 100, 100, 0x7FFFFFFF, 0});                 // POLYGON16
+  e.Record(8, {0, 0, 100, 100, 0x7FFFFFFF, 0x7FFFFFFF, 3, 0});   // POLYPOLYGON
+  e.Record(84, {0, 0, 100, 100, 1, 0, 0, 10, 10, 0x7FFFFFFF, 76, 0, 0, 0, 0, 0, 0});  // EXTTEXTOUTW
+  e.Record(75, {1000000, 5});                                    // EXTSELECTCLIPRGN
+  e.Record(81, {0, 0, 99, 99, 0, 0, 0, 0, 2, 2, 80, 0x7FFFFFFF, 0, 0, 0, 0x00CC0020, 100, 100});  // STRETCHDIBITS
+  e.Record(43, {0, 0, 100, 100});
+  const QImage image = render(load(e.File()));
   EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(R));
 }
 
@@ -727,18 +642,18 @@ TEST(Emf, ExtremeCoordinatesInsideRecordsAreHarmless) {
   // bottom-up conversion. Extreme values in the bitmap, pen and shape records
   // must play without arithmetic faults (the sanitizer builds check that).
   const std::int32_t low = std::numeric_limits<std::int32_t>::min() + 2, high = std::numeric_limits<std::int32_t>::max();
-  Emf e = stretchDib(0, 0, 100, 100);
+  TEmfBuilder e = stretchDib(0, 0, 100, 100);
   const TBytes dib = dib2x2();
-  e.rec(81, {0, 0, 99, 99, 0, 0, 0, low, 2, high, 80, 40, 120, std::int32_t(dib.size() - 40), 0, 0x00CC0020, high, low}, dib);
-  e.rec(80, {0, 0, 99, 99, low, high, low, low, high, high, 76, 40, 116, std::int32_t(dib.size() - 40), 0, 0, 2}, dib);
-  e.rec(38, {3, 0, std::numeric_limits<std::int32_t>::min(), 0, std::int32_t(kBlue)});  // CREATEPEN width INT_MIN
-  e.rec(37, {3});
-  e.rec(37, {std::int32_t(0x80000005)});                  // NULL_BRUSH: outlines only
-  e.rec(42, {low, low, high, high});                      // ELLIPSE
-  e.rec(45, {low, low, high, high, low, high, high, low});  // ARC
-  e.rec(30, {low, low, high, high});                      // INTERSECTCLIPRECT
-  e.rec(26, {high, high});                                // OFFSETCLIPRGN
-  const QImage image = render(load(e.file()));
+  e.Record(81, {0, 0, 99, 99, 0, 0, 0, low, 2, high, 80, 40, 120, std::int32_t(dib.size() - 40), 0, 0x00CC0020, high, low}, dib);
+  e.Record(80, {0, 0, 99, 99, low, high, low, low, high, high, 76, 40, 116, std::int32_t(dib.size() - 40), 0, 0, 2}, dib);
+  e.Record(38, {3, 0, std::numeric_limits<std::int32_t>::min(), 0, std::int32_t(kBlue)});  // CREATEPEN width INT_MIN
+  e.Record(37, {3});
+  e.Record(37, {std::int32_t(0x80000005)});                  // NULL_BRUSH: outlines only
+  e.Record(42, {low, low, high, high});                      // ELLIPSE
+  e.Record(45, {low, low, high, high, low, high, high, low});  // ARC
+  e.Record(30, {low, low, high, high});                      // INTERSECTCLIPRECT
+  e.Record(26, {high, high});                                // OFFSETCLIPRGN
+  const QImage image = render(load(e.File()));
   EXPECT_EQ(QColor(image.pixel(25, 25)), QColor(R)) << "the sound bitmap record before them still drew";
 }
 
@@ -859,13 +774,13 @@ TEST(MetafileWork, DrawingStopsAtTheWorkBudget) {
   // WMF: red rectangles covering the picture, then a blue one the budget never reaches.
   for (const int count : {20, 200}) {
     SCOPED_TRACE(count);
-    Wmf w;
-    w.solid(kRed);
-    for (int i = 0; i < count; ++i) w.rectangle(0, 0, 100, 100);
-    w.brush(0, kBlue);
-    w.select(2);  // the next free slot
-    w.rectangle(0, 0, 100, 100);
-    const TMetafile m = load(w.file());
+    TWmfBuilder w;
+    w.Solid(kRed);
+    for (int i = 0; i < count; ++i) w.Rectangle(0, 0, 100, 100);
+    w.Brush(0, kBlue);
+    w.Select(2);  // the next free slot
+    w.Rectangle(0, 0, 100, 100);
+    const TMetafile m = load(w.File());
     QImage image(2048, 2048, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -889,14 +804,14 @@ TEST(MetafileFormats, RegisteredWithThePictureAndDrawnThroughTheCanvas) {
   EXPECT_EQ(TPicture::FindFileFormat("ico")->description, "Icon");
 
   TempDir dir;
-  Wmf w;
-  w.solid(kRed);
-  w.rectangle(0, 0, 50, 100);
-  test::WriteFileBytes(dir.file("half.wmf"), w.file());
-  Emf e;
-  e.solid(kBlue);
-  e.rec(43, {0, 0, 50, 100});
-  test::WriteFileBytes(dir.file("half.emf"), e.file());
+  TWmfBuilder w;
+  w.Solid(kRed);
+  w.Rectangle(0, 0, 50, 100);
+  test::WriteFileBytes(dir.file("half.wmf"), w.File());
+  TEmfBuilder e;
+  e.Solid(kBlue);
+  e.Record(43, {0, 0, 50, 100});
+  test::WriteFileBytes(dir.file("half.emf"), e.File());
   struct Case {
     const char* file;
     QRgb colour;

@@ -12,16 +12,19 @@
 #include "platform/errors.h"
 #include "platform/gui/metafile.h"
 #include "platform/gui/metafilestructure.h"
+#include "metafile_builder.h"
 #include "test_support.h"
 
 namespace lumeno {
 namespace {
 
-using test::Get32;
-using test::Put16;
-using test::Put32;
-using test::Set16;
-using test::Set32;
+using test::Read16At;
+using test::Read32At;
+using test::TByteBuilder;
+using test::TEmfBuilder;
+using test::TWmfBuilder;
+using test::Write16At;
+using test::Write32At;
 TBytes cut(const TBytes& b, std::size_t size) { return TBytes(b.begin(), b.begin() + std::ptrdiff_t(size)); }
 
 const TStructureNode* find(const std::vector<TStructureNode>& nodes, const std::string& name) {
@@ -64,36 +67,32 @@ bool readerRefuses(const TBytes& data) {
 //  40 SETWINDOWORG (5 words)  50 SETWINDOWEXT (5 words)  60 RECTANGLE (7 words)
 //  74 function 0x0999 (4 words)  82 META_EOF (3 words)  88 end
 TBytes handWmf() {
-  TBytes b;
-  Put32(b, 0x9AC6CDD7); Put16(b, 0);
-  Put16(b, 0); Put16(b, 0); Put16(b, 100); Put16(b, 50);  // bounds
-  Put16(b, 1440); Put32(b, 0); Put16(b, 0x1234);
-  Put16(b, 1); Put16(b, 9); Put16(b, 0x0300); Put32(b, 33); Put16(b, 2); Put32(b, 7); Put16(b, 0);
-  Put32(b, 5); Put16(b, 0x020B); Put16(b, 0); Put16(b, 0);
-  Put32(b, 5); Put16(b, 0x020C); Put16(b, 50); Put16(b, 100);
-  Put32(b, 7); Put16(b, 0x041B); Put16(b, 40); Put16(b, 80); Put16(b, 10); Put16(b, 20);
-  Put32(b, 4); Put16(b, 0x0999); Put16(b, 0xABCD);
-  Put32(b, 3); Put16(b, 0);
-  return b;
+  TWmfBuilder w;
+  w.Record(0x020B, {0, 0}).Record(0x020C, {50, 100}).Record(0x041B, {40, 80, 10, 20}).Record(0x0999, {0xABCD});
+  w.Record(0, {});  // META_EOF
+  return TByteBuilder()
+      .U32(0x9AC6CDD7).U16(0)
+      .U16(0).U16(0).U16(100).U16(50)  // bounds
+      .U16(1440).U32(0).U16(0x1234)
+      .U16(1).U16(9).U16(0x0300).U32(33).U16(2).U32(7).U16(0)
+      .Bytes(w.Records());
 }
 
 // 0 EMR_HEADER (96: 88 bytes of fields, the description "Hi" and its
 // terminator at 88, 2 bytes of padding)  96 SETMAPMODE (12)
 // 108 RECTANGLE (24)  132 type 200 (8)  140 EMR_EOF (20)  160 end
 TBytes handEmf() {
-  TBytes b;
-  Put32(b, 1); Put32(b, 96);
-  for (std::uint32_t v : {0u, 0u, 99u, 49u}) Put32(b, v);          // bounds
-  for (std::uint32_t v : {0u, 0u, 2540u, 1270u}) Put32(b, v);      // frame
-  Put32(b, 0x464D4520); Put32(b, 0x10000); Put32(b, 160); Put32(b, 5);
-  Put16(b, 1); Put16(b, 0); Put32(b, 3); Put32(b, 88); Put32(b, 0);
-  Put32(b, 1024); Put32(b, 768); Put32(b, 320); Put32(b, 240);
-  Put16(b, 'H'); Put16(b, 'i'); Put16(b, 0); Put16(b, 0);
-  Put32(b, 17); Put32(b, 12); Put32(b, 1);
-  Put32(b, 43); Put32(b, 24); Put32(b, 10); Put32(b, 10); Put32(b, 40); Put32(b, 30);
-  Put32(b, 200); Put32(b, 8);
-  Put32(b, 14); Put32(b, 20); Put32(b, 0); Put32(b, 16); Put32(b, 20);
-  return b;
+  TEmfBuilder e;
+  e.Record(17, {1}).Record(43, {10, 10, 40, 30}).Record(200, {}).Record(14, {0, 16, 20});
+  return TByteBuilder()
+      .U32(1).U32(96)
+      .U32(0).U32(0).U32(99).U32(49)      // bounds
+      .U32(0).U32(0).U32(2540).U32(1270)  // frame
+      .U32(0x464D4520).U32(0x10000).U32(160).U32(5)
+      .U16(1).U16(0).U32(3).U32(88).U32(0)
+      .U32(1024).U32(768).U32(320).U32(240)
+      .U16('H').U16('i').U16(0).U16(0)
+      .Bytes(e.Records());
 }
 
 TEST(MetafileStructure, WmfHeadersAndRecordsAtTheirOffsets) {
@@ -189,8 +188,8 @@ void expectAgreement(const Damage& c, TFileStructure (*read)(ByteSpan)) {
 
 TEST(MetafileStructure, WmfTreeStopsWhereTheReaderStops) {
   const TBytes good = handWmf();
-  const auto with16 = [&](std::size_t at, unsigned v) { TBytes b = good; Set16(b, at, v); return b; };
-  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; Set32(b, at, v); return b; };
+  const auto with16 = [&](std::size_t at, unsigned v) { TBytes b = good; Write16At(b, at, v); return b; };
+  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; Write32At(b, at, v); return b; };
   TBytes junk = cut(good, 82);
   junk.insert(junk.end(), {0, 0, 0});
   const Damage cases[] = {
@@ -223,7 +222,7 @@ TEST(MetafileStructure, WmfTreeStopsWhereTheReaderStops) {
 
 TEST(MetafileStructure, EmfTreeStopsWhereTheReaderStops) {
   const TBytes good = handEmf();
-  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; Set32(b, at, v); return b; };
+  const auto with32 = [&](std::size_t at, std::uint32_t v) { TBytes b = good; Write32At(b, at, v); return b; };
   const Damage cases[] = {
       {"record of no size", with32(112, 0), true, "EMR_RECTANGLE", 108, "record at offset 0000006C has an impossible size of 0 bytes"},
       {"record size not a multiple of 4", with32(112, 13), true, "EMR_RECTANGLE", 108, "impossible size of 13 bytes"},
@@ -249,20 +248,20 @@ Walked walkByHand(const TBytes& b, bool enhanced) {
   Walked w;
   std::size_t at = 0;
   if (enhanced) {
-    at = Get32(b, 4);
+    at = Read32At(b, 4);
   } else {
-    at = Get32(b, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
+    at = Read32At(b, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
   }
   const std::size_t head = enhanced ? 8 : 6;
   while (at + head <= b.size()) {
-    const std::uint64_t size = enhanced ? Get32(b, at + 4) : std::uint64_t(Get32(b, at)) * 2;
+    const std::uint64_t size = enhanced ? Read32At(b, at + 4) : std::uint64_t(Read32At(b, at)) * 2;
     if (size < head || (enhanced && size % 4) || size > b.size() - at) {
       w.broken = true;
       w.records.push_back(at);
       return w;
     }
     w.records.push_back(at);
-    const unsigned kind = enhanced ? Get32(b, at) : unsigned(b[at + 4] | (b[at + 5] << 8));
+    const unsigned kind = enhanced ? Read32At(b, at) : unsigned(Read16At(b, at + 4));
     at += std::size_t(size);
     if (kind == (enhanced ? 14u : 0u)) break;
   }
@@ -278,7 +277,7 @@ TEST(MetafileStructure, RealFilesRecordByRecordAndCutAnywhere) {
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
       const TBytes whole = test::ReadFileBytes(entry.path().string());
       const bool good = !readerRefuses(whole);
-      const std::size_t headers = enhanced ? Get32(whole, 4) : Get32(whole, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
+      const std::size_t headers = enhanced ? Read32At(whole, 4) : Read32At(whole, 0) == 0x9AC6CDD7 ? 22 + 18 : 18;
       const std::vector<std::size_t> cuts = {whole.size(), whole.size() / 3, whole.size() / 2,
                                              whole.size() * 7 / 8, whole.size() - 1};
       for (std::size_t size : cuts) {

@@ -21,11 +21,9 @@
 namespace lumeno {
 namespace {
 
-using test::Concat;
-using test::Le16;
-using test::Le32;
-using test::Set16;
-using test::Set32;
+using test::TByteBuilder;
+using test::Write16At;
+using test::Write32At;
 
 // The node at a path of names from the roots ("Image 1", "XOR image").
 const TStructureNode* At(const std::vector<TStructureNode>& roots, std::initializer_list<std::string> path) {
@@ -86,22 +84,22 @@ bool BitmapDecodes(ByteSpan file) {
 
 TBytes InfoHeader(std::int32_t width, std::int32_t height, unsigned bits, std::uint32_t compression,
                   std::uint32_t colours) {
-  return Concat({Le32(40), Le32(std::uint32_t(width)), Le32(std::uint32_t(height)), Le16(1), Le16(bits),
-                 Le32(compression), Le32(0), Le32(2835), Le32(2835), Le32(colours), Le32(0)});
+  return TByteBuilder().U32(40).U32(std::uint32_t(width)).U32(std::uint32_t(height)).U16(1).U16(bits)
+             .U32(compression).U32(0).U32(2835).U32(2835).U32(colours).U32(0);
 }
 
 // 3 x 2 at 16 bits with 5-6-5 masks after the 40-byte header, rows top-down;
 // rows of 8 bytes, the last one without its 2 bytes of padding.
 TBytes BitfieldBmp() {
-  return Concat({{'B', 'M'}, Le32(80), Le32(0), Le32(66), InfoHeader(3, -2, 16, 3, 0), Le32(0xF800), Le32(0x07E0),
-                 Le32(0x001F), TBytes(8, 0x11), TBytes(6, 0x22)});
+  return TByteBuilder().Bytes({'B', 'M'}).U32(80).U32(0).U32(66).Bytes(InfoHeader(3, -2, 16, 3, 0)).U32(0xF800).U32(0x07E0)
+             .U32(0x001F).Fill(8, 0x11).Fill(6, 0x22);
 }
 
 // 2 x 2 at 8 bits, three colours, four bytes the reader steps over before the
 // pixels at 70.
 TBytes TableBmp() {
-  return Concat({{'B', 'M'}, Le32(78), Le32(0), Le32(70), InfoHeader(2, 2, 8, 0, 3),
-                 {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}, TBytes(4, 0xEE), TBytes(8, 1)});
+  return TByteBuilder().Bytes({'B', 'M'}).U32(78).U32(0).U32(70).Bytes(InfoHeader(2, 2, 8, 0, 3))
+             .Bytes({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}).Fill(4, 0xEE).Fill(8, 1);
 }
 
 TEST(BmpReaderTree, BitfieldsAndRowsWhereTheReaderFindsThem) {
@@ -155,26 +153,26 @@ TEST(BmpReaderTree, StopsWhereTheDecoderRefuses) {
   TBytes rows = BitfieldBmp();
   rows.resize(rows.size() - 1);  // the last row loses a pixel byte, not padding
   TBytes planes = TableBmp();
-  Set16(planes, 26, 2);
+  Write16At(planes, 26, 2);
   TBytes depth = TableBmp();
-  Set16(depth, 28, 7);
+  Write16At(depth, 28, 7);
   TBytes manyColours = TableBmp();
-  Set32(manyColours, 46, 300);
+  Write32At(manyColours, 46, 300);
   TBytes rleTopDown = TableBmp();
-  Set32(rleTopDown, 30, 1);
-  Set32(rleTopDown, 22, std::uint32_t(-2));
+  Write32At(rleTopDown, 30, 1);
+  Write32At(rleTopDown, 22, std::uint32_t(-2));
   TBytes offsetPast = TableBmp();
-  Set32(offsetPast, 10, 500);
+  Write32At(offsetPast, 10, 500);
   TBytes jpeg = TableBmp();
-  Set32(jpeg, 30, 4);
+  Write32At(jpeg, 30, 4);
   TBytes masksCut = BitfieldBmp();
   masksCut.resize(60);
-  TBytes os2Huffman = Concat({{'B', 'M'}, Le32(0), Le32(0), Le32(30), Le32(16), Le32(1), Le32(1), Le16(1), Le16(1),
-                              TBytes(16, 0)});
-  Set32(os2Huffman, 14, 20);
-  Set32(os2Huffman, 30, 3);
-  TBytes os2Short = Concat({{'B', 'M'}, Le32(0), Le32(0), Le32(38), Le32(16), Le32(2), Le32(1), Le16(1), Le16(8),
-                            {1, 2, 3, 0, 4, 5, 6, 0}, TBytes(4, 0)});
+  TBytes os2Huffman = TByteBuilder().Bytes({'B', 'M'}).U32(0).U32(0).U32(30).U32(16).U32(1).U32(1).U16(1).U16(1)
+                          .Fill(16, 0);
+  Write32At(os2Huffman, 14, 20);
+  Write32At(os2Huffman, 30, 3);
+  TBytes os2Short = TByteBuilder().Bytes({'B', 'M'}).U32(0).U32(0).U32(38).U32(16).U32(2).U32(1).U16(1).U16(8)
+                        .Bytes({1, 2, 3, 0, 4, 5, 6, 0}).Fill(4, 0);
   const BmpCase cases[] = {
       {"bitfields", BitfieldBmp(), ""},
       {"colour table", TableBmp(), ""},
@@ -189,7 +187,7 @@ TEST(BmpReaderTree, StopsWhereTheDecoderRefuses) {
       {"masks cut", masksCut, "The colour masks at offset 00000036 runs past the end"},
       {"OS/2 Huffman", os2Huffman, "of an OS/2 header is not read"},
       {"header cut", TBytes{'B', 'M', 1, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}, "information header at offset 0000000E"},
-      {"unknown header size", Concat({{'B', 'M'}, TBytes(12, 0), Le32(70), TBytes(70, 0)}), "size 70 is not a known kind"},
+      {"unknown header size", TByteBuilder().Bytes({'B', 'M'}).Fill(12, 0).U32(70).Fill(70, 0), "size 70 is not a known kind"},
   };
   for (const BmpCase& c : cases) {
     const bool decodes = BitmapDecodes(c.file);
@@ -228,18 +226,18 @@ TEST(BmpReaderTree, AgreesWithTheDecoderOnEveryCutOfTheFixtures) {
 // A 2 x 2 one-bit image (header 40, table 8, XOR 8, mask 8) and a 1 x 1
 // 32-bit one (header 40, XOR 4, mask 4).
 TBytes MonoImage() {
-  return Concat({InfoHeader(2, 4, 1, 0, 2), {0, 0, 0, 0, 255, 255, 255, 0}, TBytes(8, 0x40), TBytes(8, 0)});
+  return TByteBuilder().Bytes(InfoHeader(2, 4, 1, 0, 2)).Bytes({0, 0, 0, 0, 255, 255, 255, 0}).Fill(8, 0x40).Fill(8, 0);
 }
-TBytes ArgbImage() { return Concat({InfoHeader(1, 2, 32, 0, 0), {1, 2, 3, 255}, TBytes(4, 0)}); }
+TBytes ArgbImage() { return TByteBuilder().Bytes(InfoHeader(1, 2, 32, 0, 0)).Bytes({1, 2, 3, 255}).Fill(4, 0); }
 
 TBytes Ico(const std::vector<TBytes>& images) {
-  TBytes out = Concat({Le16(0), Le16(1), Le16(unsigned(images.size()))});
+  TBytes out = TByteBuilder().U16(0).U16(1).U16(unsigned(images.size()));
   std::uint32_t offset = 6 + 16 * std::uint32_t(images.size());
   for (const TBytes& image : images) {
-    out = Concat({out, {16, 16, 0, 0}, Le16(1), Le16(32), Le32(std::uint32_t(image.size())), Le32(offset)});
+    out = TByteBuilder().Bytes(out).Bytes({16, 16, 0, 0}).U16(1).U16(32).U32(std::uint32_t(image.size())).U32(offset);
     offset += std::uint32_t(image.size());
   }
-  for (const TBytes& image : images) out = Concat({out, image});
+  for (const TBytes& image : images) out = TByteBuilder().Bytes(out).Bytes(image);
   return out;
 }
 
@@ -288,16 +286,16 @@ struct IcoCase {
 // names the first.
 TEST(IcoReaderTree, StopsWhereTheImageDecoderStops) {
   TBytes depth = Ico({MonoImage(), ArgbImage()});
-  Set16(depth, 102 + 14, 7);
+  Write16At(depth, 102 + 14, 7);
   TBytes cut = Ico({MonoImage(), ArgbImage()});
-  Set32(cut, 22 + 8, 43);  // the second image's size leaves a byte of its pixels out
+  Write32At(cut, 22 + 8, 43);  // the second image's size leaves a byte of its pixels out
   TBytes outside = Ico({MonoImage(), ArgbImage()});
-  Set32(outside, 22 + 12, 4000);
+  Write32At(outside, 22 + 12, 4000);
   TBytes cursor = Ico({MonoImage()});
-  Set16(cursor, 2, 2);
+  Write16At(cursor, 2, 2);
   TBytes rle = Ico({MonoImage()});
-  Set32(rle, 22 + 16, 2);  // the only image follows a directory of one entry
-  Set16(rle, 22 + 14, 4);
+  Write32At(rle, 22 + 16, 2);  // the only image follows a directory of one entry
+  Write16At(rle, 22 + 14, 4);
   const IcoCase cases[] = {
       {"7-bit image", depth, "7 bits per pixel"},
       {"XOR image cut", cut, "The XOR image at offset 0000008E runs past the end of the image"},
@@ -385,44 +383,44 @@ TBytes HandPe() {
   TBytes f(752, 0);
   f[0] = 'M';
   f[1] = 'Z';
-  Set32(f, 0x3C, 0x40);
+  Write32At(f, 0x3C, 0x40);
   f[0x40] = 'P';
   f[0x41] = 'E';
-  Set16(f, 0x44, 0x14C);
-  Set16(f, 0x46, 1);    // sections
-  Set16(f, 0x54, 120);  // optional header: 96 bytes and three data directories
-  Set16(f, 0x58, 0x10B);
-  Set32(f, 0x58 + 92, 3);
-  Set32(f, 0x58 + 96 + 16, 0x1000);  // resource table RVA ...
-  Set32(f, 0x58 + 96 + 20, 228);     // ... and size
+  Write16At(f, 0x44, 0x14C);
+  Write16At(f, 0x46, 1);    // sections
+  Write16At(f, 0x54, 120);  // optional header: 96 bytes and three data directories
+  Write16At(f, 0x58, 0x10B);
+  Write32At(f, 0x58 + 92, 3);
+  Write32At(f, 0x58 + 96 + 16, 0x1000);  // resource table RVA ...
+  Write32At(f, 0x58 + 96 + 20, 228);     // ... and size
   const std::size_t sec = 0x58 + 120;
   std::copy_n(".rsrc", 5, f.begin() + std::ptrdiff_t(sec));
-  Set32(f, sec + 8, 240);      // virtual size
-  Set32(f, sec + 12, 0x1000);  // RVA
-  Set32(f, sec + 16, 240);     // raw size
-  Set32(f, sec + 20, 512);     // raw pointer
+  Write32At(f, sec + 8, 240);      // virtual size
+  Write32At(f, sec + 12, 0x1000);  // RVA
+  Write32At(f, sec + 16, 240);     // raw size
+  Write32At(f, sec + 20, 512);     // raw pointer
   const std::size_t r = 512;
   auto directory = [&](std::size_t at, std::uint32_t id, std::uint32_t target) {
-    Set16(f, r + at + 14, 1);
-    Set32(f, r + at + 16, id);
-    Set32(f, r + at + 20, target);
+    Write16At(f, r + at + 14, 1);
+    Write32At(f, r + at + 16, id);
+    Write32At(f, r + at + 20, target);
   };
-  Set16(f, r + 14, 2);
-  Set32(f, r + 16, 3);
-  Set32(f, r + 20, 0x80000000u | 32);
-  Set32(f, r + 24, 14);
-  Set32(f, r + 28, 0x80000000u | 56);
+  Write16At(f, r + 14, 2);
+  Write32At(f, r + 16, 3);
+  Write32At(f, r + 20, 0x80000000u | 32);
+  Write32At(f, r + 24, 14);
+  Write32At(f, r + 28, 0x80000000u | 56);
   directory(32, 1, 0x80000000u | 80);   // icon 1
   directory(56, 1, 0x80000000u | 104);  // group 1
   directory(80, 1033, 128);
   directory(104, 1033, 144);
-  Set32(f, r + 128, 0x1000 + 160);
-  Set32(f, r + 132, 48);
-  Set32(f, r + 144, 0x1000 + 208);
-  Set32(f, r + 148, 20);
+  Write32At(f, r + 128, 0x1000 + 160);
+  Write32At(f, r + 132, 48);
+  Write32At(f, r + 144, 0x1000 + 208);
+  Write32At(f, r + 148, 20);
   const TBytes image = ArgbImage();
   std::copy(image.begin(), image.end(), f.begin() + std::ptrdiff_t(r + 160));
-  const TBytes group = Concat({Le16(0), Le16(1), Le16(1), {1, 1, 0, 0}, Le16(1), Le16(32), Le32(48), Le16(1)});
+  const TBytes group = TByteBuilder().U16(0).U16(1).U16(1).Bytes({1, 1, 0, 0}).U16(1).U16(32).U32(48).U16(1);
   std::copy(group.begin(), group.end(), f.begin() + std::ptrdiff_t(r + 208));
   return f;
 }
@@ -471,7 +469,7 @@ TEST(PeReaderTree, WhatTheReaderLeavesOutOrStopsAt) {
   // The group names icon 2, which the file does not hold: the reader's group
   // is empty, and the tree says why.
   TBytes missing = HandPe();
-  Set16(missing, 720 + 6 + 12, 2);
+  Write16At(missing, 720 + 6 + 12, 2);
   const TFileStructure s = ReadExecutableStructure(missing);
   EXPECT_NE(s.Error.find("names icon 2, which the file does not hold"), std::string::npos) << s.Error;
   EXPECT_NE(At(s.Roots, {"Icon group 0", "Group entry 0"})->Value.find("left out"), std::string::npos);
@@ -479,14 +477,14 @@ TEST(PeReaderTree, WhatTheReaderLeavesOutOrStopsAt) {
 
   // The icon's data entry points past the section: the icon is left out.
   TBytes dataOutside = HandPe();
-  Set32(dataOutside, 512 + 128, 0x9000);
+  Write32At(dataOutside, 512 + 128, 0x9000);
   const TFileStructure d = ReadExecutableStructure(dataOutside);
   EXPECT_NE(d.Error.find("Resource data at RVA 0x00009000 lies outside the file"), std::string::npos) << d.Error;
   EXPECT_EQ(At(d.Roots, {"Resource directory", "Icon", "Resource 1", "Language 1033", "Icon image"}), nullptr);
 
   // A resource table the sections do not map: the reader has no icons at all.
   TBytes unmapped = HandPe();
-  Set32(unmapped, 0x58 + 96 + 16, 0x5000);
+  Write32At(unmapped, 0x58 + 96 + 16, 0x5000);
   const TFileStructure u = ReadExecutableStructure(unmapped);
   EXPECT_EQ(u.Error, "The resource table lies outside the file");
   EXPECT_NE(At(u.Roots, {"Section table"}), nullptr);
@@ -502,7 +500,7 @@ TEST(PeReaderTree, WhatTheReaderLeavesOutOrStopsAt) {
 
   // A bad image stops the tree inside it, as the decoder stops.
   TBytes badImage = HandPe();
-  Set16(badImage, 672 + 14, 3);
+  Write16At(badImage, 672 + 14, 3);
   const TFileStructure b = ReadExecutableStructure(badImage);
   EXPECT_NE(b.Error.find("3 bits per pixel"), std::string::npos) << b.Error;
   const TIconFile icons{TBytes(badImage)};
@@ -519,21 +517,21 @@ TEST(PeReaderTree, NamesSharingOneLanguageDirectoryAreReadOnce) {
   TBytes f = HandPe();
   f.resize(512 + size);
   std::fill(f.begin() + 512, f.end(), 0);
-  Set32(f, 0x58 + 96 + 20, size);
-  Set32(f, 0x58 + 120 + 8, size);
-  Set32(f, 0x58 + 120 + 16, size);
-  Set16(f, 512 + 14, 1);
-  Set32(f, 512 + 16, 14);
-  Set32(f, 512 + 20, 0x80000000u | namesAt);
-  Set16(f, 512 + namesAt + 14, names);
+  Write32At(f, 0x58 + 96 + 20, size);
+  Write32At(f, 0x58 + 120 + 8, size);
+  Write32At(f, 0x58 + 120 + 16, size);
+  Write16At(f, 512 + 14, 1);
+  Write32At(f, 512 + 16, 14);
+  Write32At(f, 512 + 20, 0x80000000u | namesAt);
+  Write16At(f, 512 + namesAt + 14, names);
   for (std::uint32_t i = 0; i < names; ++i) {
-    Set32(f, 512 + namesAt + 16 + 8 * i, i + 1);
-    Set32(f, 512 + namesAt + 20 + 8 * i, 0x80000000u | languagesAt);
+    Write32At(f, 512 + namesAt + 16 + 8 * i, i + 1);
+    Write32At(f, 512 + namesAt + 20 + 8 * i, 0x80000000u | languagesAt);
   }
-  Set16(f, 512 + languagesAt + 14, languages);
+  Write16At(f, 512 + languagesAt + 14, languages);
   for (std::uint32_t i = 0; i < languages; ++i) {
-    Set32(f, 512 + languagesAt + 16 + 8 * i, i);
-    Set32(f, 512 + languagesAt + 20 + 8 * i, 0x80000000u | languagesAt);
+    Write32At(f, 512 + languagesAt + 16 + 8 * i, i);
+    Write32At(f, 512 + languagesAt + 20 + 8 * i, 0x80000000u | languagesAt);
   }
   const TFileStructure s = ReadExecutableStructure(f);
   EXPECT_EQ(s.Error, "No language of Resource 1 has a data entry");
@@ -559,25 +557,25 @@ TEST(NeReaderTree, GroupBeforeItsIconIsReadWithIt) {
   TBytes f(480, 0);
   f[0] = 'M';
   f[1] = 'Z';
-  Set32(f, 0x3C, 64);
+  Write32At(f, 0x3C, 64);
   f[64] = 'N';
   f[65] = 'E';
-  Set16(f, 64 + 0x24, 64);   // resource table at 128
-  Set16(f, 64 + 0x26, 108);  // resident names at 172
-  Set16(f, 128, 4);          // alignment shift
-  Set16(f, 130, 0x800E);
-  Set16(f, 132, 1);
-  Set16(f, 138, 432 >> 4);
-  Set16(f, 140, 32 >> 4);
-  Set16(f, 144, 0x8001);
-  Set16(f, 150, 0x8003);
-  Set16(f, 152, 1);
-  Set16(f, 158, 256 >> 4);
-  Set16(f, 160, 176 >> 4);
-  Set16(f, 164, 0x8001);
-  const TBytes dib = Concat({InfoHeader(16, 32, 1, 0, 0), {0, 0, 0, 0, 255, 255, 255, 0}, TBytes(128, 0)});
+  Write16At(f, 64 + 0x24, 64);   // resource table at 128
+  Write16At(f, 64 + 0x26, 108);  // resident names at 172
+  Write16At(f, 128, 4);          // alignment shift
+  Write16At(f, 130, 0x800E);
+  Write16At(f, 132, 1);
+  Write16At(f, 138, 432 >> 4);
+  Write16At(f, 140, 32 >> 4);
+  Write16At(f, 144, 0x8001);
+  Write16At(f, 150, 0x8003);
+  Write16At(f, 152, 1);
+  Write16At(f, 158, 256 >> 4);
+  Write16At(f, 160, 176 >> 4);
+  Write16At(f, 164, 0x8001);
+  const TBytes dib = TByteBuilder().Bytes(InfoHeader(16, 32, 1, 0, 0)).Bytes({0, 0, 0, 0, 255, 255, 255, 0}).Fill(128, 0);
   std::copy(dib.begin(), dib.end(), f.begin() + 256);
-  const TBytes group = Concat({Le16(0), Le16(1), Le16(1), {16, 16, 0, 0}, Le16(1), Le16(1), Le32(176), Le16(1)});
+  const TBytes group = TByteBuilder().U16(0).U16(1).U16(1).Bytes({16, 16, 0, 0}).U16(1).U16(1).U32(176).U16(1);
   std::copy(group.begin(), group.end(), f.begin() + 432);
 
   const TFileStructure s = ReadExecutableStructure(f);
@@ -598,7 +596,7 @@ TEST(NeReaderTree, GroupBeforeItsIconIsReadWithIt) {
   EXPECT_EQ(icons.Group(0).Entries[0].Offset, 256u);
 
   // An alignment shift the reader refuses: the table stops at it.
-  Set16(f, 128, 25);
+  Write16At(f, 128, 25);
   const TFileStructure shifted = ReadExecutableStructure(f);
   EXPECT_EQ(shifted.Error, "The resource alignment shift 25 is impossible");
   ExpectAt(shifted, {"Resource table", "Alignment shift"}, 128, 2, "25");
@@ -616,23 +614,23 @@ TEST(PeReaderTree, OverlappingLanguageDirectoriesStayInProportion) {
   TBytes f = HandPe();
   f.resize(512 + size);
   std::fill(f.begin() + 512, f.end(), 0);
-  Set32(f, 0x58 + 96 + 20, size);
-  Set32(f, 0x58 + 120 + 8, size);
-  Set32(f, 0x58 + 120 + 16, size);
-  Set16(f, 512 + 14, 1);
-  Set32(f, 512 + 16, 3);  // icons
-  Set32(f, 512 + 20, 0x80000000u | namesAt);
-  Set16(f, 512 + namesAt + 14, names);
+  Write32At(f, 0x58 + 96 + 20, size);
+  Write32At(f, 0x58 + 120 + 8, size);
+  Write32At(f, 0x58 + 120 + 16, size);
+  Write16At(f, 512 + 14, 1);
+  Write32At(f, 512 + 16, 3);  // icons
+  Write32At(f, 512 + 20, 0x80000000u | namesAt);
+  Write16At(f, 512 + namesAt + 14, names);
   for (std::uint32_t i = 0; i < names; ++i) {
-    Set32(f, 512 + namesAt + 16 + 8 * i, i + 1);
-    Set32(f, 512 + namesAt + 20 + 8 * i, 0x80000000u | (languagesAt + 8 * i));
+    Write32At(f, 512 + namesAt + 16 + 8 * i, i + 1);
+    Write32At(f, 512 + namesAt + 20 + 8 * i, 0x80000000u | (languagesAt + 8 * i));
   }
   // Every entry's target is a subdirectory whose low half, read as the next
   // directory's header, counts `languages` entries by number.
-  Set16(f, 512 + languagesAt + 14, languages);
+  Write16At(f, 512 + languagesAt + 14, languages);
   for (std::uint32_t i = 0; i < languages + names; ++i) {
-    Set32(f, 512 + languagesAt + 16 + 8 * i, i);
-    Set32(f, 512 + languagesAt + 20 + 8 * i, 0x80000000u | (languages << 16));
+    Write32At(f, 512 + languagesAt + 16 + 8 * i, i);
+    Write32At(f, 512 + languagesAt + 20 + 8 * i, 0x80000000u | (languages << 16));
   }
   const TIconFile icons{TBytes(f)};
   EXPECT_EQ(icons.GroupCount(), 0);

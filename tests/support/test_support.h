@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "platform/types.h"
 
 namespace lumeno::test {
@@ -27,36 +28,6 @@ std::vector<std::string> TestDataFiles(const std::string& folder);
 
 TBytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, ByteSpan data);
-
-// Little-endian fields for files built in a test.
-inline TBytes Le16(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8)}; }
-inline TBytes Le32(std::uint32_t v) {
-  return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-inline TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-inline void Put16(TBytes& b, unsigned v) {
-  b.push_back(std::uint8_t(v));
-  b.push_back(std::uint8_t(v >> 8));
-}
-inline void Put32(TBytes& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-inline void Set16(TBytes& b, std::size_t at, unsigned v) {
-  b[at] = std::uint8_t(v);
-  b[at + 1] = std::uint8_t(v >> 8);
-}
-inline void Set32(TBytes& b, std::size_t at, std::uint32_t v) {
-  Set16(b, at, v & 0xFFFF);
-  Set16(b, at + 2, v >> 16);
-}
-inline std::uint32_t Get32(const TBytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
 
 // A fresh folder removed at destruction.
 class TempDir {

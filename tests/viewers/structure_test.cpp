@@ -25,10 +25,8 @@ namespace {
 using test::AllNamed;
 using test::FindNode;
 
-using test::Concat;
-using test::Le16;
-using test::Le32;
-TBytes Text(const std::string& s) { return TBytes(s.begin(), s.end()); }
+using test::TByteBuilder;
+using test::Write16At;
 
 void ExpectNode(const TFileStructure& s, const std::string& name, std::size_t offset, std::size_t length) {
   const TStructureNode* n = FindNode(s.Roots, name);
@@ -60,11 +58,11 @@ void ExpectRootsTileFile(const TFileStructure& s, std::size_t size, const std::s
 
 TEST(StructureHandBuilt, BmpHeadersTableAndRows) {
   // 3 x 2 pixels at 8 bits: rows of 4 bytes (3 padded), a 2-entry table.
-  const TBytes info = Concat({Le32(40), Le32(3), Le32(2), Le16(1), Le16(8), Le32(0), Le32(8), Le32(0), Le32(0),
-                              Le32(2), Le32(0)});
+  const TBytes info = TByteBuilder().U32(40).U32(3).U32(2).U16(1).U16(8).U32(0).U32(8).U32(0).U32(0)
+                          .U32(2).U32(0);
   const TBytes table = {0, 0, 255, 0, 0, 255, 0, 0};
   const TBytes pixels(8, 1);
-  const TBytes file = Concat({Text("BM"), Le32(14 + 40 + 8 + 8), Le32(0), Le32(62), info, table, pixels});
+  const TBytes file = TByteBuilder().Text("BM").U32(14 + 40 + 8 + 8).U32(0).U32(62).Bytes(info).Bytes(table).Bytes(pixels);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Format, "BMP");
   EXPECT_EQ(s.Error, "");
@@ -81,10 +79,10 @@ TEST(StructureHandBuilt, BmpHeadersTableAndRows) {
 }
 
 TEST(StructureHandBuilt, BmpBitfieldMasksAfterTheInfoHeader) {
-  const TBytes info = Concat({Le32(40), Le32(1), Le32(1), Le16(1), Le16(16), Le32(3), Le32(4), Le32(0), Le32(0),
-                              Le32(0), Le32(0)});
-  const TBytes file = Concat({Text("BM"), Le32(70), Le32(0), Le32(66), info, Le32(0xF800), Le32(0x07E0),
-                              Le32(0x001F), {0x12, 0x34, 0, 0}});
+  const TBytes info = TByteBuilder().U32(40).U32(1).U32(1).U16(1).U16(16).U32(3).U32(4).U32(0).U32(0)
+                          .U32(0).U32(0);
+  const TBytes file = TByteBuilder().Text("BM").U32(70).U32(0).U32(66).Bytes(info).U32(0xF800).U32(0x07E0)
+                          .U32(0x001F).Bytes({0x12, 0x34, 0, 0});
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Error, "");
   ExpectNode(s, "Colour masks", 54, 12);
@@ -95,14 +93,14 @@ TEST(StructureHandBuilt, BmpBitfieldMasksAfterTheInfoHeader) {
 // A GIF89a of one 1 x 1 image with a comment, a graphic control extension and
 // an application extension; every offset counted by hand below.
 TBytes HandGif() {
-  return Concat({Text("GIF89a"), Le16(1), Le16(1), {0x80, 0, 0},  // 0: header, 6: screen, table of 2
-                 {0, 0, 0, 255, 255, 255},                        // 13: global table
-                 {0x21, 0xFE, 3, 'a', '\n', 0xE9, 0},             // 19: comment (7 bytes)
-                 {0x21, 0xF9, 4, 0x09, 10, 0, 1, 0},              // 26: GCE (8 bytes)
-                 {0x21, 0xFF, 11}, Text("NETSCAPE2.0"), {3, 1, 0, 0, 0},  // 34: application (19)
-                 {0x2C}, Le16(0), Le16(0), Le16(1), Le16(1), {0},  // 53: descriptor (10)
-                 {2, 2, 0x4C, 0x01, 0},                            // 63: image data (5)
-                 {0x3B}});                                         // 68: trailer
+  return TByteBuilder().Text("GIF89a").U16(1).U16(1).Bytes({0x80, 0, 0})  // 0: header, 6: screen, table of 2
+             .Bytes({0, 0, 0, 255, 255, 255})  // 13: global table
+             .Bytes({0x21, 0xFE, 3, 'a', '\n', 0xE9, 0})  // 19: comment (7 bytes)
+             .Bytes({0x21, 0xF9, 4, 0x09, 10, 0, 1, 0})  // 26: GCE (8 bytes)
+             .Bytes({0x21, 0xFF, 11}).Text("NETSCAPE2.0").Bytes({3, 1, 0, 0, 0})  // 34: application (19)
+             .Bytes({0x2C}).U16(0).U16(0).U16(1).U16(1).Bytes({0})  // 53: descriptor (10)
+             .Bytes({2, 2, 0x4C, 0x01, 0})  // 63: image data (5)
+             .Bytes({0x3B});  // 68: trailer
 }
 
 TEST(StructureHandBuilt, GifBlocksAndSubBlocks) {
@@ -130,17 +128,17 @@ TEST(StructureHandBuilt, GifBlocksAndSubBlocks) {
 }
 
 TEST(StructureHandBuilt, JpegSegmentsScanDataAndRestarts) {
-  const TBytes file = Concat({{0xFF, 0xD8},                                           // 0 SOI
-                              {0xFF, 0xE0}, Le16(0), {},                              // patched below
-                              {0xFF, 0xFE, 0, 5, 'h', 'i', '!'},                      // 20 COM
-                              {0xFF, 0xDD, 0, 4, 0, 8},                               // 27 DRI
-                              {0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 3, 1, 1, 0x11, 0},      // 33 SOF0
-                              {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0},               // 46 SOS
-                              {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56},             // 56 scan data
-                              {0xFF, 0xD9}});                                         // 63 EOI
+  const TBytes file = TByteBuilder().Bytes({0xFF, 0xD8})  // 0 SOI
+                          .Bytes({0xFF, 0xE0}).U16(0)  // patched below
+                          .Bytes({0xFF, 0xFE, 0, 5, 'h', 'i', '!'})  // 20 COM
+                          .Bytes({0xFF, 0xDD, 0, 4, 0, 8})  // 27 DRI
+                          .Bytes({0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 3, 1, 1, 0x11, 0})  // 33 SOF0
+                          .Bytes({0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0})  // 46 SOS
+                          .Bytes({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56})  // 56 scan data
+                          .Bytes({0xFF, 0xD9});  // 63 EOI
   TBytes jpeg = file;
   // APP0 of 16 bytes: "JFIF\0" and filler.
-  const TBytes app0 = Concat({{0xFF, 0xE0, 0, 16}, Text("JFIF"), {0}, TBytes(9, 0)});
+  const TBytes app0 = TByteBuilder().Bytes({0xFF, 0xE0, 0, 16}).Text("JFIF").Bytes({0}).Fill(9, 0);
   jpeg.erase(jpeg.begin() + 2, jpeg.begin() + 6);
   jpeg.insert(jpeg.begin() + 2, app0.begin(), app0.end());
   // APP0 is 18 bytes at 2, so COM starts at 20.
@@ -201,15 +199,15 @@ TEST(StructureDetails, JpegStandAloneMarkersAndEndsOfFile) {
     std::string error;
   } rows[] = {
       {"restart markers between segments",
-       Concat({soi, com, {0xFF, 0xD7}, com, {0xFF, 0xD0}, eoi}),
+       TByteBuilder().Bytes(soi).Bytes(com).Bytes({0xFF, 0xD7}).Bytes(com).Bytes({0xFF, 0xD0}).Bytes(eoi),
        {{"RST7", 8, 2}, {"RST0", 16, 2}, {"EOI", 18, 2}},
        ""},
-      {"a segment that runs past the end", Concat({soi, {0xFF, 0xFE, 0, 10, 'a', 'b', 'c'}}), {{"COM", 2, 7}},
+      {"a segment that runs past the end", TByteBuilder().Bytes(soi).Bytes({0xFF, 0xFE, 0, 10, 'a', 'b', 'c'}), {{"COM", 2, 7}},
        "The COM segment at offset 00000002 runs past the end of the file"},
-      {"a segment that ends the file", Concat({soi, com}), {{"COM", 2, 6}}, "The file ends before EOI"},
-      {"scan data to the end of the file", Concat({soi, sof, sos, {0x12, 0xFF, 0x00, 0x34}}),
+      {"a segment that ends the file", TByteBuilder().Bytes(soi).Bytes(com), {{"COM", 2, 6}}, "The file ends before EOI"},
+      {"scan data to the end of the file", TByteBuilder().Bytes(soi).Bytes(sof).Bytes(sos).Bytes({0x12, 0xFF, 0x00, 0x34}),
        {{"SOS", 15, 10}, {"Entropy-coded data", 25, 4}}, "The file ends before EOI"},
-      {"scan data ending in a lone 0xFF", Concat({soi, sof, sos, {0x12, 0x34, 0xFF}}),
+      {"scan data ending in a lone 0xFF", TByteBuilder().Bytes(soi).Bytes(sof).Bytes(sos).Bytes({0x12, 0x34, 0xFF}),
        {{"Entropy-coded data", 25, 3}}, "The file ends before EOI"},
   };
   for (const auto& row : rows) {
@@ -225,16 +223,18 @@ TEST(StructureDetails, JpegStandAloneMarkersAndEndsOfFile) {
 // Two little-endian directories: the first with a width, a DOUBLE entry
 // of two values and a RATIONAL, the second with one entry.
 TEST(StructureDetails, TiffEntriesOfEveryWidthAndDirectoryNodes) {
-  TBytes file = Concat({Text("II"), Le16(42), Le32(8)});
+  TByteBuilder b;
+  b.Text("II").U16(42).U32(8);
   // IFD 0 at 8: 3 entries, 2 + 36 + 4 = 42 bytes, so the values start at 50.
-  file = Concat({file, Le16(3)});
-  file = Concat({file, Le16(256), Le16(4), Le32(1), Le32(7)});        // ImageWidth LONG 7
-  file = Concat({file, Le16(50000), Le16(12), Le32(2), Le32(50)});    // DOUBLE x 2 at 50
-  file = Concat({file, Le16(282), Le16(5), Le32(1), Le32(66)});       // XResolution RATIONAL at 66
-  file = Concat({file, Le32(74)});                                    // next IFD
-  file = Concat({file, TBytes(16, 0x40), Le32(300), Le32(1)});        // 50: doubles, 66: 300/1
+  b.U16(3);
+  b.U16(256).U16(4).U32(1).U32(7);      // ImageWidth LONG 7
+  b.U16(50000).U16(12).U32(2).U32(50);  // DOUBLE x 2 at 50
+  b.U16(282).U16(5).U32(1).U32(66);     // XResolution RATIONAL at 66
+  b.U32(74);                            // next IFD
+  b.Fill(16, 0x40).U32(300).U32(1);     // 50: doubles, 66: 300/1
   // IFD 1 at 74: one entry, 18 bytes.
-  file = Concat({file, Le16(1), Le16(257), Le16(3), Le32(1), Le32(5), Le32(0)});
+  b.U16(1).U16(257).U16(3).U32(1).U32(5).U32(0);
+  const TBytes file = std::move(b);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Format, "TIFF");
   EXPECT_EQ(s.Error, "");
@@ -266,7 +266,7 @@ TEST(StructureDetails, GifBytesAfterTheTrailerAndNoneWithout) {
   EXPECT_EQ(clean.Error, "");
   EXPECT_EQ(FindNode(clean.Roots, "Data after the trailer"), nullptr);
   EXPECT_EQ(clean.Roots.back().Name, "Trailer");
-  const TBytes padded = Concat({good, {0x1A, 0x1A, 0x1A}});
+  const TBytes padded = TByteBuilder().Bytes(good).Bytes({0x1A, 0x1A, 0x1A});
   const TFileStructure s = ReadFileStructure(padded);
   EXPECT_EQ(s.Error, "");
   ExpectNodes(s, {{"Trailer", 68, 1}, {"Data after the trailer", 69, 3}}, "gif");
@@ -279,8 +279,10 @@ TEST(StructureDetails, PcxPaletteMarkerAndPalette) {
   file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 8;
   file[8] = 1, file[10] = 1;  // xmax, ymax
   file[65] = 1, file[66] = 2;  // one plane, two bytes a line
-  file = Concat({file, {1, 2, 3, 4}, {12}});
-  for (int i = 0; i < 256; ++i) file = Concat({file, {std::uint8_t(i), std::uint8_t(255 - i), 7}});
+  TByteBuilder b;
+  b.Bytes(file).Bytes({1, 2, 3, 4}).U8(12);
+  for (int i = 0; i < 256; ++i) b.Bytes({std::uint8_t(i), std::uint8_t(255 - i), 7});
+  file = std::move(b);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Format, "PCX");
   EXPECT_EQ(s.Error, "");
@@ -295,24 +297,17 @@ TEST(StructureDetails, PcxPaletteMarkerAndPalette) {
 
 // A segmented executable holding one 16 x 16 monochrome icon, laid out by hand.
 TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
-  TBytes file(448, 0);
-  auto put16 = [&](std::size_t at, unsigned v) { file[at] = std::uint8_t(v); file[at + 1] = std::uint8_t(v >> 8); };
-  auto put32 = [&](std::size_t at, unsigned v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-  file[0] = 'M';
-  file[1] = 'Z';
-  put32(0x3C, 64);
-  file[64] = 'N';
-  file[65] = 'E';
-  put16(64 + 0x24, 64);  // resource table at 128
-  put16(64 + 0x26, 88);  // resident names at 152
-  put16(128, 4);         // alignment shift
-  put16(130, 0x8003);    // RT_ICON
-  put16(132, 1);
-  put16(138, 256 >> 4);  // the image at 256 ...
-  put16(140, 176 >> 4);  // ... of 176 bytes
-  put16(144, 0x8001);    // resource 1
-  put16(150, 0);         // end of types
-  const TBytes dib = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(1), TBytes(24, 0), {0, 0, 0, 0, 255, 255, 255, 0}});
+  TBytes file = TByteBuilder().Text("MZ").PadTo(0x3C).U32(64).Text("NE").PadTo(448);
+  Write16At(file, 64 + 0x24, 64);  // resource table at 128
+  Write16At(file, 64 + 0x26, 88);  // resident names at 152
+  Write16At(file, 128, 4);         // alignment shift
+  Write16At(file, 130, 0x8003);    // RT_ICON
+  Write16At(file, 132, 1);
+  Write16At(file, 138, 256 >> 4);  // the image at 256 ...
+  Write16At(file, 140, 176 >> 4);  // ... of 176 bytes
+  Write16At(file, 144, 0x8001);    // resource 1
+  Write16At(file, 150, 0);         // end of types
+  const TBytes dib = TByteBuilder().U32(40).U32(16).U32(32).U16(1).U16(1).Fill(24, 0).Bytes({0, 0, 0, 0, 255, 255, 255, 0});
   std::copy(dib.begin(), dib.end(), file.begin() + 256);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Format, "NE");
@@ -331,7 +326,7 @@ TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
   EXPECT_EQ(FindNode(s.Roots, "End of types")->Offset, 150u);
 
   // The image pointed past the end: what was read, and the reason.
-  put16(138, 0x100);
+  Write16At(file, 138, 0x100);
   const TFileStructure cut = ReadFileStructure(file);
   EXPECT_NE(cut.Error.find("outside the file"), std::string::npos) << cut.Error;
   EXPECT_NE(FindNode(cut.Roots, "Resource 1"), nullptr);
@@ -339,8 +334,8 @@ TEST(StructureHandBuilt, NeResourceTableDownToTheIcon) {
 
 TEST(StructureHandBuilt, WmfAndEmfRecordsByName) {
   // Standard header of 9 words, a LINETO (5 words), EOF (3 words).
-  const TBytes wmf = Concat({Le16(1), Le16(9), Le16(0x300), Le32(17), Le16(0), Le32(5), Le16(0), Le32(5),
-                             Le16(0x0213), Le16(10), Le16(20), Le32(3), Le16(0)});
+  const TBytes wmf = TByteBuilder().U16(1).U16(9).U16(0x300).U32(17).U16(0).U32(5).U16(0).U32(5)
+                         .U16(0x0213).U16(10).U16(20).U32(3).U16(0);
   TFileStructure s = ReadFileStructure(wmf);
   EXPECT_EQ(s.Format, "WMF");
   EXPECT_EQ(s.Error, "");
@@ -349,9 +344,9 @@ TEST(StructureHandBuilt, WmfAndEmfRecordsByName) {
   ExpectNode(s, "META_EOF", 28, 6);
   ExpectRootsTileFile(s, wmf.size(), "wmf");
 
-  TBytes header = Concat({Le32(1), Le32(88), TBytes(32, 0), Le32(0x464D4520), Le32(0x10000), Le32(88 + 12 + 20),
-                          Le32(3), Le16(1), Le16(0), Le32(0), Le32(0), Le32(0), TBytes(16, 0)});
-  const TBytes emf = Concat({header, Le32(17), Le32(12), Le32(1), Le32(14), Le32(20), TBytes(12, 0)});
+  TBytes header = TByteBuilder().U32(1).U32(88).Fill(32, 0).U32(0x464D4520).U32(0x10000).U32(88 + 12 + 20)
+                      .U32(3).U16(1).U16(0).U32(0).U32(0).U32(0).Fill(16, 0);
+  const TBytes emf = TByteBuilder().Bytes(header).U32(17).U32(12).U32(1).U32(14).U32(20).Fill(12, 0);
   s = ReadFileStructure(emf);
   EXPECT_EQ(s.Format, "EMF");
   EXPECT_EQ(s.Error, "");
@@ -383,23 +378,23 @@ TEST(StructureDamaged, ReadsWhatItCanAndSaysWhereItStops) {
       {"jpeg zero segment length", {0xFF, 0xD8, 0xFF, 0xFE, 0, 0, 0xFF, 0xD9}, "impossible length 0"},
       {"jpeg segment past the end", {0xFF, 0xD8, 0xFF, 0xE1, 0x40, 0, 1, 2}, "runs past the end"},
       {"jpeg without EOI", {0xFF, 0xD8, 0xFF, 0xFE, 0, 3, 'x'}, "before EOI"},
-      {"wmf record of zero size", Concat({Le16(1), Le16(9), Le16(0x300), Le32(12), Le16(0), Le32(3), Le16(0),
-                                          Le32(0), Le16(0x0213)}),
+      {"wmf record of zero size", TByteBuilder().U16(1).U16(9).U16(0x300).U32(12).U16(0).U32(3).U16(0)
+                                      .U32(0).U16(0x0213),
        "impossible size of 0"},
-      {"emf record of zero size", Concat({Le32(1), Le32(88), TBytes(32, 0), Le32(0x464D4520), TBytes(44, 0),
-                                          Le32(2), Le32(0)}),
+      {"emf record of zero size", TByteBuilder().U32(1).U32(88).Fill(32, 0).U32(0x464D4520).Fill(44, 0)
+                                      .U32(2).U32(0),
        "impossible size of 0"},
-      {"bmp pixels cut short", Concat({Text("BM"), Le32(0), Le32(0), Le32(54), Le32(40), Le32(100), Le32(100),
-                                       Le16(1), Le16(24), TBytes(24, 0), TBytes(10, 0)}),
+      {"bmp pixels cut short", TByteBuilder().Text("BM").U32(0).U32(0).U32(54).U32(40).U32(100).U32(100)
+                                   .U16(1).U16(24).Fill(24, 0).Fill(10, 0),
        "the file holds 10"},
-      {"bmp huge width", Concat({Text("BM"), Le32(0), Le32(0), Le32(54), Le32(40), Le32(0x7FFFFFFF),
-                                 Le32(0x7FFFFFFF), Le16(1), Le16(32), TBytes(24, 0)}),
+      {"bmp huge width", TByteBuilder().Text("BM").U32(0).U32(0).U32(54).U32(40).U32(0x7FFFFFFF)
+                             .U32(0x7FFFFFFF).U16(1).U16(32).Fill(24, 0),
        "the file holds 0"},
-      {"ico image outside the file", Concat({Le16(0), Le16(1), Le16(1), {16, 16, 0, 0}, Le16(1), Le16(32),
-                                             Le32(1000), Le32(22)}),
+      {"ico image outside the file", TByteBuilder().U16(0).U16(1).U16(1).Bytes({16, 16, 0, 0}).U16(1).U16(32)
+                                         .U32(1000).U32(22),
        "outside the file"},
-      {"pcx cut in the rows", Concat({{10, 5, 1, 8}, Le16(0), Le16(0), Le16(9), Le16(9), TBytes(53, 0), {1},
-                                      Le16(10), TBytes(60, 0), {0xC5, 7}}),
+      {"pcx cut in the rows", TByteBuilder().Bytes({10, 5, 1, 8}).U16(0).U16(0).U16(9).U16(9).Fill(53, 0).Bytes({1})
+                                  .U16(10).Fill(60, 0).Bytes({0xC5, 7}),
        "ends after"},
   };
   for (const DamagedCase& c : cases) {
@@ -416,13 +411,13 @@ TEST(StructureHandBuilt, PngAndWebPArePickedByTheirBytes) {
   const TBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   EXPECT_EQ(ReadFileStructure(png).Format, "PNG");
   EXPECT_EQ(ReadFileStructure(png).Error, "");
-  const TBytes webp = Concat({Text("RIFF"), Le32(12), Text("WEBPVP8L"), Le32(0)});
+  const TBytes webp = TByteBuilder().Text("RIFF").U32(12).Text("WEBPVP8L").U32(0);
   EXPECT_EQ(ReadFileStructure(webp).Format, "WebP");
   EXPECT_EQ(ReadFileStructure(webp).Error, "");
 }
 
 TEST(StructureDamaged, ForeignFileHasNoFormat) {
-  const TFileStructure s = ReadFileStructure(Text("hello, world\n"));
+  const TFileStructure s = ReadFileStructure(TBytes(TByteBuilder().Text("hello, world\n")));
   EXPECT_EQ(s.Format, "");
   EXPECT_EQ(s.Error, NoStructureFormatText());
   EXPECT_TRUE(s.Roots.empty());
@@ -434,13 +429,13 @@ TEST(StructureDamaged, ForeignFileHasNoFormat) {
 TEST(StructureDamaged, SharedIconImagesAreReadOnce) {
   const int count = 4000;
   const std::size_t imageOffset = 6 + 16 * std::size_t(count);
-  const TBytes image = Concat({Le32(40), Le32(16), Le32(32), Le16(1), Le16(8), TBytes(24, 0), TBytes(1024, 7),
-                               TBytes(256, 1), TBytes(64, 0)});
-  TBytes file = Concat({Le16(0), Le16(1), Le16(count)});
+  const TBytes image = TByteBuilder().U32(40).U32(16).U32(32).U16(1).U16(8).Fill(24, 0).Fill(1024, 7)
+                           .Fill(256, 1).Fill(64, 0);
+  TBytes file = TByteBuilder().U16(0).U16(1).U16(count);
   for (int i = 0; i < count; ++i) {
-    file = Concat({file, {16, 16, 0, 0}, Le16(1), Le16(8), Le32(unsigned(image.size())), Le32(unsigned(imageOffset))});
+    file = TByteBuilder().Bytes(file).Bytes({16, 16, 0, 0}).U16(1).U16(8).U32(unsigned(image.size())).U32(unsigned(imageOffset));
   }
-  file = Concat({file, image});
+  file = TByteBuilder().Bytes(file).Bytes(image);
   const TFileStructure s = ReadFileStructure(file);
   EXPECT_EQ(s.Error, "");
   std::size_t nodes = 0;
@@ -854,7 +849,7 @@ TEST(StructureCommand, DamagedForeignAndMissingFiles) {
   TBytes cut = HandGif();
   cut.resize(66);
   test::WriteFileBytes(dir.file("cut.gif"), cut);
-  test::WriteFileBytes(dir.file("notes.txt"), Text("plain text\n"));
+  test::WriteFileBytes(dir.file("notes.txt"), TBytes(TByteBuilder().Text("plain text\n")));
   std::string out, err;
   EXPECT_EQ(RunStructure({dir.file("cut.gif")}, out, err), 1);
   EXPECT_NE(out.find("Image descriptor"), std::string::npos) << "what was read is printed";

@@ -16,7 +16,7 @@ constexpr const char* kCorrupt = "GIF encoded data is corrupt";
 
 [[noreturn]] void fail(const char* message) { throw EInvalidGraphicOperation(message); }
 
-[[noreturn]] void corrupt() { fail(kCorrupt); }
+[[noreturn]] void corrupt(std::size_t) { fail(kCorrupt); }
 
 class TStreamReader {
  public:

@@ -12,14 +12,14 @@ namespace lumeno {
 
 namespace {
 
-[[noreturn]] void prematureEnd() { throw GIFException("Premature end of data"); }
+[[noreturn]] void prematureEnd(std::size_t) { throw GIFException("Premature end of data"); }
 
 // Reads the stream with every length checked; running past the end is the
 // reader's "Premature end of data". An observer, when there is one, hears
 // each element read.
 class TGIFReader {
  public:
-  TGIFReader(ByteSpan data, TReadObserver* observer) : in_(data, prematureEnd), observer_(observer) {}
+  TGIFReader(ByteSpan data, TReadObserver* observer) : in_(data, prematureEnd, observer), observer_(observer) {}
 
   TReadObserver* Observer() const { return observer_; }
   std::size_t Position() const { return in_.Position(); }
@@ -27,6 +27,9 @@ class TGIFReader {
   void Seek(std::size_t pos) { in_.Seek(pos); }
   std::uint8_t Byte() { return in_.U8(); }
   std::uint16_t Word() { return in_.U16(); }
+  // Named: the observer, when there is one, hears the field.
+  std::uint8_t Byte(const char* name) { return in_.U8(name); }
+  std::uint16_t Word(const char* name) { return in_.U16(name); }
   const std::uint8_t* Take(std::size_t n) { return in_.Take(n); }
   void Skip(std::size_t n) { in_.Skip(n); }
 
@@ -296,6 +299,124 @@ std::unique_ptr<TGIFExtension> readExtension(TGIFReader& in, std::size_t start) 
   return extension;
 }
 
+// GIF89a, 17. Header: the signature and version; a 4-byte prefix before it is
+// tolerated.
+TGIFVersion readHeader(TGIFReader& in) {
+  auto isGIF = [](const std::uint8_t* h) {
+    return std::toupper(h[0]) == 'G' && std::toupper(h[1]) == 'I' && std::toupper(h[2]) == 'F';
+  };
+  const std::uint8_t* header = in.Size() >= 6 ? in.Take(6) : nullptr;
+  if (!header || !isGIF(header)) {
+    in.Seek(4);
+    header = in.Size() >= 10 ? in.Take(6) : nullptr;
+    if (!header || !isGIF(header)) throw GIFException("Invalid GIF signature");
+  }
+  if (TReadObserver* o = in.Observer())
+    o->Field(in.Position() - 6, 6, "Header", std::string(reinterpret_cast<const char*>(header), 6));
+  const std::string version(reinterpret_cast<const char*>(header + 3), 3);
+  return version == "87a" ? TGIFVersion::gv87a : version == "89a" ? TGIFVersion::gv89a : TGIFVersion::gvUnknown;
+}
+
+struct TLogicalScreen {
+  int width = 0, height = 0;
+  int colorResolution = 0;
+  std::uint8_t background = 0, aspectRatio = 0;
+};
+
+// GIF89a, 18. Logical Screen Descriptor, and the global colour table after it.
+TLogicalScreen readLogicalScreen(TGIFReader& in, TGIFColorMap& global) {
+  TReadObserver* o = in.Observer();
+  const std::size_t at = in.Position();
+  if (o) o->Open(at, "Logical screen descriptor", {}, 7);
+  TLogicalScreen screen;
+  screen.width = in.Word("Logical screen width");
+  screen.height = in.Word("Logical screen height");
+  // The last three bytes are told once all are read.
+  const std::uint8_t packed = in.Byte();
+  screen.background = in.Byte();
+  screen.aspectRatio = in.Byte();
+  screen.colorResolution = ((packed >> 4) & 7) + 1;
+  if (o) {
+    o->Open(at + 4, "Packed fields", HexValue(packed, 2), 1);
+    o->Field(at + 4, 1, "Global colour table flag", flagText(packed & 0x80));
+    o->Field(at + 4, 1, "Colour resolution", std::to_string(screen.colorResolution) + " bits");
+    o->Field(at + 4, 1, "Sort flag", flagText(packed & 0x08));
+    o->Field(at + 4, 1, "Size of global colour table", tableSizeText(packed));
+    o->Close(at + 5);
+    o->Field(at + 5, 1, "Background colour index", std::to_string(screen.background));
+    o->Field(at + 6, 1, "Pixel aspect ratio", std::to_string(screen.aspectRatio));
+    o->Close(at + 7);
+  }
+  if (packed & 0x80) {
+    // 2 << (packed & 7) is always 2..256; the check guards the table read.
+    const int entries = 2 << (packed & 7);
+    if (entries < 2 || entries > 256) throw GIFException("Invalid number of colors specified in Screen Descriptor");
+    readColorMap(in, global, entries, "Global colour table");
+    global.Sorted = (packed & 0x08) != 0;
+  }
+  return screen;
+}
+
+// GIF89a, 20. Image Descriptor, whose separator was at `at`, and the local
+// colour table after it.
+TGIFSubImage readImageDescriptor(TGIFReader& in, std::size_t at, const std::string& frameText) {
+  TReadObserver* o = in.Observer();
+  if (o) {
+    o->Open(at, "Image descriptor", frameText, 10);
+    o->Field(at, 1, "Image separator", "0x2C");
+  }
+  // The fields are told once all are read.
+  TGIFSubImage frame;
+  frame.Left = in.Word();
+  frame.Top = in.Word();
+  frame.Width = in.Word();
+  frame.Height = in.Word();
+  const std::uint8_t flags = in.Byte();
+  frame.Interlaced = (flags & 0x40) != 0;
+  if (o) {
+    o->Field(at + 1, 2, "Image left position", std::to_string(frame.Left));
+    o->Field(at + 3, 2, "Image top position", std::to_string(frame.Top));
+    o->Field(at + 5, 2, "Image width", std::to_string(frame.Width));
+    o->Field(at + 7, 2, "Image height", std::to_string(frame.Height));
+    o->Open(at + 9, "Packed fields", HexValue(flags, 2), 1);
+    o->Field(at + 9, 1, "Local colour table flag", flagText(flags & 0x80));
+    o->Field(at + 9, 1, "Interlace flag", flagText(flags & 0x40));
+    o->Field(at + 9, 1, "Sort flag", flagText(flags & 0x20));
+    o->Field(at + 9, 1, "Size of local colour table", tableSizeText(flags));
+    o->Close(at + 10);
+    o->Close(at + 10);
+  }
+  if (flags & 0x80) {
+    readColorMap(in, frame.ColorMap, 2 << (flags & 7), "Local colour table");
+    frame.ColorMap.Sorted = (flags & 0x20) != 0;
+  }
+  return frame;
+}
+
+// The table-based image data: the LZW minimum code size, returned, and the
+// sub-blocks joined into `lzw`.
+int readImageData(TGIFReader& in, const std::string& frameText, TBytes& lzw) {
+  TReadObserver* o = in.Observer();
+  const std::size_t at = in.Position();
+  if (o) o->Open(at, "Image data", frameText, 0);
+  const int codeSize = in.Byte("LZW minimum code size");
+  in.JoinedSubBlocks(lzw);
+  if (o) o->Close(in.Position());
+  return codeSize;
+}
+
+// GIF89a, Appendix E: the four passes back into natural row order.
+void deinterlace(TGIFSubImage& frame) {
+  TBytes natural(frame.Data.size());
+  const std::size_t w = frame.Width;
+  std::size_t src = 0;
+  static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = start[pass]; y < frame.Height; y += step[pass], src += w)
+      std::memcpy(natural.data() + std::size_t(y) * w, frame.Data.data() + src, w);
+  frame.Data.swap(natural);
+}
+
 const char* lzwMessage(TLZWDecodeResult r) {
   switch (r) {
     case TLZWDecodeResult::Ok: return nullptr;
@@ -306,6 +427,20 @@ const char* lzwMessage(TLZWDecodeResult r) {
     case TLZWDecodeResult::StartIndexTooLarge: return "StartIndex too large";
   }
   return "Premature end of data";
+}
+
+// The frame's pixels from its LZW data, refused before they are allocated
+// when the data cannot fill them or the user's limit forbids them.
+void decodeFrame(TGIFSubImage& frame, const TBytes& lzw, int codeSize, const TDecodeLimits& limits) {
+  const std::uint64_t pixels = std::uint64_t(frame.Width) * frame.Height;
+  if (pixels > MaxLZWPixels(lzw.size())) throw GIFException("Premature end of data");
+  if (!limits.Allows(frame.Width, frame.Height))
+    throw GIFException(PictureTooLargeMessage(frame.Width, frame.Height, limits));
+  frame.Data.assign(std::size_t(pixels), 0);
+  if (pixels == 0) return;
+  if (const char* msg = lzwMessage(DecodeGIFLZW(lzw.data(), lzw.size(), codeSize, frame.Data.data(), std::size_t(pixels))))
+    throw GIFException(msg);
+  if (frame.Interlaced) deinterlace(frame);
 }
 
 }  // namespace
@@ -488,53 +623,13 @@ void TGIFImage::Load(ByteSpan data, TReadObserver* o) {
   Clear();
   try {
     TGIFReader in(data, o);
-    // Signature; a 4-byte prefix before it is tolerated.
-    auto isGIF = [](const std::uint8_t* h) {
-      return std::toupper(h[0]) == 'G' && std::toupper(h[1]) == 'I' && std::toupper(h[2]) == 'F';
-    };
-    const std::uint8_t* header = data.size() >= 6 ? in.Take(6) : nullptr;
-    if (!header || !isGIF(header)) {
-      in.Seek(4);
-      header = data.size() >= 10 ? in.Take(6) : nullptr;
-      if (!header || !isGIF(header)) throw GIFException("Invalid GIF signature");
-    }
-    const std::size_t headerAt = in.Position() - 6;
-    if (o) o->Field(headerAt, 6, "Header", std::string(reinterpret_cast<const char*>(header), 6));
-    const std::string version(reinterpret_cast<const char*>(header + 3), 3);
-    loadedVersion_ = version == "87a" ? TGIFVersion::gv87a
-                     : version == "89a" ? TGIFVersion::gv89a
-                                        : TGIFVersion::gvUnknown;
-
-    // GIF89a, 18. Logical Screen Descriptor.
-    const std::size_t lsdAt = in.Position();
-    if (o) o->Open(lsdAt, "Logical screen descriptor", {}, 7);
-    screenWidth_ = in.Word();
-    if (o) o->Field(lsdAt, 2, "Logical screen width", std::to_string(screenWidth_));
-    screenHeight_ = in.Word();
-    if (o) o->Field(lsdAt + 2, 2, "Logical screen height", std::to_string(screenHeight_));
-    const std::uint8_t packed = in.Byte();
-    BackgroundColorIndex = in.Byte();
-    AspectRatio = in.Byte();
-    colorResolution_ = ((packed >> 4) & 7) + 1;
-    if (o) {
-      o->Open(lsdAt + 4, "Packed fields", HexValue(packed, 2), 1);
-      o->Field(lsdAt + 4, 1, "Global colour table flag", flagText(packed & 0x80));
-      o->Field(lsdAt + 4, 1, "Colour resolution", std::to_string(colorResolution_) + " bits");
-      o->Field(lsdAt + 4, 1, "Sort flag", flagText(packed & 0x08));
-      o->Field(lsdAt + 4, 1, "Size of global colour table", tableSizeText(packed));
-      o->Close(lsdAt + 5);
-      o->Field(lsdAt + 5, 1, "Background colour index", std::to_string(BackgroundColorIndex));
-      o->Field(lsdAt + 6, 1, "Pixel aspect ratio", std::to_string(AspectRatio));
-      o->Close(lsdAt + 7);
-    }
-    if (packed & 0x80) {
-      // 2 << (packed & 7) is always 2..256; the check guards the table read.
-      const int entries = 2 << (packed & 7);
-      if (entries < 2 || entries > 256)
-        throw GIFException("Invalid number of colors specified in Screen Descriptor");
-      readColorMap(in, GlobalColorMap, entries, "Global colour table");
-      GlobalColorMap.Sorted = (packed & 0x08) != 0;
-    }
+    loadedVersion_ = readHeader(in);
+    const TLogicalScreen screen = readLogicalScreen(in, GlobalColorMap);
+    screenWidth_ = screen.width;
+    screenHeight_ = screen.height;
+    colorResolution_ = screen.colorResolution;
+    BackgroundColorIndex = screen.background;
+    AspectRatio = screen.aspectRatio;
 
     TGIFExtensionList pending;
     TBytes lzw;
@@ -552,70 +647,13 @@ void TGIFImage::Load(ByteSpan data, TReadObserver* o) {
       if (block == 0x21) {
         pending.push_back(readExtension(in, blockAt));
       } else if (block == 0x2C) {
-        // GIF89a, 20. Image Descriptor.
         const std::string frameText = o ? "image " + std::to_string(frameNumber) : std::string();
-        if (o) {
-          o->Open(blockAt, "Image descriptor", frameText, 10);
-          o->Field(blockAt, 1, "Image separator", "0x2C");
-        }
-        TGIFSubImage frame;
-        frame.Left = in.Word();
-        frame.Top = in.Word();
-        frame.Width = in.Word();
-        frame.Height = in.Word();
-        const std::uint8_t flags = in.Byte();
-        frame.Interlaced = (flags & 0x40) != 0;
-        if (o) {
-          o->Field(blockAt + 1, 2, "Image left position", std::to_string(frame.Left));
-          o->Field(blockAt + 3, 2, "Image top position", std::to_string(frame.Top));
-          o->Field(blockAt + 5, 2, "Image width", std::to_string(frame.Width));
-          o->Field(blockAt + 7, 2, "Image height", std::to_string(frame.Height));
-          o->Open(blockAt + 9, "Packed fields", HexValue(flags, 2), 1);
-          o->Field(blockAt + 9, 1, "Local colour table flag", flagText(flags & 0x80));
-          o->Field(blockAt + 9, 1, "Interlace flag", flagText(flags & 0x40));
-          o->Field(blockAt + 9, 1, "Sort flag", flagText(flags & 0x20));
-          o->Field(blockAt + 9, 1, "Size of local colour table", tableSizeText(flags));
-          o->Close(blockAt + 10);
-          o->Close(blockAt + 10);
-        }
-        if (flags & 0x80) {
-          readColorMap(in, frame.ColorMap, 2 << (flags & 7), "Local colour table");
-          frame.ColorMap.Sorted = (flags & 0x20) != 0;
-        }
-        const std::size_t dataAt = in.Position();
-        if (o) o->Open(dataAt, "Image data", frameText, 0);
-        const int codeSize = in.Byte();
-        if (o) o->Field(dataAt, 1, "LZW minimum code size", std::to_string(codeSize));
-        in.JoinedSubBlocks(lzw);
+        TGIFSubImage frame = readImageDescriptor(in, blockAt, frameText);
+        const int codeSize = readImageData(in, frameText, lzw);
         ++frameNumber;
-        if (o) {
-          o->Close(in.Position());
-          continue;
-        }
-
-        // Refuse a frame its data cannot fill before allocating it.
-        const std::uint64_t pixels = std::uint64_t(frame.Width) * frame.Height;
-        if (pixels > MaxLZWPixels(lzw.size())) throw GIFException("Premature end of data");
-        if (!DecodeLimits().Allows(frame.Width, frame.Height))
-          throw GIFException(PictureTooLargeMessage(frame.Width, frame.Height, DecodeLimits()));
-        framePixels += pixels;
-        frame.Data.assign(std::size_t(pixels), 0);
-        if (pixels > 0) {
-          if (const char* msg = lzwMessage(DecodeGIFLZW(lzw.data(), lzw.size(), codeSize,
-                                                        frame.Data.data(), std::size_t(pixels))))
-            throw GIFException(msg);
-          if (frame.Interlaced) {
-            // GIF89a, Appendix E: the four passes back into natural row order.
-            TBytes natural(frame.Data.size());
-            const std::size_t w = frame.Width;
-            std::size_t src = 0;
-            static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-              for (int y = start[pass]; y < frame.Height; y += step[pass], src += w)
-                std::memcpy(natural.data() + std::size_t(y) * w, frame.Data.data() + src, w);
-            frame.Data.swap(natural);
-          }
-        }
+        if (o) continue;  // the layout is read, not the pixels
+        decodeFrame(frame, lzw, codeSize, DecodeLimits());
+        framePixels += frame.Data.size();
         frame.Extensions = std::move(pending);
         pending.clear();
         images_.push_back(std::move(frame));
@@ -629,24 +667,28 @@ void TGIFImage::Load(ByteSpan data, TReadObserver* o) {
     }
     TrailingExtensions = std::move(pending);
     if (o) return;  // no frames were kept to fit the screen to
-
-    int right = 0, bottom = 0;
-    for (const TGIFSubImage& f : images_) {
-      right = std::max(right, f.Left + f.Width);
-      bottom = std::max(bottom, f.Top + f.Height);
-    }
-    const int claimedWidth = screenWidth_, claimedHeight = screenHeight_;
-    switch (FitLogicalScreen(screenWidth_, screenHeight_, right, bottom, framePixels, DecodeLimits().MaxPixels())) {
-      case TScreenFit::Kept:
-      case TScreenFit::Cut: break;
-      case TScreenFit::TooLarge: throw GIFException("Logical screen too large for the file");
-      case TScreenFit::OverLimit:
-        throw GIFException(PictureTooLargeMessage(claimedWidth, claimedHeight, DecodeLimits()));
-    }
+    fitScreen(framePixels);
     Progress("Loading...", 100);
   } catch (...) {
     Clear();
     throw;
+  }
+}
+
+// The logical screen grown to the frames it must hold, or cut back to them
+// where it claims more than the file can justify.
+void TGIFImage::fitScreen(std::uint64_t framePixels) {
+  int right = 0, bottom = 0;
+  for (const TGIFSubImage& f : images_) {
+    right = std::max(right, f.Left + f.Width);
+    bottom = std::max(bottom, f.Top + f.Height);
+  }
+  const int claimedWidth = screenWidth_, claimedHeight = screenHeight_;
+  switch (FitLogicalScreen(screenWidth_, screenHeight_, right, bottom, framePixels, DecodeLimits().MaxPixels())) {
+    case TScreenFit::Kept:
+    case TScreenFit::Cut: break;
+    case TScreenFit::TooLarge: throw GIFException("Logical screen too large for the file");
+    case TScreenFit::OverLimit: throw GIFException(PictureTooLargeMessage(claimedWidth, claimedHeight, DecodeLimits()));
   }
 }
 

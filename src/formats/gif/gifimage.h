@@ -238,6 +238,7 @@ class TGIFImage : public TGraphic {
 
  private:
   void Load(ByteSpan data, TReadObserver* observer);
+  void fitScreen(std::uint64_t framePixels);
   void Progress(const char* text, int percent) const;
   void Render(TBitmap& bitmap) const;
 

@@ -40,7 +40,7 @@ struct TExtent {
 
 class THeifWalker {
  public:
-  THeifWalker(ByteSpan data, TFileStructure& out) : r_(data, true), out_(out) {}
+  THeifWalker(ByteSpan data, TFileStructure& out) : r_(data, StopAtEndOfData, nullptr, 0, TByteOrder::BigEndian), out_(out) {}
 
   void Walk() {
     std::size_t at = 0;
@@ -102,7 +102,7 @@ class THeifWalker {
   // Version and flags of a full box; returns the version.
   int fullBox(TStructureNode& node, const TIsoBox& box) {
     need(box, 4);
-    const std::uint32_t word = r_.U32(box.Content());
+    const std::uint32_t word = r_.U32At(box.Content());
     node.Add(box.Content(), 4, "Version and flags",
              "version " + std::to_string(word >> 24) + ", flags " + HexValue(word & 0xFFFFFF, 6));
     return int(word >> 24);
@@ -121,7 +121,7 @@ class THeifWalker {
       throw EStructureStop{"The " + FourccText(box.Type) + " box at offset " + MessageOffsetText(box.Offset) +
                            " ends inside its fields"};
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < bytes; ++i) v = v << 8 | r_.U8(at + i);
+    for (std::size_t i = 0; i < bytes; ++i) v = v << 8 | r_.U8At(at + i);
     return v;
   }
 
@@ -129,8 +129,8 @@ class THeifWalker {
   // zero is missing); `at` moves past it.
   std::string text(const TIsoBox& box, std::size_t& at) const {
     const std::size_t start = at;
-    while (at < box.End() && r_.U8(at) != 0) ++at;
-    const std::string value = EscapeStructureText(r_.Bytes(start, at - start));
+    while (at < box.End() && r_.U8At(at) != 0) ++at;
+    const std::string value = EscapeStructureText(r_.SpanAt(start, at - start));
     if (at < box.End()) ++at;
     return value;
   }
@@ -146,9 +146,9 @@ class THeifWalker {
     if (box.Is("hdlr")) {
       fullBox(node, box);
       need(box, 12);
-      node.Add(at + 4, 4, "Pre-defined", std::to_string(r_.U32(at + 4)));
-      node.Add(at + 8, 4, "Handler type", FourccText(r_.U32(at + 8)));
-      node.Value = FourccText(r_.U32(at + 8));
+      node.Add(at + 4, 4, "Pre-defined", std::to_string(r_.U32At(at + 4)));
+      node.Add(at + 8, 4, "Handler type", FourccText(r_.U32At(at + 8)));
+      node.Value = FourccText(r_.U32At(at + 8));
       if (box.End() - at >= 24) {
         node.Add(at + 12, 12, "Reserved");
         std::size_t p = at + 24;
@@ -246,12 +246,12 @@ class THeifWalker {
   void ftyp(TStructureNode& node, const TIsoBox& box) {
     const std::size_t at = box.Content();
     need(box, 8);
-    node.Add(at, 4, "Major brand", FourccText(r_.U32(at)));
-    node.Add(at + 4, 4, "Minor version", std::to_string(r_.U32(at + 4)));
+    node.Add(at, 4, "Major brand", FourccText(r_.U32At(at)));
+    node.Add(at + 4, 4, "Minor version", std::to_string(r_.U32At(at + 4)));
     std::string brands;
-    for (std::size_t p = at + 8; p + 4 <= box.End(); p += 4) brands += (brands.empty() ? "" : ", ") + FourccText(r_.U32(p));
+    for (std::size_t p = at + 8; p + 4 <= box.End(); p += 4) brands += (brands.empty() ? "" : ", ") + FourccText(r_.U32At(p));
     if (box.End() > at + 8) node.Add(at + 8, box.End() - at - 8, "Compatible brands", brands);
-    node.Value = FourccText(r_.U32(at));
+    node.Value = FourccText(r_.U32At(at));
   }
 
   void iloc(TStructureNode& node, const TIsoBox& box) {
@@ -370,7 +370,7 @@ class THeifWalker {
 
   void ipma(TStructureNode& node, const TIsoBox& box) {
     const int version = fullBox(node, box);
-    const std::uint32_t flags = r_.U32(box.Content()) & 0xFFFFFF;
+    const std::uint32_t flags = r_.U32At(box.Content()) & 0xFFFFFF;
     std::size_t p = box.Content() + 4;
     const std::uint64_t count = field(box, p, 4);
     node.Add(p, 4, "Entry count", std::to_string(count));
@@ -420,7 +420,7 @@ class THeifWalker {
       // A length of 0 runs to the end of what holds the data.
       const std::uint64_t length = std::min<std::uint64_t>(e.length ? e.length : end - start, end - start);
       const std::size_t take = std::size_t(std::min<std::uint64_t>(length, limit - bytes.size()));
-      const ByteSpan part = r_.Bytes(std::size_t(start), take);
+      const ByteSpan part = r_.SpanAt(std::size_t(start), take);
       bytes.insert(bytes.end(), part.begin(), part.end());
     }
     return bytes;
@@ -452,7 +452,7 @@ class THeifWalker {
   }
 
  private:
-  TStructureReader r_;
+  TByteReader r_;
   TFileStructure& out_;
   std::vector<TExtent> extents_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> types_;  // item, type

@@ -1,5 +1,7 @@
 #include "formats/jpeg/jpegstructure.h"
 
+#include "platform/bytereader.h"
+
 namespace lumeno {
 
 bool LooksLikeJpeg(ByteSpan data) { return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
@@ -31,25 +33,25 @@ std::string JpegMarkerName(std::uint8_t code) {
 
 static bool StandsAlone(std::uint8_t code) { return code == 0xD8 || code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD7); }
 
-static void AddSegmentFields(const TStructureReader& r, std::uint8_t code, std::size_t body, std::size_t end,
+static void AddSegmentFields(const TByteReader& r, std::uint8_t code, std::size_t body, std::size_t end,
                              TStructureNode& seg) {
   if (code >= 0xE0 && code <= 0xEF) {
     std::string id;
     std::size_t p = body;
-    while (p < end && r.U8(p) != 0 && id.size() < 32) id += char(r.U8(p++));
-    if (p < end && r.U8(p) == 0) seg.Add(body, p + 1 - body, "Identifier", id);
+    while (p < end && r.U8At(p) != 0 && id.size() < 32) id += char(r.U8At(p++));
+    if (p < end && r.U8At(p) == 0) seg.Add(body, p + 1 - body, "Identifier", id);
     if (p + 1 < end || p >= end) seg.Value = id;
     return;
   }
   if (code == 0xFE) {
-    const ByteSpan text = r.Bytes(body, end - body);
+    const ByteSpan text = r.SpanAt(body, end - body);
     seg.Value = std::string(text.begin(), text.end());
     return;
   }
   if (code == 0xDB) {
     std::size_t p = body;
     while (p < end) {
-      const std::uint8_t pq = r.U8(p);
+      const std::uint8_t pq = r.U8At(p);
       const std::size_t size = 1 + ((pq >> 4) ? 128 : 64);
       if (p + size > end) throw EStructureStop{"A DQT table runs past its segment"};
       seg.Add(p, size, "Quantization table " + std::to_string(pq & 15), (pq >> 4) ? "16-bit" : "8-bit");
@@ -61,9 +63,9 @@ static void AddSegmentFields(const TStructureReader& r, std::uint8_t code, std::
     std::size_t p = body;
     while (p < end) {
       if (p + 17 > end) throw EStructureStop{"A DHT table runs past its segment"};
-      const std::uint8_t tc = r.U8(p);
+      const std::uint8_t tc = r.U8At(p);
       std::size_t symbols = 0;
-      for (std::size_t i = 0; i < 16; ++i) symbols += r.U8(p + 1 + i);
+      for (std::size_t i = 0; i < 16; ++i) symbols += r.U8At(p + 1 + i);
       if (p + 17 + symbols > end) throw EStructureStop{"A DHT table runs past its segment"};
       TStructureNode& t = seg.Add(p, 17 + symbols, std::string((tc >> 4) ? "AC" : "DC") + " Huffman table " +
                                                         std::to_string(tc & 15),
@@ -75,42 +77,42 @@ static void AddSegmentFields(const TStructureReader& r, std::uint8_t code, std::
     return;
   }
   if (code == 0xDD && end - body >= 2) {
-    seg.Add(body, 2, "Restart interval", std::to_string(r.U16(body)));
+    seg.Add(body, 2, "Restart interval", std::to_string(r.U16At(body)));
     return;
   }
   if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
     if (end - body < 6) throw EStructureStop{"A frame header is too short"};
-    seg.Add(body, 1, "Sample precision", std::to_string(r.U8(body)));
-    seg.Add(body + 1, 2, "Number of lines", std::to_string(r.U16(body + 1)));
-    seg.Add(body + 3, 2, "Samples per line", std::to_string(r.U16(body + 3)));
-    const std::size_t n = r.U8(body + 5);
+    seg.Add(body, 1, "Sample precision", std::to_string(r.U8At(body)));
+    seg.Add(body + 1, 2, "Number of lines", std::to_string(r.U16At(body + 1)));
+    seg.Add(body + 3, 2, "Samples per line", std::to_string(r.U16At(body + 3)));
+    const std::size_t n = r.U8At(body + 5);
     seg.Add(body + 5, 1, "Number of components", std::to_string(n));
     for (std::size_t i = 0; i < n && body + 6 + 3 * i + 3 <= end; ++i) {
       const std::size_t c = body + 6 + 3 * i;
-      const std::uint8_t hv = r.U8(c + 1);
-      seg.Add(c, 3, "Component " + std::to_string(r.U8(c)),
+      const std::uint8_t hv = r.U8At(c + 1);
+      seg.Add(c, 3, "Component " + std::to_string(r.U8At(c)),
               "sampling " + std::to_string(hv >> 4) + "x" + std::to_string(hv & 15) + ", quantization table " +
-                  std::to_string(r.U8(c + 2)));
+                  std::to_string(r.U8At(c + 2)));
     }
-    seg.Value = std::to_string(r.U16(body + 3)) + " x " + std::to_string(r.U16(body + 1));
+    seg.Value = std::to_string(r.U16At(body + 3)) + " x " + std::to_string(r.U16At(body + 1));
     return;
   }
   if (code == 0xDA) {
     if (end - body < 1) throw EStructureStop{"A scan header is too short"};
-    const std::size_t n = r.U8(body);
+    const std::size_t n = r.U8At(body);
     seg.Add(body, 1, "Number of components", std::to_string(n));
     for (std::size_t i = 0; i < n && body + 1 + 2 * i + 2 <= end; ++i) {
       const std::size_t c = body + 1 + 2 * i;
-      const std::uint8_t t = r.U8(c + 1);
-      seg.Add(c, 2, "Component " + std::to_string(r.U8(c)),
+      const std::uint8_t t = r.U8At(c + 1);
+      seg.Add(c, 2, "Component " + std::to_string(r.U8At(c)),
               "DC table " + std::to_string(t >> 4) + ", AC table " + std::to_string(t & 15));
     }
     const std::size_t p = body + 1 + 2 * n;
     if (p + 3 <= end) {
-      seg.Add(p, 1, "Start of spectral selection", std::to_string(r.U8(p)));
-      seg.Add(p + 1, 1, "End of spectral selection", std::to_string(r.U8(p + 1)));
-      seg.Add(p + 2, 1, "Successive approximation", std::to_string(r.U8(p + 2) >> 4) + ", " +
-                                                        std::to_string(r.U8(p + 2) & 15));
+      seg.Add(p, 1, "Start of spectral selection", std::to_string(r.U8At(p)));
+      seg.Add(p + 1, 1, "End of spectral selection", std::to_string(r.U8At(p + 1)));
+      seg.Add(p + 2, 1, "Successive approximation", std::to_string(r.U8At(p + 2) >> 4) + ", " +
+                                                        std::to_string(r.U8At(p + 2) & 15));
     }
   }
 }
@@ -118,20 +120,20 @@ static void AddSegmentFields(const TStructureReader& r, std::uint8_t code, std::
 TFileStructure ReadJpegStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "JPEG";
-  const TStructureReader r(data, true);
+  const TByteReader r(data, StopAtEndOfData, nullptr, 0, TByteOrder::BigEndian);
   ReadStructureGuarded(out, [&] {
-    if (!(r.Has(0, 2) && r.U8(0) == 0xFF && r.U8(1) == 0xD8)) throw EStructureStop{"The file does not start with SOI"};
+    if (!(r.Has(0, 2) && r.U8At(0) == 0xFF && r.U8At(1) == 0xD8)) throw EStructureStop{"The file does not start with SOI"};
     std::size_t at = 0;
     while (true) {
       if (!r.Has(at, 1)) throw EStructureStop{"The file ends before EOI"};
-      if (r.U8(at) != 0xFF) {
+      if (r.U8At(at) != 0xFF) {
         throw EStructureStop{"Expected a marker at offset " + MessageOffsetText(at) + ", found " +
-                             HexValue(r.U8(at), 2)};
+                             HexValue(r.U8At(at), 2)};
       }
       std::size_t m = at;
-      while (r.Has(m + 1, 1) && r.U8(m + 1) == 0xFF) ++m;  // fill bytes
+      while (r.Has(m + 1, 1) && r.U8At(m + 1) == 0xFF) ++m;  // fill bytes
       if (!r.Has(m + 1, 1)) throw EStructureStop{"The file ends inside a marker"};
-      const std::uint8_t code = r.U8(m + 1);
+      const std::uint8_t code = r.U8At(m + 1);
       if (m > at) out.Roots.push_back(TStructureNode{at, m - at, "Fill bytes", {}, {}});
       at = m;
       const std::string name = JpegMarkerName(code);
@@ -145,7 +147,7 @@ TFileStructure ReadJpegStructure(ByteSpan data) {
         continue;
       }
       if (!r.Has(at + 2, 2)) throw EStructureStop{"The " + name + " segment's length runs past the end of the file"};
-      const std::size_t length = r.U16(at + 2);
+      const std::size_t length = r.U16At(at + 2);
       if (length < 2) throw EStructureStop{"The " + name + " segment at offset " + MessageOffsetText(at) +
                                            " has an impossible length " + std::to_string(length)};
       TStructureNode seg{at, 2 + length, name, {}, {}};

@@ -77,51 +77,51 @@ std::string boxMeaning(const TIsoBox& box) {
   return {};
 }
 
-void boxContent(const TStructureReader& r, TStructureNode& node, const TIsoBox& box) {
+void boxContent(const TByteReader& r, TStructureNode& node, const TIsoBox& box) {
   const std::size_t at = box.Content(), end = box.End();
   const std::size_t size = end - at;
   if (box.Is("ftyp") && size >= 8) {
-    node.Add(at, 4, "Major brand", FourccText(r.U32(at)));
-    node.Add(at + 4, 4, "Minor version", std::to_string(r.U32(at + 4)));
+    node.Add(at, 4, "Major brand", FourccText(r.U32At(at)));
+    node.Add(at + 4, 4, "Minor version", std::to_string(r.U32At(at + 4)));
     std::string brands;
-    for (std::size_t p = at + 8; p + 4 <= end; p += 4) brands += (brands.empty() ? "" : ", ") + FourccText(r.U32(p));
+    for (std::size_t p = at + 8; p + 4 <= end; p += 4) brands += (brands.empty() ? "" : ", ") + FourccText(r.U32At(p));
     if (size > 8) node.Add(at + 8, size - 8, "Compatible brands", brands);
     return;
   }
   if (box.Is("jxll") && size >= 1) {
-    node.Add(at, 1, "Level", std::to_string(r.U8(at)));
-    node.Value += ": " + std::to_string(r.U8(at));
+    node.Add(at, 1, "Level", std::to_string(r.U8At(at)));
+    node.Value += ": " + std::to_string(r.U8At(at));
     return;
   }
   if (box.Is("jxlc")) {
-    const std::string dims = codestreamSize(r.Bytes(at, size));
+    const std::string dims = codestreamSize(r.SpanAt(at, size));
     node.Add(at, size, "Codestream", dims);
     if (!dims.empty()) node.Value += ", " + dims;
     return;
   }
   if (box.Is("jxlp") && size >= 4) {
-    const std::uint32_t index = r.U32(at);
+    const std::uint32_t index = r.U32At(at);
     node.Add(at, 4, "Index", std::to_string(index & 0x7FFFFFFF) + (index >> 31 ? " (last)" : ""));
     // The first part starts the codestream, with its size header.
-    const std::string dims = (index & 0x7FFFFFFF) == 0 ? codestreamSize(r.Bytes(at + 4, size - 4)) : std::string();
+    const std::string dims = (index & 0x7FFFFFFF) == 0 ? codestreamSize(r.SpanAt(at + 4, size - 4)) : std::string();
     if (size > 4) node.Add(at + 4, size - 4, "Codestream part", dims);
     node.Value += " " + std::to_string(index & 0x7FFFFFFF) + (index >> 31 ? " (last)" : "");
     if (!dims.empty()) node.Value += ", " + dims;
     return;
   }
   if (box.Is("Exif") && size >= 4) {
-    node.Add(at, 4, "TIFF header offset", std::to_string(r.U32(at)));
+    node.Add(at, 4, "TIFF header offset", std::to_string(r.U32At(at)));
     if (size > 4) node.Add(at + 4, size - 4, "Exif data");
     return;
   }
   if (box.Is("brob") && size >= 4) {
-    node.Add(at, 4, "Original type", FourccText(r.U32(at)));
-    node.Value += " (" + FourccText(r.U32(at)) + ")";
+    node.Add(at, 4, "Original type", FourccText(r.U32At(at)));
+    node.Value += " (" + FourccText(r.U32At(at)) + ")";
     if (size > 4) node.Add(at + 4, size - 4, "Compressed data");
     return;
   }
   if (box.Is("JXL ")) {
-    if (size > 0) node.Add(at, size, "Signature", size == 4 && r.U32(at) == 0x0D0A870A ? "0D 0A 87 0A" : "not the JPEG XL signature");
+    if (size > 0) node.Add(at, size, "Signature", size == 4 && r.U32At(at) == 0x0D0A870A ? "0D 0A 87 0A" : "not the JPEG XL signature");
     return;
   }
   if (size > 0) node.Add(at, size, "Data");
@@ -144,7 +144,7 @@ TFileStructure ReadJxlStructure(ByteSpan data) {
       if (dims.empty()) throw EStructureStop{"The codestream ends inside its size header"};
       return;
     }
-    const TStructureReader r(data, true);
+    const TByteReader r(data, StopAtEndOfData, nullptr, 0, TByteOrder::BigEndian);
     std::size_t at = 0;
     while (at < data.size()) {
       const TIsoBox box = ReadIsoBox(r, at, data.size());

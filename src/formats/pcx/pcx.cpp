@@ -175,7 +175,7 @@ class TDecoder16 final : public TDecoder {
 
 bool ReadPCXHeader(ByteSpan data, TPCXHeader& h) {
   if (data.size() < PCXHeaderReadSize) return false;
-  const TByteReader r(data, refuse);
+  const TByteReader r(data, [](std::size_t) { refuse(); });
   h.Manufacturer = r.U8At(0);
   h.Version = r.U8At(1);
   h.Encoding = r.U8At(2);

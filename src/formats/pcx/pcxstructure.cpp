@@ -1,6 +1,7 @@
 #include "formats/pcx/pcxstructure.h"
 
 #include "formats/pcx/pcx.h"
+#include "platform/bytereader.h"
 
 namespace lumeno {
 
@@ -11,7 +12,7 @@ bool LooksLikePcx(ByteSpan data) {
 TFileStructure ReadPcxStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "PCX";
-  const TStructureReader r(data);
+  const TByteReader r(data, StopAtEndOfData);
   ReadStructureGuarded(out, [&] {
     TPCXHeader h;
     if (!ReadPCXHeader(data, h)) throw EStructureStop{"The file is shorter than a PCX header"};
@@ -43,8 +44,8 @@ TFileStructure ReadPcxStructure(ByteSpan data) {
       n.Add(66, 2, "Bytes per line", std::to_string(h.BytesPerLine));
       n.Add(68, 2, "Palette info", std::to_string(h.PaletteInfo));
       if (data.size() >= 74) {
-        n.Add(70, 2, "Horizontal screen size", std::to_string(r.U16(70)));
-        n.Add(72, 2, "Vertical screen size", std::to_string(r.U16(72)));
+        n.Add(70, 2, "Horizontal screen size", std::to_string(r.U16At(70)));
+        n.Add(72, 2, "Vertical screen size", std::to_string(r.U16At(72)));
       }
       if (data.size() >= PCXImageDataOffset) n.Add(74, PCXImageDataOffset - 74, "Filler");
       out.Roots.push_back(std::move(n));

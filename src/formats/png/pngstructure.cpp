@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include "platform/bytereader.h"
 #include "platform/iconfile.h"
 
 namespace lumeno {
@@ -49,17 +50,17 @@ std::string latin1Text(ByteSpan bytes) {
 }
 
 // The fields of the chunks whose content says what the file is.
-void addChunkFields(const TStructureReader& r, const std::string& type, std::size_t body, std::size_t length,
+void addChunkFields(const TByteReader& r, const std::string& type, std::size_t body, std::size_t length,
                     TStructureNode& chunk, TStructureNode& data) {
   if (type == "IHDR" && length >= 13) {
-    const std::uint32_t width = r.U32(body), height = r.U32(body + 4);
-    const std::uint8_t depth = r.U8(body + 8), colour = r.U8(body + 9), interlace = r.U8(body + 12);
+    const std::uint32_t width = r.U32At(body), height = r.U32At(body + 4);
+    const std::uint8_t depth = r.U8At(body + 8), colour = r.U8At(body + 9), interlace = r.U8At(body + 12);
     data.Add(body, 4, "Width", std::to_string(width));
     data.Add(body + 4, 4, "Height", std::to_string(height));
     data.Add(body + 8, 1, "Bit depth", std::to_string(depth));
     data.Add(body + 9, 1, "Colour type", colourTypeText(colour));
-    data.Add(body + 10, 1, "Compression method", std::to_string(r.U8(body + 10)));
-    data.Add(body + 11, 1, "Filter method", std::to_string(r.U8(body + 11)));
+    data.Add(body + 10, 1, "Compression method", std::to_string(r.U8At(body + 10)));
+    data.Add(body + 11, 1, "Filter method", std::to_string(r.U8At(body + 11)));
     data.Add(body + 12, 1, "Interlace method", std::to_string(interlace) + (interlace == 1 ? " (Adam7)" : ""));
     chunk.Value = std::to_string(width) + " x " + std::to_string(height) + ", " + std::to_string(depth) +
                   "-bit, colour type " + std::to_string(colour) + (interlace == 1 ? ", interlaced" : "");
@@ -67,22 +68,22 @@ void addChunkFields(const TStructureReader& r, const std::string& type, std::siz
     chunk.Value = std::to_string(length / 3) + " colours";
   } else if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
     std::size_t end = body;
-    while (end < body + length && end - body < 80 && r.U8(end) != 0) ++end;
-    chunk.Value = latin1Text(r.Bytes(body, end - body));
+    while (end < body + length && end - body < 80 && r.U8At(end) != 0) ++end;
+    chunk.Value = latin1Text(r.SpanAt(body, end - body));
     data.Add(body, end - body, "Keyword", chunk.Value);
   } else if (type == "pHYs" && length >= 9) {
-    const std::uint8_t unit = r.U8(body + 8);
-    chunk.Value = std::to_string(r.U32(body)) + " x " + std::to_string(r.U32(body + 4)) +
+    const std::uint8_t unit = r.U8At(body + 8);
+    chunk.Value = std::to_string(r.U32At(body)) + " x " + std::to_string(r.U32At(body + 4)) +
                   (unit == 1 ? " pixels per metre" : " pixels per unit");
   } else if (type == "acTL" && length >= 8) {
-    chunk.Value = std::to_string(r.U32(body)) + " frames";
-    data.Add(body, 4, "Frames", std::to_string(r.U32(body)));
-    data.Add(body + 4, 4, "Plays", std::to_string(r.U32(body + 4)));
+    chunk.Value = std::to_string(r.U32At(body)) + " frames";
+    data.Add(body, 4, "Frames", std::to_string(r.U32At(body)));
+    data.Add(body + 4, 4, "Plays", std::to_string(r.U32At(body + 4)));
   } else if (type == "fcTL" && length >= 26) {
-    chunk.Value = "frame " + std::to_string(r.U32(body + 4)) + " x " + std::to_string(r.U32(body + 8)) + " at " +
-                  std::to_string(r.U32(body + 12)) + ", " + std::to_string(r.U32(body + 16));
+    chunk.Value = "frame " + std::to_string(r.U32At(body + 4)) + " x " + std::to_string(r.U32At(body + 8)) + " at " +
+                  std::to_string(r.U32At(body + 12)) + ", " + std::to_string(r.U32At(body + 16));
   } else if (type == "gAMA" && length >= 4) {
-    chunk.Value = std::to_string(r.U32(body));
+    chunk.Value = std::to_string(r.U32At(body));
   }
 }
 
@@ -91,7 +92,7 @@ void addChunkFields(const TStructureReader& r, const std::string& type, std::siz
 TFileStructure ReadPngStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "PNG";
-  const TStructureReader r(data, true);
+  const TByteReader r(data, StopAtEndOfData, nullptr, 0, TByteOrder::BigEndian);
   std::string badCrc;
   ReadStructureGuarded(out, [&] {
     if (!IsPngData(data)) throw EStructureStop{"The file does not start with the PNG signature"};
@@ -103,8 +104,8 @@ TFileStructure ReadPngStructure(ByteSpan data) {
         out.Roots.push_back(TStructureNode{at, data.size() - at, "Cut chunk", {}, {}});
         throw EStructureStop{"The file ends inside a chunk header at offset " + MessageOffsetText(at)};
       }
-      const std::uint32_t length = r.U32(at);
-      const ByteSpan typeBytes = r.Bytes(at + 4, 4);
+      const std::uint32_t length = r.U32At(at);
+      const ByteSpan typeBytes = r.SpanAt(at + 4, 4);
       if (!isChunkType(typeBytes)) {
         throw EStructureStop{"The chunk at offset " + MessageOffsetText(at) + " has no valid type (" +
                              EscapeStructureText(typeBytes) + ")"};
@@ -129,8 +130,8 @@ TFileStructure ReadPngStructure(ByteSpan data) {
       chunk.Length = 12 + std::size_t(length);
       TStructureNode& payload = chunk.Add(body, length, "Data");
       addChunkFields(r, type, body, length, chunk, payload);
-      const std::uint32_t stored = r.U32(body + length);
-      const std::uint32_t computed = crcOf(r.Bytes(at + 4, 4 + std::size_t(length)));
+      const std::uint32_t stored = r.U32At(body + length);
+      const std::uint32_t computed = crcOf(r.SpanAt(at + 4, 4 + std::size_t(length)));
       if (stored == computed) {
         chunk.Add(body + length, 4, "CRC", HexValue(stored, 8));
       } else {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/tiff/tiffstructure.h"
+#include "platform/bytereader.h"
 
 namespace lumeno {
 
@@ -19,19 +20,19 @@ constexpr std::size_t kTreeNodes = 50000;
 
 class TBigTiffWalker {
  public:
-  TBigTiffWalker(ByteSpan data, TFileStructure& out) : r_(data, data.size() >= 2 && data[0] == 'M'), out_(out) {}
+  TBigTiffWalker(ByteSpan data, TFileStructure& out) : r_(data, StopAtEndOfData, nullptr, 0, data.size() >= 2 && data[0] == 'M' ? TByteOrder::BigEndian : TByteOrder::LittleEndian), out_(out) {}
 
   void Walk() {
-    r_.Require(0, 16, "The BigTIFF header");
+    RequireBytes(r_, 0, 16, "The BigTIFF header");
     TStructureNode h{0, 16, "Header", "BigTIFF", {}};
-    h.Add(0, 2, "Byte order", r_.BigEndian() ? "MM (big-endian)" : "II (little-endian)");
-    h.Add(2, 2, "Version", std::to_string(r_.U16(2)));
-    h.Add(4, 2, "Offset size", std::to_string(r_.U16(4)));
-    h.Add(6, 2, "Reserved", std::to_string(r_.U16(6)));
+    h.Add(0, 2, "Byte order", (r_.Order() == TByteOrder::BigEndian) ? "MM (big-endian)" : "II (little-endian)");
+    h.Add(2, 2, "Version", std::to_string(r_.U16At(2)));
+    h.Add(4, 2, "Offset size", std::to_string(r_.U16At(4)));
+    h.Add(6, 2, "Reserved", std::to_string(r_.U16At(6)));
     std::uint64_t offset = u64(8);
     h.Add(8, 8, "First IFD offset", std::to_string(offset));
     out_.Roots.push_back(std::move(h));
-    if (r_.U16(4) != 8) throw EStructureStop{"The header gives offsets of " + std::to_string(r_.U16(4)) + " bytes, not 8"};
+    if (r_.U16At(4) != 8) throw EStructureStop{"The header gives offsets of " + std::to_string(r_.U16At(4)) + " bytes, not 8"};
     std::set<std::uint64_t> seen;
     for (std::size_t page = 0; offset != 0; ++page) {
       if (!seen.insert(offset).second)
@@ -46,8 +47,8 @@ class TBigTiffWalker {
 
  private:
   std::uint64_t u64(std::uint64_t at) const {
-    const std::uint64_t a = r_.U32(std::size_t(at)), b = r_.U32(std::size_t(at) + 4);
-    return r_.BigEndian() ? a << 32 | b : b << 32 | a;
+    const std::uint64_t a = r_.U32At(std::size_t(at)), b = r_.U32At(std::size_t(at) + 4);
+    return (r_.Order() == TByteOrder::BigEndian) ? a << 32 | b : b << 32 | a;
   }
   static std::size_t typeSize(std::uint16_t type) {
     switch (type) {
@@ -70,7 +71,7 @@ class TBigTiffWalker {
     if (i >= e.count || e.valueAt > r_.Size() || i > (r_.Size() - e.valueAt) / size) return false;
     const std::uint64_t at = e.valueAt + i * size;
     if (!r_.Has(std::size_t(at), size)) return false;
-    value = size == 2 ? r_.U16(std::size_t(at)) : size == 4 ? r_.U32(std::size_t(at)) : u64(at);
+    value = size == 2 ? r_.U16At(std::size_t(at)) : size == 4 ? r_.U32At(std::size_t(at)) : u64(at);
     return e.type == 3 || e.type == 4 || e.type == kLong8 || e.type == kIfd8;
   }
 
@@ -78,7 +79,7 @@ class TBigTiffWalker {
     if (e.type == 2) {
       const std::size_t n = std::size_t(std::min<std::uint64_t>(e.count, 200));
       if (e.valueAt > r_.Size() || n > r_.Size() - e.valueAt) return "(past the end of the file)";
-      std::string text(reinterpret_cast<const char*>(r_.Bytes(std::size_t(e.valueAt), n).data()), n);
+      std::string text(reinterpret_cast<const char*>(r_.SpanAt(std::size_t(e.valueAt), n).data()), n);
       if (!text.empty() && text.back() == '\0') text.pop_back();
       return EscapeStructureText(text) + (e.count > n ? "..." : "");
     }
@@ -142,8 +143,8 @@ class TBigTiffWalker {
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::size_t at = std::size_t(offset + 8 + 20 * i);
       TEntry& e = entries[std::size_t(i)];
-      e.tag = r_.U16(at);
-      e.type = r_.U16(at + 2);
+      e.tag = r_.U16At(at);
+      e.type = r_.U16At(at + 2);
       e.count = u64(at + 4);
       e.inField = e.count <= 8 / typeSize(e.type);
       e.valueAt = e.inField ? at + 12 : u64(at + 12);
@@ -177,7 +178,7 @@ class TBigTiffWalker {
     return following;
   }
 
-  TStructureReader r_;
+  TByteReader r_;
   TFileStructure& out_;
   std::size_t nodes_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "formats/tiff/tiff.h"
+#include "platform/bytereader.h"
 #include "platform/fileio.h"
 
 namespace lumeno {
@@ -25,6 +26,8 @@ std::uint32_t elementSize(std::uint16_t type) {
     default: return 4;                          // LONG, SLONG, FLOAT, others
   }
 }
+
+TByteOrder orderOf(bool littleEndian) { return littleEndian ? TByteOrder::LittleEndian : TByteOrder::BigEndian; }
 
 constexpr std::size_t kWindowSize = 16384;
 constexpr std::size_t kWindowAlign = 4096;
@@ -97,18 +100,14 @@ bool TFileTiff::ReadThroughCache(std::uint64_t position, std::size_t length, std
 bool TFileTiff::Read16(std::uint64_t position, std::uint16_t& value) const {
   std::uint8_t p[2];
   if (!ReadBytes(position, 2, p)) return false;
-  value = littleEndian_ ? std::uint16_t(p[0] | (p[1] << 8)) : std::uint16_t((p[0] << 8) | p[1]);
+  value = LoadU16(p, orderOf(littleEndian_));
   return true;
 }
 
 bool TFileTiff::Read32(std::uint64_t position, std::uint32_t& value) const {
   std::uint8_t p[4];
   if (!ReadBytes(position, 4, p)) return false;
-  value = littleEndian_
-              ? std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                    (std::uint32_t(p[3]) << 24)
-              : (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-                    std::uint32_t(p[3]);
+  value = LoadU32(p, orderOf(littleEndian_));
   return true;
 }
 

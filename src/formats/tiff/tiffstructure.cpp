@@ -1,6 +1,7 @@
 #include "formats/tiff/tiffstructure.h"
 
 #include "formats/tiff/tiff.h"
+#include "platform/bytereader.h"
 
 namespace lumeno {
 
@@ -233,18 +234,18 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
   if (data.size() >= 4 && (data[2] == 43 || data[3] == 43) && LooksLikeTiff(data)) return ReadBigTiffStructure(data);
   TFileStructure out;
   out.Format = "TIFF";
-  const TStructureReader r(data, data.size() >= 2 && data[0] == 'M');
+  const bool big = data.size() >= 2 && data[0] == 'M';
+  const TByteReader r(data, StopAtEndOfData, nullptr, 0, big ? TByteOrder::BigEndian : TByteOrder::LittleEndian);
   ReadStructureGuarded(out, [&] {
-    r.Require(0, 8, "The header");
-    const bool big = r.BigEndian();
+    if (!r.Has(0, 8)) throw EStructureStop{RunsPastEndMessage("Header", 0)};
     {
       TStructureNode h{0, 8, "Header", {}, {}};
       h.Add(0, 2, "Byte order", big ? "MM (big-endian)" : "II (little-endian)");
-      h.Add(2, 2, "Version", std::to_string(r.U16(2)));
-      h.Add(4, 4, "First IFD offset", std::to_string(r.U32(4)));
+      h.Add(2, 2, "Version", std::to_string(r.U16At(2)));
+      h.Add(4, 4, "First IFD offset", std::to_string(r.U32At(4)));
       out.Roots.push_back(std::move(h));
     }
-    if (r.U16(2) != 42) throw EStructureStop{"Version " + std::to_string(r.U16(2)) + " is not a TIFF the program reads"};
+    if (r.U16At(2) != 42) throw EStructureStop{"Version " + std::to_string(r.U16At(2)) + " is not a TIFF the program reads"};
     TFileTiff file;
     file.SetData(data, {});
     TStripTableChecks checks(file);
@@ -269,12 +270,12 @@ TFileStructure ReadTiffStructure(ByteSpan data) {
       nodes += n;
       out.Roots.push_back(std::move(node));
     };
-    std::uint32_t ifdOffset = r.U32(4);
+    std::uint32_t ifdOffset = r.U32At(4);
     for (std::size_t i = 0; i < file.Count(); ++i) {
       const TGraphicTiff& ifd = file.Image(i);
       const std::string label = "IFD " + std::to_string(i);
       if (!r.Has(ifdOffset, 2)) throw EStructureStop{label + " at offset " + std::to_string(ifdOffset) + " lies outside the file"};
-      const std::size_t declared = r.U16(ifdOffset);
+      const std::size_t declared = r.U16At(ifdOffset);
       TStructureNode node{ifdOffset, 2 + 12 * declared + 4, label, std::to_string(declared) + " entries", {}};
       node.Add(ifdOffset, 2, "Entry count", std::to_string(declared));
       for (const TTiffEntry& e : ifd.Entries()) {

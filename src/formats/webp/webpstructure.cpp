@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/bytereader.h"
+
 namespace lumeno {
 
 bool LooksLikeWebP(ByteSpan data) {
@@ -10,8 +12,8 @@ bool LooksLikeWebP(ByteSpan data) {
 
 namespace {
 
-std::uint32_t u24(const TStructureReader& r, std::size_t at) {
-  return std::uint32_t(r.U8(at)) | (std::uint32_t(r.U8(at + 1)) << 8) | (std::uint32_t(r.U8(at + 2)) << 16);
+std::uint32_t u24(const TByteReader& r, std::size_t at) {
+  return std::uint32_t(r.U8At(at)) | (std::uint32_t(r.U8At(at + 1)) << 8) | (std::uint32_t(r.U8At(at + 2)) << 16);
 }
 
 std::string flagList(std::uint8_t flags) {
@@ -30,14 +32,14 @@ std::string flagList(std::uint8_t flags) {
   return out.empty() ? "none" : out;
 }
 
-void readChunks(const TStructureReader& r, std::size_t at, std::size_t end, std::vector<TStructureNode>& into,
+void readChunks(const TByteReader& r, std::size_t at, std::size_t end, std::vector<TStructureNode>& into,
                 int depth);
 
 // The fields of the chunks that say what the picture is.
-void addChunkFields(const TStructureReader& r, const std::string& id, std::size_t body, std::size_t size,
+void addChunkFields(const TByteReader& r, const std::string& id, std::size_t body, std::size_t size,
                     TStructureNode& chunk, TStructureNode& data, int depth) {
   if (id == "VP8X" && size >= 10) {
-    const std::uint8_t flags = r.U8(body);
+    const std::uint8_t flags = r.U8At(body);
     const std::uint32_t width = u24(r, body + 4) + 1, height = u24(r, body + 7) + 1;
     data.Add(body, 1, "Flags", flagList(flags));
     data.Add(body + 1, 3, "Reserved");
@@ -52,7 +54,7 @@ void addChunkFields(const TStructureReader& r, const std::string& id, std::size_
     data.Add(body, 3, "Frame tag", key ? "key frame" : "inter frame");
     if (key) {
       data.Add(body + 3, 3, "Start code");
-      const unsigned width = r.U16(body + 6) & 0x3FFF, height = r.U16(body + 8) & 0x3FFF;
+      const unsigned width = r.U16At(body + 6) & 0x3FFF, height = r.U16At(body + 8) & 0x3FFF;
       data.Add(body + 6, 2, "Width", std::to_string(width));
       data.Add(body + 8, 2, "Height", std::to_string(height));
       chunk.Value = std::to_string(width) + " x " + std::to_string(height) + ", lossy";
@@ -60,21 +62,21 @@ void addChunkFields(const TStructureReader& r, const std::string& id, std::size_
   } else if (id == "VP8L" && size >= 5) {
     // WebP Lossless Bitstream, 3.: signature 0x2F, then 14-bit width - 1,
     // 14-bit height - 1, the alpha hint and a 3-bit version.
-    const std::uint32_t bits = r.U32(body + 1);
+    const std::uint32_t bits = r.U32At(body + 1);
     const std::uint32_t width = (bits & 0x3FFF) + 1, height = ((bits >> 14) & 0x3FFF) + 1;
-    data.Add(body, 1, "Signature", HexValue(r.U8(body), 2));
+    data.Add(body, 1, "Signature", HexValue(r.U8At(body), 2));
     data.Add(body + 1, 4, "Size and flags",
              std::to_string(width) + " x " + std::to_string(height) + ((bits >> 28) & 1 ? ", alpha" : "") +
                  ", version " + std::to_string(bits >> 29));
     chunk.Value = std::to_string(width) + " x " + std::to_string(height) + ", lossless";
   } else if (id == "ANIM" && size >= 6) {
-    data.Add(body, 4, "Background colour", HexValue(r.U32(body), 8));
-    data.Add(body + 4, 2, "Loop count", std::to_string(r.U16(body + 4)));
+    data.Add(body, 4, "Background colour", HexValue(r.U32At(body), 8));
+    data.Add(body + 4, 2, "Loop count", std::to_string(r.U16At(body + 4)));
   } else if (id == "ANMF" && size >= 16) {
     const std::uint32_t x = 2 * u24(r, body), y = 2 * u24(r, body + 3);
     const std::uint32_t width = u24(r, body + 6) + 1, height = u24(r, body + 9) + 1;
     const std::uint32_t duration = u24(r, body + 12);
-    const std::uint8_t flags = r.U8(body + 15);
+    const std::uint8_t flags = r.U8At(body + 15);
     data.Add(body, 3, "Frame X", std::to_string(x));
     data.Add(body + 3, 3, "Frame Y", std::to_string(y));
     data.Add(body + 6, 3, "Frame width", std::to_string(width));
@@ -87,7 +89,7 @@ void addChunkFields(const TStructureReader& r, const std::string& id, std::size_
     // The frame's own chunks (ALPH, VP8, VP8L) follow its 16 bytes.
     if (depth == 0) readChunks(r, body + 16, body + size, data.Children, depth + 1);
   } else if (id == "ALPH" && size >= 1) {
-    const std::uint8_t flags = r.U8(body);
+    const std::uint8_t flags = r.U8At(body);
     data.Add(body, 1, "Header", (flags & 3) == 1 ? "lossless compressed" : (flags & 3) == 0 ? "uncompressed" : "compression " + std::to_string(flags & 3));
   }
 }
@@ -98,7 +100,7 @@ std::string chunkName(const std::string& fourcc) {
   return name;
 }
 
-void readChunks(const TStructureReader& r, std::size_t at, std::size_t end, std::vector<TStructureNode>& into,
+void readChunks(const TByteReader& r, std::size_t at, std::size_t end, std::vector<TStructureNode>& into,
                 int depth) {
   while (at < end) {
     if (end - at < 8) {
@@ -106,10 +108,10 @@ void readChunks(const TStructureReader& r, std::size_t at, std::size_t end, std:
       throw EStructureStop{"A chunk header at offset " + MessageOffsetText(at) + " runs past the end of " +
                            (depth ? "its frame" : "the file")};
     }
-    const ByteSpan fourccBytes = r.Bytes(at, 4);
+    const ByteSpan fourccBytes = r.SpanAt(at, 4);
     const std::string fourcc(fourccBytes.begin(), fourccBytes.end());
     const std::string name = chunkName(EscapeStructureText(fourccBytes));
-    const std::uint32_t size = r.U32(at + 4);
+    const std::uint32_t size = r.U32At(at + 4);
     const std::size_t padded = std::size_t(size) + (size & 1);
     TStructureNode chunk{at, 0, name, {}, {}};
     chunk.Add(at, 4, "FourCC", EscapeStructureText(fourccBytes));
@@ -143,10 +145,10 @@ void readChunks(const TStructureReader& r, std::size_t at, std::size_t end, std:
 TFileStructure ReadWebPStructure(ByteSpan data) {
   TFileStructure out;
   out.Format = "WebP";
-  const TStructureReader r(data);
+  const TByteReader r(data, StopAtEndOfData);
   ReadStructureGuarded(out, [&] {
     if (!LooksLikeWebP(data)) throw EStructureStop{"The file does not start with a RIFF WEBP header"};
-    const std::uint32_t riffSize = r.U32(4);
+    const std::uint32_t riffSize = r.U32At(4);
     TStructureNode header{0, 12, "RIFF header", {}, {}};
     header.Add(0, 4, "Signature", "RIFF");
     header.Add(4, 4, "File size", std::to_string(riffSize) + " (+ 8)");

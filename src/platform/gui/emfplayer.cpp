@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/bytereader.h"
 #include "platform/errors.h"
 #include "platform/gui/metafileplayer.h"
 #include "platform/gui/metafilestructure.h"
@@ -15,18 +16,18 @@ namespace {
 
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 
-std::uint32_t u32(ByteSpan d, std::size_t o) {
-  return std::uint32_t(d[o]) | (std::uint32_t(d[o + 1]) << 8) | (std::uint32_t(d[o + 2]) << 16) |
-         (std::uint32_t(d[o + 3]) << 24);
-}
+// The player looks at a record's fields only after checking it holds them;
+// a read past the record is a damaged file all the same.
+[[noreturn]] void invalidMetafile(std::size_t) { throw EInvalidGraphic("Metafile is not valid"); }
 
 struct Record {
   ByteSpan bytes;  // the whole record, type and size included
   std::uint32_t type;
+  TByteReader in{bytes, invalidMetafile};
   bool has(std::size_t n) const { return bytes.size() >= n; }
-  std::uint32_t u(std::size_t o) const { return u32(bytes, o); }
-  std::int32_t i(std::size_t o) const { return std::int32_t(u32(bytes, o)); }
-  std::int16_t s16(std::size_t o) const { return std::int16_t(bytes[o] | (bytes[o + 1] << 8)); }
+  std::uint32_t u(std::size_t o) const { return in.U32At(o); }
+  std::int32_t i(std::size_t o) const { return in.I32At(o); }
+  std::int16_t s16(std::size_t o) const { return in.I16At(o); }
   float f(std::size_t o) const {
     const std::uint32_t v = u(o);
     float out;
@@ -72,8 +73,9 @@ void reportBrokenRecord(TReadObserver& o, ByteSpan data, std::size_t at, std::ui
 // walk; an observer hears every record it steps over.
 template <typename Visit>
 WalkEnd walk(ByteSpan data, std::size_t offset, std::size_t& end, TReadObserver* o, Visit&& visit) {
+  const TByteReader in(data, invalidMetafile);
   while (offset + 8 <= data.size()) {
-    const std::uint32_t type = u32(data, offset), size = u32(data, offset + 4);
+    const std::uint32_t type = in.U32At(offset), size = in.U32At(offset + 4);
     const bool badSize = size < 8 || size % 4 != 0;
     if (badSize || size > data.size() - offset) {
       if (o) reportBrokenRecord(*o, data, offset, type, size, !badSize);
@@ -139,12 +141,13 @@ bool polyPolyPoints(const Record& r, bool small, std::vector<QPolygonF>& out) {
 // bounds) and the rectangles. False when the count does not fit.
 bool regionData(ByteSpan rgn, std::vector<QRectF>& rects) {
   if (rgn.size() < 32) return false;
-  const std::uint32_t count = u32(rgn, 8);
+  const TByteReader in(rgn, invalidMetafile);
+  const std::uint32_t count = in.U32At(8);
   if (count > (rgn.size() - 32) / 16) return false;
   rects.reserve(count);
   for (std::uint32_t k = 0; k < count; ++k) {
     const std::size_t o = 32 + 16 * std::size_t(k);
-    const auto v = [&](std::size_t at) { return double(std::int32_t(u32(rgn, o + at))); };
+    const auto v = [&](std::size_t at) { return double(in.I32At(o + at)); };
     rects.emplace_back(QPointF(v(0), v(4)), QPointF(v(8), v(12)));
   }
   return true;
@@ -370,7 +373,7 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
         // An offset into the fixed fields means the writer left the array out.
         const ByteSpan spacing = offDx >= 76 ? r.part(offDx, chars * step) : ByteSpan();
         if (chars && !spacing.empty())
-          for (std::uint32_t k = 0; k < chars; ++k) dx.push_back(std::int32_t(u32(spacing, k * step)));
+          for (std::uint32_t k = 0; k < chars; ++k) dx.push_back(TByteReader(spacing, invalidMetafile).I32At(k * step));
         // ETO_GLYPH_INDEX (0x10) text holds glyph numbers, not characters.
         if (options & 0x10) break;
         pl.text(ref, text, dx, options, rect);
@@ -438,40 +441,21 @@ void play(ByteSpan data, std::size_t first, Player& pl) {
   });
 }
 
-// Only called with an observer: the header record, `size` bytes at 0, at
-// least 88 of them inside the data.
-void reportHeader(TReadObserver& o, ByteSpan data, std::uint32_t size) {
-  const auto i32 = [&](std::size_t at) { return std::to_string(std::int32_t(u32(data, at))); };
-  const auto n32 = [&](std::size_t at) { return std::to_string(u32(data, at)); };
-  const auto u16 = [&](std::size_t at) { return std::uint16_t(data[at] | (data[at + 1] << 8)); };
-  const auto rect = [&](std::size_t at) { return i32(at) + ", " + i32(at + 4) + ", " + i32(at + 8) + ", " + i32(at + 12); };
-  o.Open(0, "EMR_HEADER", {}, size);
-  o.Field(0, 4, "Type", "1");
-  o.Field(4, 4, "Size", std::to_string(size));
-  o.Field(8, 16, "Bounds", rect(8));
-  o.Field(24, 16, "Frame", rect(24));
-  o.Field(40, 4, "Signature", std::string(reinterpret_cast<const char*>(data.data() + 40), 4));
-  o.Field(44, 4, "Version", HexValue(u32(data, 44), 8));
-  o.Field(48, 4, "Bytes", n32(48));
-  o.Field(52, 4, "Records", n32(52));
-  o.Field(56, 2, "Handles", std::to_string(u16(56)));
-  o.Field(58, 2, "Reserved", std::to_string(u16(58)));
-  o.Field(60, 4, "Description length", n32(60));
-  o.Field(64, 4, "Description offset", n32(64));
-  o.Field(68, 4, "Palette entries", n32(68));
-  o.Field(72, 8, "Device size", i32(72) + " x " + i32(76) + " pixels");
-  o.Field(80, 8, "Device size in millimetres", i32(80) + " x " + i32(84));
-  // The description: UTF-16 characters inside the record, the first 256 shown.
-  const std::uint32_t length = u32(data, 60), offset = u32(data, 64);
-  if (length > 0 && std::uint64_t(offset) + 2ull * length <= size) {
-    std::string text;
-    for (std::uint32_t i = 0; i < length && i < 256; ++i) {
-      const std::uint16_t c = u16(offset + 2 * std::size_t(i));
-      text += c == 0 ? '|' : (c < 0x80 ? char(c) : '?');
-    }
-    o.Field(offset, 2 * std::size_t(length), "Description", text);
+// Four 32-bit numbers at `at`: left, top, right, bottom, inclusive.
+QRect rectAt(const TByteReader& r, std::size_t at, const char* name) {
+  const std::int32_t left = r.I32At(at), top = r.I32At(at + 4), right = r.I32At(at + 8), bottom = r.I32At(at + 12);
+  if (r.Reporting()) {
+    r.Field(at, 16, name, std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " +
+                              std::to_string(bottom));
   }
-  o.Close(size);
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Two 32-bit numbers at `at` as "W x H" (and `unit`).
+QSizeF sizeAt(const TByteReader& r, std::size_t at, const char* name, const char* unit) {
+  const std::int32_t w = r.I32At(at), h = r.I32At(at + 4);
+  if (r.Reporting()) r.Field(at, 8, name, std::to_string(w) + " x " + std::to_string(h) + unit);
+  return QSizeF(w, h);
 }
 
 }  // namespace
@@ -480,8 +464,9 @@ EmfInfo ReadEmf(ByteSpan data, TReadObserver* o) {
   // EMR_HEADER: type 1, size, bounds, frame, signature, version, bytes,
   // records, handles, reserved, description, palette entries, device size
   // in pixels, device size in millimetres.
-  if (data.size() < 8 || u32(data, 0) != 1) throw ERefusedMetafile(Refusal::NotEnhanced, 0);
-  const std::uint32_t headerSize = u32(data, 4);
+  const TByteReader r(data, invalidMetafile, o);
+  if (data.size() < 8 || r.U32At(0) != 1) throw ERefusedMetafile(Refusal::NotEnhanced, 0);
+  const std::uint32_t headerSize = r.U32At(4);
   if (headerSize < 88 || headerSize % 4 != 0) {
     if (o) reportBrokenRecord(*o, data, 0, 1, headerSize, false);
     throw ERefusedMetafile(Refusal::HeaderSize, 0, headerSize);
@@ -490,22 +475,44 @@ EmfInfo ReadEmf(ByteSpan data, TReadObserver* o) {
     if (o) reportBrokenRecord(*o, data, 0, 1, headerSize, true);
     throw ERefusedMetafile(Refusal::RecordPastEnd, 0, 1);
   }
-  if (o) reportHeader(*o, data, headerSize);
-  if (u32(data, 40) != kEmfSignature) throw ERefusedMetafile(Refusal::NoSignature, 0, u32(data, 40));
-  const auto i32 = [&](std::size_t at) { return std::int32_t(u32(data, at)); };
+  // At least 88 bytes of the header are in the data.
   EmfInfo info;
-  info.bounds = QRect(QPoint(i32(8), i32(12)), QPoint(i32(16), i32(20)));
-  info.frame = QRect(QPoint(i32(24), i32(28)), QPoint(i32(32), i32(36)));
-  const std::int32_t dx = i32(72), dy = i32(76), mx = i32(80), my = i32(84);
-  if (dx > 0 && dy > 0 && mx > 0 && my > 0) {
-    info.device = QSizeF(dx, dy);
-    info.millimetres = QSizeF(mx, my);
+  r.Open(0, "EMR_HEADER", {}, headerSize);
+  r.U32At(0, "Type");
+  r.U32At(4, "Size");
+  info.bounds = rectAt(r, 8, "Bounds");
+  info.frame = rectAt(r, 24, "Frame");
+  if (r.Reporting()) r.Field(40, 4, "Signature", std::string(reinterpret_cast<const char*>(data.data() + 40), 4));
+  const std::uint32_t signature = r.U32At(40);
+  r.U32At(44, "Version", [](std::uint32_t v) { return HexValue(v, 8); });
+  r.U32At(48, "Bytes");
+  r.U32At(52, "Records");
+  r.U16At(56, "Handles");
+  r.U16At(58, "Reserved");
+  const std::uint32_t length = r.U32At(60, "Description length"), offset = r.U32At(64, "Description offset");
+  r.U32At(68, "Palette entries");
+  const QSizeF device = sizeAt(r, 72, "Device size", " pixels");
+  const QSizeF millimetres = sizeAt(r, 80, "Device size in millimetres", "");
+  // The description: UTF-16 characters inside the record, the first 256 shown.
+  if (r.Reporting() && length > 0 && std::uint64_t(offset) + 2ull * length <= headerSize) {
+    std::string text;
+    for (std::uint32_t i = 0; i < length && i < 256; ++i) {
+      const std::uint16_t c = r.U16At(offset + 2 * std::size_t(i));
+      text += c == 0 ? '|' : (c < 0x80 ? char(c) : '?');
+    }
+    r.Field(offset, 2 * std::size_t(length), "Description", text);
+  }
+  r.Close(headerSize);
+  if (signature != kEmfSignature) throw ERefusedMetafile(Refusal::NoSignature, 0, signature);
+  if (device.width() > 0 && device.height() > 0 && millimetres.width() > 0 && millimetres.height() > 0) {
+    info.device = device;
+    info.millimetres = millimetres;
   }
   const WalkEnd ending = walk(data, headerSize, info.end, o, [](const Record&) { return true; });
   // The walk stopped at a record whose size breaks the framing; its type and
   // size are in the data.
-  if (ending == WalkEnd::BadSize) throw ERefusedMetafile(Refusal::RecordSize, info.end, u32(data, info.end + 4));
-  if (ending == WalkEnd::PastEnd) throw ERefusedMetafile(Refusal::RecordPastEnd, info.end, u32(data, info.end));
+  if (ending == WalkEnd::BadSize) throw ERefusedMetafile(Refusal::RecordSize, info.end, r.U32At(info.end + 4));
+  if (ending == WalkEnd::PastEnd) throw ERefusedMetafile(Refusal::RecordPastEnd, info.end, r.U32At(info.end));
   info.endRecord = ending == WalkEnd::EndRecord;
   const std::int64_t fw = std::int64_t(info.frame.right()) - info.frame.left();
   const std::int64_t fh = std::int64_t(info.frame.bottom()) - info.frame.top();
@@ -539,7 +546,7 @@ bool PlayEmf(ByteSpan data, const EmfInfo& info, QPainter& painter, const QRectF
                           QTransform::fromTranslate(target.left(), target.top());
   Player pl(painter, base, perMm, false, target);
   pl.setWorkBudget(WorkBudget(target));
-  play(data, std::size_t(u32(data, 4)), pl);
+  play(data, std::size_t(TByteReader(data, invalidMetafile).U32At(4)), pl);
   return !pl.exhausted();
 }
 

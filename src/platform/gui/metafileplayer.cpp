@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/iconfile.h"
+#include "platform/dib.h"
 
 namespace lumeno::metafile {
 

@@ -6,6 +6,7 @@
 #include <QPicture>
 #include <cmath>
 
+#include "platform/bytereader.h"
 #include "platform/errors.h"
 #include "platform/gui/metafileplayer.h"
 #include "platform/gui/metafilestructure.h"
@@ -16,22 +17,27 @@ namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 
-std::uint16_t u16(ByteSpan d, std::size_t o) { return std::uint16_t(d[o] | (d[o + 1] << 8)); }
-std::uint32_t u32(ByteSpan d, std::size_t o) { return u16(d, o) | (std::uint32_t(u16(d, o + 2)) << 16); }
+// The players look at a record's parameters only after checking it holds
+// them; a read past the record is a damaged file all the same.
+[[noreturn]] void invalidMetafile(std::size_t) { throw EInvalidGraphic("Metafile is not valid"); }
 
 // One record: its parameters as 16-bit words, bounds-checked.
 struct Record {
-  ByteSpan bytes;     // the whole record
+  TByteReader in;     // the whole record
   std::size_t words;  // parameter words
   std::uint16_t function;
   bool has(std::size_t n) const { return words >= n; }
-  std::int16_t p(std::size_t i) const { return std::int16_t(u16(bytes, 6 + 2 * i)); }
-  std::uint16_t pu(std::size_t i) const { return u16(bytes, 6 + 2 * i); }
-  std::uint32_t p32(std::size_t i) const { return pu(i) | (std::uint32_t(pu(i + 1)) << 16); }
+  std::int16_t p(std::size_t i) const { return in.I16At(6 + 2 * i); }
+  std::uint16_t pu(std::size_t i) const { return in.U16At(6 + 2 * i); }
+  std::uint32_t p32(std::size_t i) const { return in.U32At(6 + 2 * i); }
   ByteSpan from(std::size_t word) const {
-    return 6 + 2 * word <= bytes.size() ? bytes.subspan(6 + 2 * word) : ByteSpan();
+    return 6 + 2 * word <= in.Size() ? in.Data().subspan(6 + 2 * word) : ByteSpan();
   }
 };
+
+std::string hex4Text(std::uint32_t v) { return HexValue(v, 4); }
+std::string hex8Text(std::uint32_t v) { return HexValue(v, 8); }
+std::string wordsText(std::uint32_t v) { return std::to_string(v) + " words"; }
 
 // How a walk over the records ended.
 enum class WalkEnd { EndRecord, EndOfData, Stopped, BadSize, PastEnd };
@@ -63,16 +69,18 @@ void reportBrokenRecord(TReadObserver& o, ByteSpan data, std::size_t at, std::ui
 // an observer hears every record it steps over.
 template <typename Visit>
 WalkEnd walk(ByteSpan data, std::size_t offset, std::size_t& end, TReadObserver* o, Visit&& visit) {
+  const TByteReader in(data, invalidMetafile);
   while (offset + 6 <= data.size()) {
-    const std::uint64_t size = std::uint64_t(u32(data, offset)) * 2;
-    const std::uint16_t function = u16(data, offset + 4);
+    const std::uint64_t size = std::uint64_t(in.U32At(offset)) * 2;
+    const std::uint16_t function = in.U16At(offset + 4);
     if (size < 6 || size > data.size() - offset) {
       if (o) reportBrokenRecord(*o, data, offset, size, function);
       end = offset;
       return size < 6 ? WalkEnd::BadSize : WalkEnd::PastEnd;
     }
     if (o) reportRecord(*o, offset, size, function);
-    Record r{data.subspan(offset, std::size_t(size)), std::size_t(size / 2 - 3), function};
+    const Record r{TByteReader(data.subspan(offset, std::size_t(size)), invalidMetafile), std::size_t(size / 2 - 3),
+                   function};
     offset += std::size_t(size);
     if (function == 0) {  // META_EOF
       end = offset;
@@ -110,11 +118,12 @@ QRectF ltrb(double left, double top, double right, double bottom) {
 std::vector<QRectF> regionRects(ByteSpan b) {
   std::vector<QRectF> rects;
   if (b.size() < 22) return rects;
-  const auto s16 = [&](std::size_t o) { return double(std::int16_t(u16(b, o))); };
-  const std::size_t scans = u16(b, 10);
+  const TByteReader in(b, invalidMetafile);
+  const auto s16 = [&](std::size_t o) { return double(in.I16At(o)); };
+  const std::size_t scans = in.U16At(10);
   std::size_t at = 22;
   for (std::size_t k = 0; k < scans && at + 6 <= b.size(); ++k) {
-    const std::size_t count = u16(b, at);
+    const std::size_t count = in.U16At(at);
     const double top = s16(at + 2), bottom = s16(at + 4);
     if (count % 2 || at + 6 + 2 * count + 2 > b.size()) break;
     for (std::size_t i = 0; i + 1 < count; i += 2)
@@ -133,8 +142,9 @@ std::vector<QRectF> regionRects(ByteSpan b) {
 // as when a monochrome bitmap is copied onto colour.
 QImage bitmap16(ByteSpan b, QColor foreground, QColor background) {
   if (b.size() < 10) return {};
-  const int width = std::int16_t(u16(b, 2)), height = std::int16_t(u16(b, 4));
-  const std::size_t rowBytes = u16(b, 6);
+  const TByteReader in(b, invalidMetafile);
+  const int width = in.I16At(2), height = in.I16At(4);
+  const std::size_t rowBytes = in.U16At(6);
   const int planes = b[8], bits = b[9];
   if (width <= 0 || height <= 0 || planes != 1 || (bits != 1 && bits != 24 && bits != 32)) return {};
   if (rowBytes < (std::size_t(width) * std::size_t(bits) + 7) / 8 ||
@@ -381,59 +391,51 @@ void play(ByteSpan data, std::size_t records, Player& pl) {
   });
 }
 
-// Only called with an observer: the placeable header, 22 bytes at 0.
-void reportPlaceable(TReadObserver& o, ByteSpan data) {
-  const auto s16 = [&](std::size_t at) { return std::to_string(std::int16_t(u16(data, at))); };
-  o.Open(0, "Placeable header", {}, 22);
-  o.Field(0, 4, "Key", HexValue(kPlaceableKey, 8));
-  o.Field(4, 2, "Handle", std::to_string(u16(data, 4)));
-  o.Field(6, 8, "Bounds", s16(6) + ", " + s16(8) + ", " + s16(10) + ", " + s16(12));
-  o.Field(14, 2, "Units per inch", std::to_string(u16(data, 14)));
-  o.Field(16, 4, "Reserved", std::to_string(u32(data, 16)));
-  o.Field(20, 2, "Checksum", HexValue(u16(data, 20), 4));
-  o.Close(22);
-}
-
-// Only called with an observer: META_HEADER, 18 bytes at `at`.
-void reportHeader(TReadObserver& o, ByteSpan data, std::size_t at) {
-  const std::uint16_t type = u16(data, at);
-  o.Open(at, "Metafile header", {}, 18);
-  o.Field(at, 2, "Type", type == 1 ? "1 (memory)" : type == 2 ? "2 (disk)" : std::to_string(type));
-  o.Field(at + 2, 2, "Header size", std::to_string(u16(data, at + 2)) + " words");
-  o.Field(at + 4, 2, "Version", HexValue(u16(data, at + 4), 4));
-  o.Field(at + 6, 4, "Size", std::to_string(u32(data, at + 6)) + " words");
-  o.Field(at + 10, 2, "Number of objects", std::to_string(u16(data, at + 10)));
-  o.Field(at + 12, 4, "Largest record", std::to_string(u32(data, at + 12)) + " words");
-  o.Field(at + 16, 2, "Number of members", std::to_string(u16(data, at + 16)));
-  o.Close(at + 18);
-}
-
 }  // namespace
 
 WmfInfo ReadWmf(ByteSpan data, TReadObserver* o) {
   WmfInfo info;
+  const TByteReader r(data, invalidMetafile, o);
   std::size_t off = 0;
-  if (data.size() >= 4 && u32(data, 0) == kPlaceableKey) {
+  if (data.size() >= 4 && r.U32At(0) == kPlaceableKey) {
     if (data.size() < 22) {
-      if (o) o->Cut(0, data.size(), "Placeable header", "cut short");
+      r.Cut(0, data.size(), "Placeable header", "cut short");
       throw ERefusedMetafile(Refusal::PlaceableHeaderCut, 0);
     }
-    if (o) reportPlaceable(*o, data);
-    const auto s16 = [&](std::size_t at) { return double(std::int16_t(u16(data, at))); };
+    r.Open(0, "Placeable header", {}, 22);
+    r.U32At(0, "Key", hex8Text);
+    r.U16At(4, "Handle");
+    const std::int16_t left = r.I16At(6), top = r.I16At(8), right = r.I16At(10), bottom = r.I16At(12);
+    if (r.Reporting()) {
+      r.Field(6, 8, "Bounds", std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " +
+                                  std::to_string(bottom));
+    }
     info.placeable = true;
-    info.bbox = ltrb(s16(6), s16(8), s16(10), s16(12));
-    info.unitsPerInch = u16(data, 14);
+    info.bbox = ltrb(left, top, right, bottom);
+    info.unitsPerInch = r.U16At(14, "Units per inch");
+    r.U32At(16, "Reserved");
+    r.U16At(20, "Checksum", hex4Text);
+    r.Close(22);
     if (info.unitsPerInch == 0) throw ERefusedMetafile(Refusal::NoUnitsPerInch, 0);
     off = 22;
   }
   // META_HEADER: type (1 memory, 2 disk), header size 9 words, version, size,
   // object count, largest record, parameter count.
   if (data.size() < off + 18) {
-    if (o) o->Cut(off, data.size() - off, "Metafile header", "cut short");
+    r.Cut(off, data.size() - off, "Metafile header", "cut short");
     throw ERefusedMetafile(Refusal::HeaderCut, off);
   }
-  if (o) reportHeader(*o, data, off);
-  const std::uint16_t type = u16(data, off), headerWords = u16(data, off + 2), version = u16(data, off + 4);
+  r.Open(off, "Metafile header", {}, 18);
+  const std::uint16_t type = r.U16At(off, "Type", [](std::uint16_t t) {
+    return t == 1 ? std::string("1 (memory)") : t == 2 ? std::string("2 (disk)") : std::to_string(t);
+  });
+  const std::uint16_t headerWords = r.U16At(off + 2, "Header size", wordsText);
+  const std::uint16_t version = r.U16At(off + 4, "Version", hex4Text);
+  r.U32At(off + 6, "Size", wordsText);
+  r.U16At(off + 10, "Number of objects");
+  r.U32At(off + 12, "Largest record", wordsText);
+  r.U16At(off + 16, "Number of members");
+  r.Close(off + 18);
   if (type != 1 && type != 2) throw ERefusedMetafile(Refusal::HeaderType, off, type);
   if (headerWords != 9) throw ERefusedMetafile(Refusal::HeaderSize, off, headerWords);
   if (version != 0x0100 && version != 0x0300) throw ERefusedMetafile(Refusal::HeaderVersion, off, version);
@@ -455,8 +457,8 @@ WmfInfo ReadWmf(ByteSpan data, TReadObserver* o) {
   });
   // The walk stopped at a record whose size breaks the framing; its first six
   // bytes are in the data.
-  if (ending == WalkEnd::BadSize) throw ERefusedMetafile(Refusal::RecordSize, info.end, u32(data, info.end));
-  if (ending == WalkEnd::PastEnd) throw ERefusedMetafile(Refusal::RecordPastEnd, info.end, u16(data, info.end + 4));
+  if (ending == WalkEnd::BadSize) throw ERefusedMetafile(Refusal::RecordSize, info.end, r.U32At(info.end));
+  if (ending == WalkEnd::PastEnd) throw ERefusedMetafile(Refusal::RecordPastEnd, info.end, r.U16At(info.end + 4));
   info.endRecord = ending == WalkEnd::EndRecord;
   if (o) return info;  // the layout is wanted, not the picture
 

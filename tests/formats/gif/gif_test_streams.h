@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "byte_builder.h"
 #include "platform/types.h"
 
 namespace lumeno::giftest {
@@ -56,63 +57,43 @@ inline TBytes PlainLZW(const std::vector<std::uint8_t>& pixels, int codeSize) {
   return PackCodes(codes);
 }
 
-struct GifBuilder {
-  TBytes b;
+// A GIF stream block by block.
+struct GifBuilder : test::TByteBuilderBase<GifBuilder> {
   // Byte by byte: GCC 12 takes a range insert into the empty vector for an overflow.
   explicit GifBuilder(const char* signature = "GIF89a") {
-    for (int i = 0; i < 6; ++i) b.push_back(std::uint8_t(signature[i]));
-  }
-  GifBuilder& word(int v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-    return *this;
-  }
-  GifBuilder& bytes(std::initializer_list<int> v) {
-    for (int x : v) b.push_back(std::uint8_t(x));
-    return *this;
-  }
-  GifBuilder& raw(const TBytes& v) {
-    b.insert(b.end(), v.begin(), v.end());
-    return *this;
+    for (int i = 0; i < 6; ++i) U8(std::uint8_t(signature[i]));
   }
   // Screen with a global table of `entries` greys (0 = no table).
   GifBuilder& screen(int w, int h, int entries = 4, int background = 0) {
-    word(w).word(h);
+    U16(unsigned(w)).U16(unsigned(h));
     int bits = 0;
     while (entries && (2 << bits) < entries) ++bits;
-    b.push_back(std::uint8_t(entries ? 0x80 | bits : 0));
-    bytes({background, 0});
-    for (int i = 0; i < (entries ? 2 << bits : 0); ++i) bytes({i * 60, i * 60, i * 60});
+    U8(entries ? 0x80 | bits : 0).U8(unsigned(background)).U8(0);
+    for (int i = 0; i < (entries ? 2 << bits : 0); ++i) U8(unsigned(i * 60)).U8(unsigned(i * 60)).U8(unsigned(i * 60));
     return *this;
   }
   GifBuilder& subBlocks(const TBytes& data) {
     for (std::size_t i = 0; i < data.size(); i += 255) {
       const std::size_t n = std::min<std::size_t>(255, data.size() - i);
-      b.push_back(std::uint8_t(n));
-      b.insert(b.end(), data.begin() + std::ptrdiff_t(i), data.begin() + std::ptrdiff_t(i + n));
+      U8(unsigned(n)).Bytes(data.data() + i, n);
     }
-    b.push_back(0);
-    return *this;
+    return U8(0);
   }
   GifBuilder& control(int disposal, int delay, int transparent = -1) {
-    bytes({0x21, 0xF9, 4, (disposal << 2) | (transparent >= 0 ? 1 : 0)});
-    word(delay);
-    return bytes({transparent >= 0 ? transparent : 0, 0});
+    Bytes({0x21, 0xF9, 4}).U8(unsigned((disposal << 2) | (transparent >= 0 ? 1 : 0))).U16(unsigned(delay));
+    return U8(unsigned(transparent >= 0 ? transparent : 0)).U8(0);
   }
   GifBuilder& image(int left, int top, int w, int h, const TBytes& lzw, int codeSize = 2, int flags = 0,
                     const TBytes& localTable = {}) {
-    b.push_back(0x2C);
-    word(left).word(top).word(w).word(h);
-    b.push_back(std::uint8_t(flags));
-    raw(localTable);
-    b.push_back(std::uint8_t(codeSize));
+    U8(0x2C).U16(unsigned(left)).U16(unsigned(top)).U16(unsigned(w)).U16(unsigned(h)).U8(unsigned(flags));
+    Bytes(localTable).U8(unsigned(codeSize));
     return subBlocks(lzw);
   }
   // A frame of pixels, coded plainly.
   GifBuilder& frame(int left, int top, int w, int h, const std::vector<std::uint8_t>& pixels) {
     return image(left, top, w, h, PlainLZW(pixels, 2));
   }
-  GifBuilder& trailer() { return bytes({0x3B}); }
+  GifBuilder& trailer() { return U8(0x3B); }
 };
 
 // giflib, loaded at run time.

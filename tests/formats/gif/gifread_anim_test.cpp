@@ -42,7 +42,7 @@ TEST(AnimGifRead, EachMalformedStreamGivesItsMessage) {
   };
   std::vector<Case> cases;
   auto add = [&](const char* name, const GifBuilder& g, const char* message) {
-    cases.push_back({name, g.b, message});
+    cases.push_back({name, g.Data(), message});
   };
   {
     GifBuilder g("GIF88a");
@@ -57,23 +57,23 @@ TEST(AnimGifRead, EachMalformedStreamGivesItsMessage) {
   {
     // The codec class skips a 4-byte prefix; the animation reader does not.
     GifBuilder g("JUNKGI");
-    g.bytes({'F', '8', '9', 'a'}).screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
+    g.Bytes({'F', '8', '9', 'a'}).screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
     add("prefix", g, "Unknown GIF version");
   }
   {
     GifBuilder g;
-    g.screen(1, 1).bytes({0x21, 0x02, 1, 0, 0}).trailer();
+    g.screen(1, 1).Bytes({0x21, 0x02, 1, 0, 0}).trailer();
     add("label 02", g, "Unrecognized extension block: 02");
   }
   {
     GifBuilder g;
-    g.screen(1, 1).bytes({0x21, 0xAB, 0}).trailer();
+    g.screen(1, 1).Bytes({0x21, 0xAB, 0}).trailer();
     add("label ab", g, "Unrecognized extension block: ab");
   }
   for (int codeSize : {0, 1, 10, 12}) {
     GifBuilder g;
     g.screen(1, 1).image(0, 0, 1, 1, PlainLZW({0}, 2), codeSize).trailer();
-    cases.push_back({"code size", g.b, "GIF code size not in range 2 to 9"});
+    cases.push_back({"code size", g.Data(), "GIF code size not in range 2 to 9"});
   }
   {
     GifBuilder g;
@@ -103,12 +103,12 @@ TEST(AnimGifRead, EachMalformedStreamGivesItsMessage) {
   {
     GifBuilder g;
     g.screen(1, 1);
-    for (int i = 0; i < 5; ++i) g.bytes({0x21, 0xFE, 1, 'x', 0});
+    for (int i = 0; i < 5; ++i) g.Bytes({0x21, 0xFE, 1, 'x', 0});
     add("nothing but extensions", g, "GIF encoded data is corrupt");
   }
   {
     GifBuilder g;
-    g.word(1).word(1).bytes({0x87, 0, 0, 1, 2, 3});
+    g.U16(1).U16(1).Bytes({0x87, 0, 0, 1, 2, 3});
     add("global table past the end", g, "GIF encoded data is corrupt");
   }
   for (const Case& c : cases) {
@@ -120,26 +120,26 @@ TEST(AnimGifRead, EachMalformedStreamGivesItsMessage) {
 TEST(AnimGifRead, VersionIsComparedWithoutCase) {
   GifBuilder g("gif89A");
   g.screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
-  EXPECT_EQ(AnimError(g.b), "");
+  EXPECT_EQ(AnimError(g.Data()), "");
   // Code size 9 is the largest accepted.
   GifBuilder n;
   n.screen(2, 1).image(0, 0, 2, 1, PlainLZW({3, 1}, 9), 9).trailer();
   TAnimGIFImage gif;
-  gif.LoadFromStream(n.b);
+  gif.LoadFromStream(n.Data());
   EXPECT_EQ(gif.Frames(0).Bitmap().GetIndex(0, 0), 3);
 }
 
 TEST(AnimGifRead, FrameDelaysDisposalAndTransparency) {
   GifBuilder g;
   g.screen(3, 2, 4, 1);
-  g.bytes({0x21, 0xFF, 11}).raw({'A', 'N', 'I', 'M', 'E', 'X', 'T', 'S', '1', '.', '0'}).bytes({3, 1, 4, 0, 0});
+  g.Bytes({0x21, 0xFF, 11}).Bytes({'A', 'N', 'I', 'M', 'E', 'X', 'T', 'S', '1', '.', '0'}).Bytes({3, 1, 4, 0, 0});
   g.control(2, 7, 2).frame(0, 0, 3, 2, {0, 1, 2, 3, 2, 1});
   // Two controls before one frame: the longer delay is kept.
   g.control(3, 30).control(1, 12, 9).frame(1, 1, 1, 1, {1});
   g.frame(0, 0, 1, 1, {3});
   g.trailer();
   TAnimGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   ASSERT_EQ(gif.Count(), 3);
   EXPECT_EQ(gif.Data().Loops, 4);
   EXPECT_EQ(gif.BackgroundColor(), RGB(60, 60, 60));
@@ -314,7 +314,7 @@ TEST(GifCompose, DisposalsOneTwoAndThreePixelByPixel) {
   g.control(1, 10).frame(3, 2, 1, 1, {2});
   g.trailer();
   TAnimGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   ASSERT_EQ(gif.Count(), 4);
 
   const std::vector<std::vector<std::string>> expected{
@@ -353,7 +353,7 @@ TEST(GifCompose, BackgroundBrushRules) {
     for (int i = 0; i < 4; ++i) local.insert(local.end(), {std::uint8_t(i * 60), std::uint8_t(i * 60), std::uint8_t(i * 60)});
     g.screen(2, 1, 0).image(1, 0, 1, 1, PlainLZW({1}, 2), 2, 0x81, local).trailer();
     TAnimGIFImage gif;
-    gif.LoadFromStream(g.b);
+    gif.LoadFromStream(g.Data());
     TGIFComposer composer(RGB(9, 9, 9));
     EXPECT_EQ(Picture(composer.Compose(gif, 0), kNames), (std::vector<std::string>{"WA"}));
     EXPECT_FALSE(composer.TransparentColor());
@@ -364,7 +364,7 @@ TEST(GifCompose, BackgroundBrushRules) {
     GifBuilder g;
     g.screen(3, 1, 4, 3).control(1, 0, 0).frame(0, 0, 2, 1, {0, 1}).trailer();
     TAnimGIFImage gif;
-    gif.LoadFromStream(g.b);
+    gif.LoadFromStream(g.Data());
     TGIFComposer composer(RGB(9, 9, 9));
     EXPECT_EQ(Picture(composer.Compose(gif, 0), kNames), (std::vector<std::string>{".A."}));
     EXPECT_EQ(composer.TransparentColor(), RGB(0, 0, 0));
@@ -386,7 +386,7 @@ TEST(GifCompose, StartingFrameSearch) {
   g.control(1, 0).frame(1, 0, 1, 1, {2});
   g.trailer();
   TAnimGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   TGIFComposer fresh(RGB(9, 9, 9));
   EXPECT_EQ(Picture(fresh.Compose(gif, 3), kNames), (std::vector<std::string>{"AB"}));
   TGIFComposer fresh2(RGB(9, 9, 9));

@@ -195,14 +195,14 @@ TEST(GifRead, FourBytePrefixIsAccepted) {
   GifBuilder g;
   g.screen(2, 1).frame(0, 0, 2, 1, {1, 3}).trailer();
   TBytes prefixed{'J', 'U', 'N', 'K'};
-  prefixed.insert(prefixed.end(), g.b.begin(), g.b.end());
+  prefixed.insert(prefixed.end(), g.Data().begin(), g.Data().end());
   TGIFImage gif;
   gif.LoadFromStream(prefixed);
   ASSERT_EQ(gif.ImageCount(), 1);
   EXPECT_EQ(gif.Images(0).Data, (TBytes{1, 3}));
   EXPECT_EQ(gif.Bitmap().GetPixel(1, 0), RGB(180, 180, 180));
   // The signature is compared without regard to case.
-  TBytes lower = g.b;
+  TBytes lower = g.Data();
   lower[0] = 'g';
   lower[2] = 'f';
   EXPECT_EQ(LoadError(lower), "");
@@ -212,7 +212,7 @@ TEST(GifRead, SmallFrameIsDrawnIntoTheScreenWithTheBackground) {
   GifBuilder g;
   g.screen(4, 3, 4, /*background*/ 2).frame(1, 1, 2, 1, {1, 3}).trailer();
   TGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   const TBitmap& bmp = gif.Bitmap();
   ASSERT_EQ(bmp.Width(), 4);
   ASSERT_EQ(bmp.Height(), 3);
@@ -236,7 +236,7 @@ TEST(GifRead, LocalTableAndInterlacedFrame) {
   GifBuilder g;
   g.screen(1, 10, 0).image(0, 0, 1, 10, PlainLZW(stored, 4), 4, 0x80 | 0x40 | 3, local).trailer();
   TGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   ASSERT_EQ(gif.Images(0).Data, (TBytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(gif.Bitmap().GetPixel(0, 5), RGB(80, 0, 250));
 }
@@ -244,19 +244,19 @@ TEST(GifRead, LocalTableAndInterlacedFrame) {
 TEST(GifRead, EveryExtensionKindIsKept) {
   GifBuilder g;
   g.screen(1, 1);
-  g.bytes({0x21, 0xFF, 11}).raw({'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}).bytes({3, 1, 5, 0, 0});
-  g.bytes({0x21, 0xFF, 11}).raw({'X', 'M', 'P', ' ', 'D', 'a', 't', 'a', 'X', 'M', 'P'}).bytes({2, 7, 8, 1, 9, 0});
+  g.Bytes({0x21, 0xFF, 11}).Bytes({'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}).Bytes({3, 1, 5, 0, 0});
+  g.Bytes({0x21, 0xFF, 11}).Bytes({'X', 'M', 'P', ' ', 'D', 'a', 't', 'a', 'X', 'M', 'P'}).Bytes({2, 7, 8, 1, 9, 0});
   // 10-byte identifier block accepted; a 14-byte one has its excess skipped.
-  g.bytes({0x21, 0xFF, 10}).raw({'S', 'H', 'O', 'R', 'T', 'I', 'D', '!', 'a', 'b'}).bytes({0});
-  g.bytes({0x21, 0xFF, 14}).raw({'L', 'O', 'N', 'G', 'I', 'D', '!', '!', 'x', 'y', 'z', 1, 2, 3}).bytes({1, 42, 0});
-  g.bytes({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0});
-  g.bytes({0x21, 0x01, 12, 1, 0, 2, 0, 3, 0, 4, 0, 5, 6, 7, 8, 2, 'h', 'i', 0});
+  g.Bytes({0x21, 0xFF, 10}).Bytes({'S', 'H', 'O', 'R', 'T', 'I', 'D', '!', 'a', 'b'}).Bytes({0});
+  g.Bytes({0x21, 0xFF, 14}).Bytes({'L', 'O', 'N', 'G', 'I', 'D', '!', '!', 'x', 'y', 'z', 1, 2, 3}).Bytes({1, 42, 0});
+  g.Bytes({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0});
+  g.Bytes({0x21, 0x01, 12, 1, 0, 2, 0, 3, 0, 4, 0, 5, 6, 7, 8, 2, 'h', 'i', 0});
   g.control(2, 7, 3);
   g.frame(0, 0, 1, 1, {0});
-  g.bytes({0x21, 0xFE, 1, 'z', 0});
+  g.Bytes({0x21, 0xFE, 1, 'z', 0});
   g.trailer();
   TGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   const auto& ext = gif.Images(0).Extensions;
   ASSERT_EQ(ext.size(), 7u);
   EXPECT_EQ(static_cast<const TGIFAppExtNSLoop&>(*ext[0]).Loops, 5);
@@ -291,7 +291,7 @@ TEST(GifRead, ProgressReportsLoading) {
   TGIFImage gif;
   std::vector<std::pair<std::string, int>> seen;
   gif.OnProgress = [&](const std::string& text, int percent) { seen.push_back({text, percent}); };
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen.front(), (std::pair<std::string, int>{"Loading...", 0}));
   EXPECT_EQ(seen.back(), (std::pair<std::string, int>{"Loading...", 100}));
@@ -305,11 +305,11 @@ TEST(GifRead, NothingButExtensions) {
   // With a trailer: a valid, empty image that renders no bitmap.
   GifBuilder g;
   g.screen(4, 4);
-  for (int i = 0; i < 3; ++i) g.bytes({0x21, 0xFE, 1, 'x', 0});
-  TBytes noTrailer = g.b;
+  for (int i = 0; i < 3; ++i) g.Bytes({0x21, 0xFE, 1, 'x', 0});
+  TBytes noTrailer = g.Data();
   g.trailer();
   TGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   EXPECT_EQ(gif.ImageCount(), 0);
   EXPECT_TRUE(gif.Empty());
   EXPECT_EQ(gif.AsBitmap(), nullptr);
@@ -329,7 +329,7 @@ struct ErrorCase {
 std::vector<ErrorCase> ErrorCases() {
   std::vector<ErrorCase> cases;
   auto add = [&](const char* name, const GifBuilder& g, const char* message) {
-    cases.push_back({name, g.b, message});
+    cases.push_back({name, g.Data(), message});
   };
   {
     GifBuilder g("GIX89a");
@@ -339,22 +339,22 @@ std::vector<ErrorCase> ErrorCases() {
   {
     // A prefix of 5 bytes is one too many.
     GifBuilder g("12345G");
-    g.bytes({'I', 'F', '8', '9', 'a'}).screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
+    g.Bytes({'I', 'F', '8', '9', 'a'}).screen(1, 1).frame(0, 0, 1, 1, {0}).trailer();
     add("five byte prefix", g, "Invalid GIF signature");
   }
   {
     GifBuilder g;
-    g.screen(1, 1).bytes({0x2B}).trailer();
+    g.screen(1, 1).Bytes({0x2B}).trailer();
     add("block type", g, "Unknown GIF block type");
   }
   {
     GifBuilder g;
-    g.screen(1, 1).bytes({0x21, 0x02, 1, 0, 0}).trailer();
+    g.screen(1, 1).Bytes({0x21, 0x02, 1, 0, 0}).trailer();
     add("extension label", g, "Unknown extension type");
   }
   {
     GifBuilder g;
-    g.screen(1, 1).bytes({0x21, 0xFF, 9, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', 0}).trailer();
+    g.screen(1, 1).Bytes({0x21, 0xFF, 9, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', 0}).trailer();
     add("application block size", g, "Unsupported Application Extension block size");
   }
   {
@@ -390,8 +390,8 @@ std::vector<ErrorCase> ErrorCases() {
   {
     // The global table announces 256 entries; the file holds 10 bytes of it.
     GifBuilder g;
-    g.word(1).word(1).bytes({0x87, 0, 0});
-    for (int i = 0; i < 10; ++i) g.bytes({i});
+    g.U16(1).U16(1).Bytes({0x87, 0, 0});
+    for (int i = 0; i < 10; ++i) g.U8(unsigned(i));
     add("global table longer than the file", g, "Premature end of data");
   }
   {
@@ -401,7 +401,7 @@ std::vector<ErrorCase> ErrorCases() {
   }
   {
     GifBuilder g;
-    g.screen(8, 8).bytes({0x2C}).word(0).word(0).word(8).word(8).bytes({0, 2, 10, 1, 2, 3});
+    g.screen(8, 8).Bytes({0x2C}).U16(0).U16(0).U16(8).U16(8).Bytes({0, 2, 10, 1, 2, 3});
     add("data ends inside a sub-block", g, "Premature end of data");
   }
   {
@@ -438,12 +438,12 @@ TEST(GifRead, CodeSizesAtTheEdges) {
     GifBuilder g;
     g.screen(3, 1).image(0, 0, 3, 1, PlainLZW({1, 0, 1}, codeSize), codeSize).trailer();
     TGIFImage gif;
-    ASSERT_NO_THROW(gif.LoadFromStream(g.b)) << codeSize;
+    ASSERT_NO_THROW(gif.LoadFromStream(g.Data())) << codeSize;
     EXPECT_EQ(gif.Images(0).Data, (TBytes{1, 0, 1})) << codeSize;
   }
   GifBuilder g;
   g.screen(1, 1).image(0, 0, 1, 1, {0x01}, 0).trailer();
-  EXPECT_EQ(LoadError(g.b), "ClearCode too large");
+  EXPECT_EQ(LoadError(g.Data()), "ClearCode too large");
 }
 
 TEST(GifRead, LZWTableGrowsAndWrapsAsTheStandardSays) {
@@ -489,7 +489,7 @@ TEST(GifRead, EarlyEndCodeLeavesTheRestZero) {
   GifBuilder g;
   g.screen(4, 1).image(0, 0, 4, 1, PackCodes({{4, 3}, {3, 3}, {5, 3}})).trailer();
   TGIFImage gif;
-  gif.LoadFromStream(g.b);
+  gif.LoadFromStream(g.Data());
   EXPECT_EQ(gif.Images(0).Data, (TBytes{3, 0, 0, 0}));
 }
 
@@ -612,22 +612,17 @@ TEST(GifRead, HostileSizesAreBoundedBeforeAllocating) {
   // An ordinary screen larger than its small frame is kept.
   GifBuilder small;
   small.screen(640, 480).frame(10, 10, 1, 1, {1}).trailer();
-  gif.LoadFromStream(small.b);
+  gif.LoadFromStream(small.Data());
   EXPECT_EQ(gif.Width(), 640);
   EXPECT_EQ(gif.Height(), 480);
 }
 
 TEST(GifRead, TheDecodedSizeLimitRefusesFramesAndScreensAndMayBeRaised) {
   // 20000 x 10000 = 200 megapixels, with data enough for the LZW bound.
-  hostile::Bytes big = hostile::gifHeader(20000, 10000);
-  big.push_back(0x2C);
-  hostile::le16(big, 0), hostile::le16(big, 0), hostile::le16(big, 20000), hostile::le16(big, 10000);
-  big.insert(big.end(), {0, 2});
-  for (int i = 0; i < 300; ++i) {
-    big.push_back(255);
-    big.insert(big.end(), 255, 0xFF);
-  }
-  big.insert(big.end(), {0, 0x3B});
+  test::TByteBuilder frame = hostile::gifHeader(20000, 10000);
+  frame.U8(0x2C).U16(0).U16(0).U16(20000).U16(10000).Bytes({0, 2});
+  for (int i = 0; i < 300; ++i) frame.U8(255).Fill(255, 0xFF);
+  const TBytes big = frame.Bytes({0, 0x3B});
   const std::string tooLarge =
       "Picture too large: 20000 x 10000 pixels (200 megapixels) is more than the limit of 178 megapixels";
   TGIFImage gif;
@@ -656,7 +651,7 @@ TEST(GifRead, TheDecodedSizeLimitRefusesFramesAndScreensAndMayBeRaised) {
       std::vector<std::uint8_t>(1000000, 2)).trailer();
   TGIFImage limited;
   limited.SetDecodeLimits(tight);
-  EXPECT_EQ(LoadErrorWith(limited, wide.b),
+  EXPECT_EQ(LoadErrorWith(limited, wide.Data()),
             "Picture too large: 2000 x 1000 pixels (2 megapixels) is more than the limit of 1 megapixels");
 }
 
@@ -676,7 +671,7 @@ TEST(GifRead, RegisteredFormatsPreferTheAnimationReader) {
   g.screen(2, 1).frame(0, 0, 2, 1, {1, 2}).frame(0, 0, 1, 1, {3}).trailer();
   test::TempDir dir;
   for (const char* name : {"a.gif", "b.GIF"}) {
-    test::WriteFileBytes(dir.file(name), g.b);
+    test::WriteFileBytes(dir.file(name), g.Data());
     TPicture picture;
     picture.LoadFromFile(dir.file(name));
     ASSERT_NE(picture.Graphic(), nullptr);
@@ -687,9 +682,9 @@ TEST(GifRead, RegisteredFormatsPreferTheAnimationReader) {
 
 TEST(GifRead, CopiesAreDeep) {
   GifBuilder g;
-  g.screen(2, 1).control(1, 5).bytes({0x21, 0xFE, 1, 'c', 0}).frame(0, 0, 2, 1, {1, 2}).trailer();
+  g.screen(2, 1).control(1, 5).Bytes({0x21, 0xFE, 1, 'c', 0}).frame(0, 0, 2, 1, {1, 2}).trailer();
   TGIFImage original;
-  original.LoadFromStream(g.b);
+  original.LoadFromStream(g.Data());
   TGIFImage copy(original);
   auto clone = original.Clone();
   original.Images(0).Data[0] = 3;

@@ -424,27 +424,11 @@ TEST(LZWHashTableTest, CollidingKeysFollowTheProbePath) {
 // A minimal GIF around our image data: a grey global table of 2^bits entries.
 TBytes WrapInGif(const TBytes& imageData, int width, int height, int bits, bool interlaced) {
   const int b = bits < 1 ? 1 : bits;
-  TBytes f{'G', 'I', 'F', '8', '7', 'a'};
-  auto word = [&](int v) {
-    f.push_back(std::uint8_t(v));
-    f.push_back(std::uint8_t(v >> 8));
-  };
-  word(width);
-  word(height);
-  f.push_back(std::uint8_t(0x80 | ((b - 1) << 4) | (b - 1)));
-  f.push_back(0);
-  f.push_back(0);
-  for (int i = 0; i < (1 << b); ++i)
-    for (int k = 0; k < 3; ++k) f.push_back(std::uint8_t(i));
-  f.push_back(0x2C);
-  word(0);
-  word(0);
-  word(width);
-  word(height);
-  f.push_back(interlaced ? 0x40 : 0x00);
-  f.insert(f.end(), imageData.begin(), imageData.end());
-  f.push_back(0x3B);
-  return f;
+  test::TByteBuilder f;
+  f.Text("GIF87a").U16(unsigned(width)).U16(unsigned(height)).U8(unsigned(0x80 | ((b - 1) << 4) | (b - 1))).U8(0).U8(0);
+  for (int i = 0; i < (1 << b); ++i) f.U8(unsigned(i)).U8(unsigned(i)).U8(unsigned(i));
+  f.U8(0x2C).U16(0).U16(0).U16(unsigned(width)).U16(unsigned(height)).U8(interlaced ? 0x40 : 0x00);
+  return f.Bytes(imageData).U8(0x3B);
 }
 
 TEST(LZWEncodeTest, GiflibReadsBackTheSameIndices) {

@@ -128,12 +128,6 @@ std::size_t findBox(const TBytes& file, const char* type, std::size_t from = 0) 
   return std::string::npos;
 }
 
-std::uint32_t be32(const TBytes& b, std::size_t at) {
-  return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-void setBe32(TBytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (24 - 8 * i));
-}
 
 // heif-enc's item locations as the bytes hold them (iloc version 0 or 1,
 // field sizes 0 or 4): where each item's base offset and extent offsets lie.
@@ -169,7 +163,7 @@ std::vector<TIlocItem> ilocItems(const TBytes& file) {
     p += 2;
     for (unsigned e = 0; e < extents; ++e, p += 8) {
       item.offsetAt.push_back(p);
-      item.length.push_back(be32(file, p + 4));
+      item.length.push_back(test::ReadBe32At(file, p + 4));
     }
     items.push_back(item);
   }
@@ -183,14 +177,14 @@ TBytes withProperty(TBytes file, const TBytes& property) {
   const std::size_t meta = findBox(file, "meta"), iprp = findBox(file, "iprp"), ipco = findBox(file, "ipco");
   const std::size_t ipma = findBox(file, "ipma"), pitm = findBox(file, "pitm");
   const unsigned primary = unsigned(file[pitm + 12]) << 8 | file[pitm + 13];
-  const std::size_t insertAt = ipco + be32(file, ipco);
+  const std::size_t insertAt = ipco + test::ReadBe32At(file, ipco);
   std::size_t count = 0;  // the new property's index is one past the last
-  for (std::size_t p = ipco + 8; p < insertAt; p += be32(file, p)) ++count;
+  for (std::size_t p = ipco + 8; p < insertAt; p += test::ReadBe32At(file, p)) ++count;
   // ipma version 0, flags 0: per item a 16-bit id, an 8-bit count, 8-bit indexes.
-  EXPECT_EQ(be32(file, ipma + 8), 0u);
+  EXPECT_EQ(test::ReadBe32At(file, ipma + 8), 0u);
   std::size_t entry = ipma + 16;
   for (unsigned n = 0; (unsigned(file[entry]) << 8 | file[entry + 1]) != primary; ++n) {
-    EXPECT_LT(n, be32(file, ipma + 12));
+    EXPECT_LT(n, test::ReadBe32At(file, ipma + 12));
     entry += 3 + file[entry + 2];
   }
   const std::size_t countAt = entry + 2;
@@ -201,16 +195,16 @@ TBytes withProperty(TBytes file, const TBytes& property) {
   file.insert(file.begin() + insertAt, property.begin(), property.end());
   const std::uint32_t grown = std::uint32_t(property.size() + 1);
   const std::size_t movedIpma = ipma + property.size();
-  setBe32(file, movedIpma, be32(file, movedIpma) + 1);
-  setBe32(file, ipco, be32(file, ipco) + std::uint32_t(property.size()));
-  setBe32(file, iprp, be32(file, iprp) + grown);
-  setBe32(file, meta, be32(file, meta) + grown);
+  test::WriteBe32At(file, movedIpma, test::ReadBe32At(file, movedIpma) + 1);
+  test::WriteBe32At(file, ipco, test::ReadBe32At(file, ipco) + std::uint32_t(property.size()));
+  test::WriteBe32At(file, iprp, test::ReadBe32At(file, iprp) + grown);
+  test::WriteBe32At(file, meta, test::ReadBe32At(file, meta) + grown);
   for (const TIlocItem& item : items) {
     if (item.method != 0) continue;  // data in idat moves with the box
     if (item.baseAt)
-      setBe32(file, item.baseAt, be32(file, item.baseAt) + grown);
+      test::WriteBe32At(file, item.baseAt, test::ReadBe32At(file, item.baseAt) + grown);
     else
-      for (std::size_t at : item.offsetAt) setBe32(file, at, be32(file, at) + grown);
+      for (std::size_t at : item.offsetAt) test::WriteBe32At(file, at, test::ReadBe32At(file, at) + grown);
   }
   return file;
 }
@@ -259,8 +253,8 @@ TEST(HeifHostile, SizePastTheLimitAndTruncatedFilesAreRefusedCleanly) {
   TBytes bytes = test::ReadFileBytes(file);
   std::size_t patched = 0;
   for (std::size_t ispe = findBox(bytes, "ispe"); ispe != std::string::npos; ispe = findBox(bytes, "ispe", ispe + 8)) {
-    setBe32(bytes, ispe + 12, 40000);
-    setBe32(bytes, ispe + 16, 30000);
+    test::WriteBe32At(bytes, ispe + 12, 40000);
+    test::WriteBe32At(bytes, ispe + 16, 30000);
     ++patched;
   }
   ASSERT_GE(patched, 1u);
@@ -322,7 +316,7 @@ TEST(HeifStructure, ShowsTheBoxesItemsAndWhereTheirDataLies) {
   EXPECT_EQ(root(s, "ftyp")->Value, "heic");
   const TStructureNode* meta = root(s, "meta");
   ASSERT_NE(meta, nullptr);
-  EXPECT_EQ(meta->Length, be32(bytes, findBox(bytes, "meta")));
+  EXPECT_EQ(meta->Length, test::ReadBe32At(bytes, findBox(bytes, "meta")));
   for (const char* box : {"hdlr", "pitm", "iloc", "iinf", "iprp"}) EXPECT_NE(child(*meta, box), nullptr) << box;
   const TStructureNode* ipco = child(*child(*meta, "iprp"), "ipco");
   ASSERT_NE(ipco, nullptr);
@@ -341,8 +335,8 @@ TEST(HeifStructure, ShowsTheBoxesItemsAndWhereTheirDataLies) {
   for (const TIlocItem& item : ilocItems(bytes)) {
     if (item.method != 0) continue;
     ++stored;
-    const std::uint32_t base = item.baseAt ? be32(bytes, item.baseAt) : 0;
-    const std::uint32_t offset = base + be32(bytes, item.offsetAt.at(0));
+    const std::uint32_t base = item.baseAt ? test::ReadBe32At(bytes, item.baseAt) : 0;
+    const std::uint32_t offset = base + test::ReadBe32At(bytes, item.offsetAt.at(0));
     bool found = false;
     for (const TStructureNode& c : mdat->Children)
       found = found || (c.Offset == offset && c.Length == item.length.at(0) &&

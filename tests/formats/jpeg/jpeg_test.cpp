@@ -406,10 +406,8 @@ TEST(JPEGImageErrors, FatalCodecErrorsCarryTheCodecsMessageAndKeepThePicture) {
 TBytes withFrameSize(TBytes bytes, unsigned width, unsigned height) {
   for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-      bytes[i + 5] = std::uint8_t(height >> 8);
-      bytes[i + 6] = std::uint8_t(height);
-      bytes[i + 7] = std::uint8_t(width >> 8);
-      bytes[i + 8] = std::uint8_t(width);
+      test::WriteBe16At(bytes, i + 5, height);
+      test::WriteBe16At(bytes, i + 7, width);
       return bytes;
     }
   }

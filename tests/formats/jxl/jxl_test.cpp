@@ -216,9 +216,6 @@ TEST(JxlHostile, SizePastTheLimitAndTruncatedFilesAreRefusedCleanly) {
   }
 }
 
-std::uint32_t be32(const TBytes& b, std::size_t at) {
-  return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
 
 // A bare codestream is one node with its size; a container (cjxl makes one
 // when it keeps a JPEG's reconstruction data) shows its boxes end to end.
@@ -250,7 +247,7 @@ TEST(JxlStructure, BareCodestreamAndContainerBoxes) {
   bool codestream = false, reconstruction = false;
   for (const TStructureNode& box : c.Roots) {
     EXPECT_EQ(box.Offset, at);
-    EXPECT_EQ(box.Length, be32(boxed, at)) << box.Name;
+    EXPECT_EQ(box.Length, test::ReadBe32At(boxed, at)) << box.Name;
     at += box.Length;
     // The codestream whole, or its first part, with the size its header gives.
     codestream = codestream || (box.Name == "jxlc" && box.Value == "codestream, 48 x 40") ||

@@ -24,30 +24,13 @@ struct PcxSpec {
 };
 
 TBytes pcxFile(const PcxSpec& s, const TBytes& data, const std::optional<TBytes>& vgaPalette = std::nullopt) {
-  TBytes f(128, 0);
-  f[0] = s.manufacturer;
-  f[1] = s.version;
-  f[2] = s.encoding;
-  f[3] = s.bits;
-  auto put16 = [&](std::size_t at, std::uint16_t v) {
-    f[at] = std::uint8_t(v);
-    f[at + 1] = std::uint8_t(v >> 8);
-  };
-  put16(4, s.xmin);
-  put16(6, s.ymin);
-  put16(8, s.xmax);
-  put16(10, s.ymax);
-  put16(12, 72);
-  put16(14, 72);
-  std::copy(std::begin(s.headerPalette), std::end(s.headerPalette), f.begin() + 16);
-  f[65] = s.planes;
-  put16(66, s.bytesPerLine);
-  put16(68, 1);
-  f.insert(f.end(), data.begin(), data.end());
-  if (vgaPalette) {
-    f.push_back(12);
-    f.insert(f.end(), vgaPalette->begin(), vgaPalette->end());
-  }
+  test::TByteBuilder f;
+  f.U8(s.manufacturer).U8(s.version).U8(s.encoding).U8(s.bits);
+  f.U16(s.xmin).U16(s.ymin).U16(s.xmax).U16(s.ymax).U16(72).U16(72);
+  f.Bytes(s.headerPalette, sizeof s.headerPalette);
+  f.U8(0).U8(s.planes).U16(s.bytesPerLine).U16(1).PadTo(128);
+  f.Bytes(data);
+  if (vgaPalette) f.U8(12).Bytes(*vgaPalette);
   return f;
 }
 

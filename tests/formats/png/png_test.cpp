@@ -64,14 +64,14 @@ TSource makeFewColours(int channels) {
 TBytes netpbm(const TSource& s, int first, int count) {
   std::ostringstream header;
   header << (count == 1 ? "P5" : "P6") << "\n" << kWidth << " " << kHeight << "\n" << s.maxval << "\n";
-  const std::string h = header.str();
-  TBytes out(h.begin(), h.end());
+  test::TByteBuilder out;
+  out.Text(header.str());
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       for (int c = first; c < first + count; ++c) {
         const unsigned v = s.At(x, y, c);
-        if (s.maxval > 255) out.push_back(std::uint8_t(v >> 8));
-        out.push_back(std::uint8_t(v));
+        if (s.maxval > 255) out.Be16(v);
+        else out.U8(v);
       }
   return out;
 }
@@ -185,12 +185,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PNGDecode, testing::ValuesIn(kDecodeCases),
 
 // ---- Byte-level builders for the cases no tool writes
 
-using test::Be32;
 using test::PngChunk;
 const TBytes& kSignature = test::kPngSignature;
 
 TBytes ihdr(std::uint32_t width, std::uint32_t height, int depth, int colour) {
-  TBytes d = test::Concat({Be32(width), Be32(height)});
+  TBytes d = test::TByteBuilder().Be32(width).Be32(height);
   d.insert(d.end(), {std::uint8_t(depth), std::uint8_t(colour), 0, 0, 0});
   return PngChunk("IHDR", d);
 }
@@ -212,7 +211,7 @@ TBytes rgbPng(int width, int height, const std::function<std::uint8_t(int, int, 
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c) raw.push_back(sample(x, y, c));
   }
-  TBytes file = test::Concat({kSignature, ihdr(std::uint32_t(width), std::uint32_t(height), 8, 2)});
+  TBytes file = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(std::uint32_t(width), std::uint32_t(height), 8, 2));
   for (const TBytes& b : beforeIdat) file.insert(file.end(), b.begin(), b.end());
   const TBytes idat = PngChunk("IDAT", deflate(raw));
   file.insert(file.end(), idat.begin(), idat.end());
@@ -224,8 +223,8 @@ TBytes rgbPng(int width, int height, const std::function<std::uint8_t(int, int, 
 
 TEST(PNGDecode, PaletteWithTransparencyGivesAlpha) {
   // A 2 x 1 palette picture: index 0 half transparent red, index 1 opaque blue.
-  TBytes file = test::Concat({kSignature, ihdr(2, 1, 8, 3), PngChunk("PLTE", {255, 0, 0, 0, 0, 255}),
-                              PngChunk("tRNS", {128}), PngChunk("IDAT", deflate({0, 0, 1})), PngChunk("IEND", {})});
+  TBytes file = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(2, 1, 8, 3)).Bytes(PngChunk("PLTE", {255, 0, 0, 0, 0, 255}))
+                          .Bytes(PngChunk("tRNS", {128})).Bytes(PngChunk("IDAT", deflate({0, 0, 1}))).Bytes(PngChunk("IEND", {}));
   const TPNGDecoded d = DecodePNG(file);
   ASSERT_EQ(d.Bitmap.PixelFormat(), TPixelFormat::pf32bit);
   EXPECT_TRUE(d.HasAlpha);
@@ -237,15 +236,15 @@ TEST(PNGDecode, PaletteWithTransparencyGivesAlpha) {
 TEST(PNGDecode, AnimatedPngGivesItsDefaultImage) {
   // acTL and fcTL before IDAT, a second frame (fcTL + fdAT of other pixels) after it.
   const auto grey = [](int x, int y, int) { return std::uint8_t(10 * x + y); };
-  TBytes actl = PngChunk("acTL", test::Concat({Be32(2), Be32(0)}));
-  TBytes fctl0 = PngChunk("fcTL", test::Concat({Be32(0), Be32(4), Be32(3), Be32(0), Be32(0), {0, 1, 0, 10, 0, 0}}));
+  TBytes actl = PngChunk("acTL", test::TByteBuilder().Be32(2).Be32(0));
+  TBytes fctl0 = PngChunk("fcTL", test::TByteBuilder().Be32(0).Be32(4).Be32(3).Be32(0).Be32(0).Bytes({0, 1, 0, 10, 0, 0}));
   TBytes raw;
   for (int y = 0; y < 3; ++y) {
     raw.push_back(0);
     raw.insert(raw.end(), 12, 0xEE);
   }
-  TBytes fctl1 = PngChunk("fcTL", test::Concat({Be32(1), Be32(4), Be32(3), Be32(0), Be32(0), {0, 1, 0, 10, 0, 0}}));
-  TBytes fdat = PngChunk("fdAT", test::Concat({Be32(2), deflate(raw)}));
+  TBytes fctl1 = PngChunk("fcTL", test::TByteBuilder().Be32(1).Be32(4).Be32(3).Be32(0).Be32(0).Bytes({0, 1, 0, 10, 0, 0}));
+  TBytes fdat = PngChunk("fdAT", test::TByteBuilder().Be32(2).Bytes(deflate(raw)));
   const TPNGDecoded d = DecodePNG(rgbPng(4, 3, grey, {actl, fctl0}, {fctl1, fdat}));
   ASSERT_EQ(d.Bitmap.Width(), 4);
   for (int y = 0; y < 3; ++y)
@@ -284,7 +283,7 @@ TEST(PNGDecode, Latin1TextBecomesUtf8AndITXtStaysUtf8) {
 
 TEST(PNGDecode, AResolutionInMetresIsKept) {
   const auto flat = [](int, int, int) { return std::uint8_t(7); };
-  const TPNGDecoded d = DecodePNG(rgbPng(2, 2, flat, {PngChunk("pHYs", test::Concat({Be32(3780), Be32(2835), {1}}))}));
+  const TPNGDecoded d = DecodePNG(rgbPng(2, 2, flat, {PngChunk("pHYs", test::TByteBuilder().Be32(3780).Be32(2835).Bytes({1}))}));
   EXPECT_EQ(d.Bitmap.XPelsPerMeter(), 3780);
   EXPECT_EQ(d.Bitmap.YPelsPerMeter(), 2835);
 }
@@ -305,23 +304,23 @@ TEST(PNGHostile, EachDamageGivesOneClearLine) {
   const TBytes good = rgbPng(40, 30, pattern);
   const std::size_t idatAt = 8 + 25;
 
-  const std::size_t idatLength = test::GetBe32(good, idatAt);
+  const std::size_t idatLength = test::ReadBe32At(good, idatAt);
   TBytes badCrc = good;
   badCrc[idatAt + 8 + idatLength] ^= 0x55;
   TBytes badHeaderCrc = good;
   badHeaderCrc[8 + 8 + 3] ^= 1;  // the width, inside IHDR
 
   // 20000 x 20000 is 400 megapixels, over the default limit.
-  TBytes huge = test::Concat({kSignature, ihdr(20000, 20000, 8, 2), PngChunk("IDAT", deflate({0, 0, 0, 0})), PngChunk("IEND", {})});
+  TBytes huge = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(20000, 20000, 8, 2)).Bytes(PngChunk("IDAT", deflate({0, 0, 0, 0}))).Bytes(PngChunk("IEND", {}));
   // Within the limit, but 12 MB of pixels from a 60-byte file.
-  TBytes bomb = test::Concat({kSignature, ihdr(2000, 2000, 8, 2), PngChunk("IDAT", deflate({0, 1, 2})), PngChunk("IEND", {})});
+  TBytes bomb = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(2000, 2000, 8, 2)).Bytes(PngChunk("IDAT", deflate({0, 1, 2}))).Bytes(PngChunk("IEND", {}));
   // An ancillary chunk that claims 2 GB.
-  TBytes claim = test::Concat({kSignature, ihdr(2, 2, 8, 2)});
-  const TBytes claimHeader = test::Concat({Be32(0x7FFFFFF0), {'t', 'E', 'X', 't'}});
+  TBytes claim = test::TByteBuilder().Bytes(kSignature).Bytes(ihdr(2, 2, 8, 2));
+  const TBytes claimHeader = test::TByteBuilder().Be32(0x7FFFFFF0).Bytes({'t', 'E', 'X', 't'});
   claim.insert(claim.end(), claimHeader.begin(), claimHeader.end());
   claim.resize(claim.size() + 100, 'a');
   TBytes lengthPast = claim;
-  test::Set32(lengthPast, 33, 0xFFFFFFFF);
+  test::Write32At(lengthPast, 33, 0xFFFFFFFF);
 
   const struct {
     const char* name;

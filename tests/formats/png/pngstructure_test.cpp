@@ -11,15 +11,14 @@
 namespace lumeno {
 namespace {
 
-using test::Be32;
 using test::PngChunk;
 const TBytes& kSignature = test::kPngSignature;
-const TBytes kIhdr = PngChunk("IHDR", test::Concat({Be32(300), Be32(200), {8, 6, 0, 0, 1}}));
+const TBytes kIhdr = PngChunk("IHDR", test::TByteBuilder().Be32(300).Be32(200).Bytes({8, 6, 0, 0, 1}));
 
 // Signature (8), IHDR (25), tEXt (12 + 9), IDAT (12 + 5), IEND (12).
 TBytes sampleFile() {
-  return test::Concat({kSignature, kIhdr, PngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'a', 'b', 'c'}),
-                       PngChunk("IDAT", {1, 2, 3, 4, 5}), PngChunk("IEND", {})});
+  return test::TByteBuilder().Bytes(kSignature).Bytes(kIhdr).Bytes(PngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'a', 'b', 'c'}))
+                   .Bytes(PngChunk("IDAT", {1, 2, 3, 4, 5})).Bytes(PngChunk("IEND", {}));
 }
 
 void expectRootsTile(const TFileStructure& s, std::size_t size) {
@@ -103,8 +102,8 @@ TEST(PNGStructure, DamageStopsTheWalkWithWhatWasRead) {
 }
 
 TEST(PNGStructure, AnimationChunksAndBytesAfterIend) {
-  const TBytes file = test::Concat({kSignature, kIhdr, PngChunk("acTL", test::Concat({Be32(3), Be32(0)})),
-                                    PngChunk("IDAT", {9}), PngChunk("IEND", {}), {'x', 'y', 'z'}});
+  const TBytes file = test::TByteBuilder().Bytes(kSignature).Bytes(kIhdr).Bytes(PngChunk("acTL", test::TByteBuilder().Be32(3).Be32(0)))
+                                .Bytes(PngChunk("IDAT", {9})).Bytes(PngChunk("IEND", {})).Bytes({'x', 'y', 'z'});
   const TFileStructure s = ReadPngStructure(file);
   EXPECT_EQ(s.Error, "");
   EXPECT_EQ(test::FindNode(s.Roots, "acTL")->Value, "3 frames");

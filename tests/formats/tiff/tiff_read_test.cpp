@@ -318,7 +318,7 @@ TEST(TiffChain, SharedAndOverlappingStripTables) {
 TEST(TiffChain, ASharedTableWithABadStripFailsEveryPage) {
   TBytes bytes = hostile::TiffPagesSharingStripTables(3, 4);
   // The third strip's offset (the table starts after the 8 data bytes).
-  test::Set32(bytes, 16 + 2 * 4, 0x7FFFFFFF);
+  test::Write32At(bytes, 16 + 2 * 4, 0x7FFFFFFF);
   TBitmap before = sentinel();
   const ReadResult r = readBytes(bytes, before);
   EXPECT_FALSE(r.ok);

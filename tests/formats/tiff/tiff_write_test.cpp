@@ -15,24 +15,13 @@
 namespace lumeno {
 namespace {
 
-// Little-endian byte list built field by field, to state a layout explicitly.
-struct Bytes {
-  TBytes b;
-  Bytes& u8(std::uint8_t v) {
-    b.push_back(v);
-    return *this;
+// Little-endian bytes built field by field, to state a layout explicitly.
+struct Layout : test::TByteBuilderBase<Layout> {
+  Layout& entryShort(std::uint16_t tag, std::uint32_t count, std::uint16_t value) {
+    return U16(tag).U16(3).U32(count).U16(value).U16(0);
   }
-  Bytes& u16(std::uint16_t v) { return u8(std::uint8_t(v)).u8(std::uint8_t(v >> 8)); }
-  Bytes& u32(std::uint32_t v) { return u16(std::uint16_t(v)).u16(std::uint16_t(v >> 16)); }
-  Bytes& text(const std::string& s) {
-    for (char c : s) u8(std::uint8_t(c));
-    return *this;
-  }
-  Bytes& entryShort(std::uint16_t tag, std::uint32_t count, std::uint16_t value) {
-    return u16(tag).u16(3).u32(count).u16(value).u16(0);
-  }
-  Bytes& entry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-    return u16(tag).u16(type).u32(count).u32(value);
+  Layout& entry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    return U16(tag).U16(type).U32(count).U32(value);
   }
 };
 
@@ -45,17 +34,17 @@ TEST(TiffWriter, EightBitPaletteLayoutByteForByte) {
   const int indexes[6] = {0, 1, 2, 253, 254, 255};
   for (int i = 0; i < 6; ++i) bitmap.SetIndex(i % 3, i / 3, indexes[i]);
 
-  Bytes e;
-  e.text("II").u16(42).u32(1578);
+  Layout e;
+  e.Text("II").U16(42).U32(1578);
   // 8-bit colours scaled by 257: 255 is full scale.
-  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t(i * 257));
-  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t((255 - i) * 257));
-  for (int i = 0; i < 256; ++i) e.u16(std::uint16_t((i / 2) * 257));
-  ASSERT_EQ(e.b.size(), 1544u);
-  e.u32(877).u32(10).u32(877).u32(10).text("Quellivant").u8(0).u8(0);  // NUL, then a pad byte
-  ASSERT_EQ(e.b.size(), 1572u);
-  for (int v : indexes) e.u8(std::uint8_t(v));  // top row first, no padding
-  e.u16(15)
+  for (int i = 0; i < 256; ++i) e.U16(std::uint16_t(i * 257));
+  for (int i = 0; i < 256; ++i) e.U16(std::uint16_t((255 - i) * 257));
+  for (int i = 0; i < 256; ++i) e.U16(std::uint16_t((i / 2) * 257));
+  ASSERT_EQ(e.Data().size(), 1544u);
+  e.U32(877).U32(10).U32(877).U32(10).Text("Quellivant").U8(0).U8(0);  // NUL, then a pad byte
+  ASSERT_EQ(e.Data().size(), 1572u);
+  for (int v : indexes) e.U8(std::uint8_t(v));  // top row first, no padding
+  e.U16(15)
       .entry(254, 4, 1, 0)
       .entryShort(256, 1, 3)
       .entryShort(257, 1, 2)
@@ -71,8 +60,8 @@ TEST(TiffWriter, EightBitPaletteLayoutByteForByte) {
       .entryShort(296, 1, 2)
       .entry(305, 2, 11, 1560)
       .entry(320, 3, 768, 8)
-      .u32(0);
-  EXPECT_EQ(EncodeBitmapAsTiff(bitmap), e.b);
+      .U32(0);
+  EXPECT_EQ(EncodeBitmapAsTiff(bitmap), e.Data());
 }
 
 TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
@@ -82,15 +71,15 @@ TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
     for (int x = 0; x < 7; ++x) bitmap.SetIndex(x, y, (x + 7 * y) % 16);
   const TPalette& palette = bitmap.Palette();
 
-  Bytes e;
-  e.text("II").u16(42).u32(136);
-  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Red * 257));
-  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Green * 257));
-  for (int i = 0; i < 16; ++i) e.u16(std::uint16_t(palette[i].Blue * 257));
-  e.u32(877).u32(10).u32(877).u32(10).text("Quellivant").u8(0).u8(0);
-  ASSERT_EQ(e.b.size(), 132u);
-  e.u8(0x01).u8(0x23).u8(0x78).u8(0x9A);  // 4 pixels of each row, 2 bytes per row
-  e.u16(15)
+  Layout e;
+  e.Text("II").U16(42).U32(136);
+  for (int i = 0; i < 16; ++i) e.U16(std::uint16_t(palette[i].Red * 257));
+  for (int i = 0; i < 16; ++i) e.U16(std::uint16_t(palette[i].Green * 257));
+  for (int i = 0; i < 16; ++i) e.U16(std::uint16_t(palette[i].Blue * 257));
+  e.U32(877).U32(10).U32(877).U32(10).Text("Quellivant").U8(0).U8(0);
+  ASSERT_EQ(e.Data().size(), 132u);
+  e.U8(0x01).U8(0x23).U8(0x78).U8(0x9A);  // 4 pixels of each row, 2 bytes per row
+  e.U16(15)
       .entry(254, 4, 1, 0)
       .entryShort(256, 1, 4)
       .entryShort(257, 1, 2)
@@ -106,19 +95,19 @@ TEST(TiffWriter, FourBitWidthSevenIsWrittenFourWide) {
       .entryShort(296, 1, 2)
       .entry(305, 2, 11, 120)
       .entry(320, 3, 48, 8)
-      .u32(0);
-  EXPECT_EQ(EncodeBitmapAsTiff(bitmap), e.b);
+      .U32(0);
+  EXPECT_EQ(EncodeBitmapAsTiff(bitmap), e.Data());
 }
 
-Bytes rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixels) {
-  Bytes e;
+Layout rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixels) {
+  Layout e;
   // The directory starts on a word boundary: odd pixel data gets a pad byte.
   const std::uint32_t ifd = 42 + ((std::uint32_t(rgbPixels.size()) + 1) & ~1u);
-  e.text("II").u16(42).u32(ifd);
-  e.u32(877).u32(10).u32(877).u32(10).u16(8).u16(8).u16(8).text("Quellivant").u8(0).u8(0);
-  e.b.insert(e.b.end(), rgbPixels.begin(), rgbPixels.end());
-  if (rgbPixels.size() % 2) e.u8(0);
-  e.u16(15)
+  e.Text("II").U16(42).U32(ifd);
+  e.U32(877).U32(10).U32(877).U32(10).U16(8).U16(8).U16(8).Text("Quellivant").U8(0).U8(0);
+  e.Bytes(rgbPixels);
+  if (rgbPixels.size() % 2) e.U8(0);
+  e.U16(15)
       .entry(254, 4, 1, 0)
       .entryShort(256, 1, std::uint16_t(width))
       .entryShort(257, 1, std::uint16_t(height))
@@ -134,7 +123,7 @@ Bytes rgbLayout(std::uint32_t width, std::uint32_t height, const TBytes& rgbPixe
       .entryShort(284, 1, 1)
       .entryShort(296, 1, 2)
       .entry(305, 2, 11, 30)
-      .u32(0);
+      .U32(0);
   return e;
 }
 
@@ -149,7 +138,7 @@ TEST(TiffWriter, RgbLayoutByteForByteFrom24And32Bits) {
         expected.insert(expected.end(), {r, g, b});
       }
     if (format == TPixelFormat::pf32bit) bitmap.ScanLine(0)[3] = 0xEE;  // the dropped fourth byte
-    EXPECT_EQ(EncodeBitmapAsTiff(bitmap), rgbLayout(3, 2, expected).b) << BitsPerPixel(format);
+    EXPECT_EQ(EncodeBitmapAsTiff(bitmap), rgbLayout(3, 2, expected).Data()) << BitsPerPixel(format);
   }
 }
 
@@ -163,7 +152,7 @@ TEST(TiffWriter, FifteenAndSixteenBitsAreWidenedFirst) {
       const TColor c = bitmap.GetPixel(i % 2, i / 2);
       expected.insert(expected.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
     }
-    EXPECT_EQ(EncodeBitmapAsTiff(bitmap), rgbLayout(2, 2, expected).b) << BitsPerPixel(format);
+    EXPECT_EQ(EncodeBitmapAsTiff(bitmap), rgbLayout(2, 2, expected).Data()) << BitsPerPixel(format);
   }
 }
 

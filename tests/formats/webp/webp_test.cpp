@@ -320,23 +320,14 @@ TEST(WebPWrite, EmptyAndOversizedPicturesAreRefused) {
 
 // ---- Hostile files
 
-TBytes le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
-
 // A RIFF WebP of one VP8L chunk whose header claims width x height.
 TBytes vp8lClaiming(std::uint32_t width, std::uint32_t height, std::size_t junk) {
-  TBytes body = {0x2F};
-  const TBytes bits = le32((width - 1) | ((height - 1) << 14));
-  body.insert(body.end(), bits.begin(), bits.end());
-  body.resize(body.size() + junk, 0x55);
-  if (body.size() % 2) body.push_back(0);
-  TBytes file = {'R', 'I', 'F', 'F'};
-  const TBytes riff = le32(std::uint32_t(4 + 8 + body.size()));
-  file.insert(file.end(), riff.begin(), riff.end());
-  file.insert(file.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'});
-  const TBytes size = le32(std::uint32_t(body.size()));
-  file.insert(file.end(), size.begin(), size.end());
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
+  test::TByteBuilder body;
+  body.U8(0x2F).U32((width - 1) | ((height - 1) << 14)).Fill(junk, 0x55);
+  if (body.Size() % 2) body.U8(0);
+  return test::TByteBuilder()
+      .Text("RIFF").U32(std::uint32_t(4 + 8 + body.Size())).Text("WEBPVP8L").U32(std::uint32_t(body.Size()))
+      .Bytes(body.Data());
 }
 
 std::string refusal(const std::function<void()>& decode) {

@@ -78,22 +78,14 @@ TEST(WebPStructure, EveryChunkLiesWhereWebpinfoSays) {
   }
 }
 
-TBytes le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
 TBytes fourcc(const char* id, const TBytes& body) {
-  TBytes out(id, id + 4);
-  const TBytes size = le32(std::uint32_t(body.size()));
-  out.insert(out.end(), size.begin(), size.end());
-  out.insert(out.end(), body.begin(), body.end());
-  if (body.size() % 2) out.push_back(0);
+  test::TByteBuilder out;
+  out.Text(std::string_view(id, 4)).U32(std::uint32_t(body.size())).Bytes(body);
+  if (body.size() % 2) out.U8(0);
   return out;
 }
 TBytes riff(const TBytes& chunks) {
-  TBytes out = {'R', 'I', 'F', 'F'};
-  const TBytes size = le32(std::uint32_t(chunks.size() + 4));
-  out.insert(out.end(), size.begin(), size.end());
-  out.insert(out.end(), {'W', 'E', 'B', 'P'});
-  out.insert(out.end(), chunks.begin(), chunks.end());
-  return out;
+  return test::TByteBuilder().Text("RIFF").U32(std::uint32_t(chunks.size() + 4)).Text("WEBP").Bytes(chunks);
 }
 
 // VP8X (canvas 640 x 480, alpha and animation), ANIM, one ANMF holding a
@@ -104,7 +96,7 @@ TBytes builtFile() {
   const TBytes inner = fourcc("VP8L", {0x2F, 0x09, 0x40, 0x01, 0x10});  // 10 x 6 (width-1 = 9, height-1 = 5)
   TBytes frame = {5, 0, 0, 1, 0, 0, 9, 0, 0, 5, 0, 0, 0x78, 0, 0, 0x03};
   frame.insert(frame.end(), inner.begin(), inner.end());
-  return riff(test::Concat({vp8x, anim, fourcc("ANMF", frame), fourcc("EXIF", {'M', 'M', 0})}));
+  return riff(test::TByteBuilder().Bytes(vp8x).Bytes(anim).Bytes(fourcc("ANMF", frame)).Bytes(fourcc("EXIF", {'M', 'M', 0})));
 }
 
 TEST(WebPStructure, FieldsOfABuiltFile) {
